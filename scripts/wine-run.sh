@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs a Windows program of ours under Wine with the project's own prefix:
+#   scripts/wine-run.sh program.exe [arguments...]
+# WINEDEBUG=-all and Wine's null graphics driver by default; set
+# CORVANTA_WINE_DISPLAY=1 to show windows on $DISPLAY (a real one or Xvfb).
+# Starts a PulseAudio daemon with a null sink when no sound server runs, and
+# stops it again afterwards.
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+. "$CORVANTA_ROOT/scripts/wine-prefix.sh"
+corvanta_wine_prefix
+corvanta_audio_up
+"$CORVANTA_WINE" "$@"
+rc=$?
+corvanta_audio_down
+exit $rc

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Keeps one wineserver and one sound server up for a whole test run, so each
+# Wine start is cheap:  scripts/wine-session.sh start | stop
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+. "$CORVANTA_ROOT/scripts/wine-prefix.sh"
+state="$CORVANTA_CACHE/session-own-pulse"
+case "${1:-}" in
+  start)
+    corvanta_wine_prefix
+    corvanta_audio_up
+    echo "$CORVANTA_OWN_PULSE" > "$state"
+    "$CORVANTA_WINESERVER" -p
+    ;;
+  stop)
+    "$CORVANTA_WINESERVER" -k >/dev/null 2>&1 || true
+    CORVANTA_OWN_PULSE=$(cat "$state" 2>/dev/null || echo 0)
+    corvanta_audio_down
+    rm -f "$state"
+    ;;
+  *) echo "usage: $0 start|stop" >&2; exit 2 ;;
+esac
