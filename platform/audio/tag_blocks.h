@@ -15,6 +15,7 @@
 // error: opening the file does not depend on its tags.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,9 +37,20 @@ struct AudioTagBlocks {
 // is bounded by the file's real length.
 AudioTagBlocks ReadAudioTagBlocks(const wchar_t* path, const AVFormatContext* format);
 
+// The same for a part of a file (length 0: to its end) and for a file held
+// in memory (the caller keeps data alive during the call only; the blocks
+// are copies).
+AudioTagBlocks ReadAudioTagBlocksInFile(const wchar_t* path, uint64_t offset, uint64_t length,
+                                        const AVFormatContext* format);
+AudioTagBlocks ReadAudioTagBlocksFromMemory(const void* data, size_t size, const AVFormatContext* format);
+
 // The block of one BASS_TAG_* kind, or null when the file has none. The
 // pointer stays valid as long as the AudioTagBlocks record is neither
 // changed nor destroyed (keep the record at a stable address, e.g. in a
 // std::unique_ptr inside the channel record; moving the record keeps the
 // pointers, copying it does not).
 const char* AudioTagBlockData(const AudioTagBlocks& blocks, uint32_t kind);
+
+// The byte length of that block, every terminator included (the ID3v2
+// block's length is the tag's stated length); 0 when the file has none.
+size_t AudioTagBlockLength(const AudioTagBlocks& blocks, uint32_t kind);

@@ -15,6 +15,12 @@
 // name may be null, which checks only the other.
 bool AudioFormatAllowed(const char* containerName, const char* codecName);
 
+// The plug-in that enabled this container and codec (for
+// BASS_CHANNELINFO::plugin): the handle of the plug-in that enabled the
+// codec, else the one that enabled the container; 0 when both are built in
+// or the format is not allowed.
+uint32_t AudioFormatPlugin(const char* containerName, const char* codecName);
+
 // The table a plug-in DLL hands over: rows of {kind, name}, kind "container"
 // or "codec", ended by a row whose kind is null. Each plug-in exports
 //   extern "C" const AudioPluginFormat* CorvantaPluginFormats(void);
