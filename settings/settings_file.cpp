@@ -1,0 +1,104 @@
+// Where the settings file lives and the encoding it is kept in.
+#include "settings/settings.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+const wchar_t kSettingsFileName[] = L"Corvanta.ini";
+
+// A settings file is a few kilobytes; anything far larger is not one we
+// wrote, and is left as it is rather than read into memory.
+const DWORD kLargestConvertedFile = 4 * 1024 * 1024;
+
+bool ReadWholeFile(const std::wstring& path, std::vector<char>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size;
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= kLargestConvertedFile;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        ok = bytes.empty() ||
+             (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+              read == bytes.size());
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+bool WriteNewFile(const std::wstring& path, DWORD disposition, const std::vector<char>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size();
+    ok = CloseHandle(file) && ok;
+    return ok;
+}
+
+// The bytes of a UTF-16LE file holding text: the byte-order mark, then text.
+std::vector<char> Utf16FileBytes(const std::wstring& text) {
+    std::vector<char> bytes = {'\xFF', '\xFE'};
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+// Rewrites an ANSI or UTF-8 settings file as UTF-16LE with the same text,
+// decoded as the private-profile functions decode it. The new file is written
+// beside the old one and moved over it, so a failure leaves the old file.
+void ConvertToUtf16(const std::wstring& path, const std::vector<char>& bytes) {
+    UINT codePage = CP_ACP;
+    size_t start = 0;
+    if (bytes.size() >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF') {
+        codePage = CP_UTF8;
+        start = 3;
+    }
+    std::wstring text;
+    int inputLength = static_cast<int>(bytes.size() - start);
+    if (inputLength > 0) {
+        int length = MultiByteToWideChar(codePage, 0, bytes.data() + start, inputLength, nullptr, 0);
+        if (length <= 0) return;
+        text.resize(length);
+        MultiByteToWideChar(codePage, 0, bytes.data() + start, inputLength, &text[0], length);
+    }
+    std::wstring temporary = path + L".new";
+    if (!WriteNewFile(temporary, CREATE_ALWAYS, Utf16FileBytes(text))) {
+        DeleteFileW(temporary.c_str());
+        return;
+    }
+    if (!MoveFileExW(temporary.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        DeleteFileW(temporary.c_str());
+}
+
+}  // namespace
+
+std::wstring SettingsPathForModule(const std::wstring& modulePath) {
+    size_t separator = modulePath.find_last_of(L"\\/");
+    if (separator == std::wstring::npos) return modulePath + kSettingsFileName;
+    return modulePath.substr(0, separator + 1) + kSettingsFileName;
+}
+
+void PrepareSettingsFileForWriting() {
+    const std::wstring& path = g_Settings.IniPath;
+    if (path.empty()) return;
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // CREATE_NEW: a file that appeared meanwhile is never overwritten.
+        WriteNewFile(path, CREATE_NEW, Utf16FileBytes(std::wstring()));
+        return;
+    }
+    std::vector<char> bytes;
+    if (!ReadWholeFile(path, bytes)) return;
+    bool utf16 = bytes.size() >= 2 &&
+                 ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                  (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+    if (!utf16) ConvertToUtf16(path, bytes);
+}
