@@ -69,8 +69,10 @@ uint64_t Id3v2TotalLength(const uint8_t* h) {
 constexpr uint64_t kMaxId3v2Shortfall = 16u << 20;
 
 // Walks the chunks of an IFF-style container (RIFF: little-endian sizes,
-// AIFF: big-endian) from offset, calling visit(id, dataOffset, dataSize)
-// until it returns true or the chunks end.
+// AIFF: big-endian) from offset, calling visit(id, dataOffset, dataSize,
+// complete) until it returns true or the chunks end. A chunk that runs past
+// the end of the file is visited with the bytes that are there and
+// complete false.
 template <typename Visit>
 void WalkChunks(const TagByteSource& source, uint64_t offset, bool bigEndian, Visit visit) {
     for (int count = 0; count < 10000; ++count) {
@@ -81,10 +83,10 @@ void WalkChunks(const TagByteSource& source, uint64_t offset, bool bigEndian, Vi
         uint64_t avail = source.length - data;
         if (size > avail) {
             // The last chunk of a truncated file: still visit what is there.
-            visit(head, data, avail);
+            visit(head, data, avail, false);
             return;
         }
-        if (visit(head, data, uint64_t(size))) return;
+        if (visit(head, data, uint64_t(size), true)) return;
         offset = data + size + (size & 1);
     }
 }
@@ -95,7 +97,7 @@ uint64_t Id3v2OffsetInChunks(const TagByteSource& source) {
     uint64_t found = UINT64_MAX;
     if ((std::memcmp(head, "RIFF", 4) == 0 || std::memcmp(head, "RF64", 4) == 0) &&
         std::memcmp(head + 8, "WAVE", 4) == 0) {
-        WalkChunks(source, 12, false, [&](const uint8_t* id, uint64_t data, uint64_t) {
+        WalkChunks(source, 12, false, [&](const uint8_t* id, uint64_t data, uint64_t, bool) {
             if (std::memcmp(id, "id3 ", 4) == 0 || std::memcmp(id, "ID3 ", 4) == 0) {
                 found = data;
                 return true;
@@ -104,7 +106,7 @@ uint64_t Id3v2OffsetInChunks(const TagByteSource& source) {
         });
     } else if (std::memcmp(head, "FORM", 4) == 0 &&
                (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0)) {
-        WalkChunks(source, 12, true, [&](const uint8_t* id, uint64_t data, uint64_t) {
+        WalkChunks(source, 12, true, [&](const uint8_t* id, uint64_t data, uint64_t, bool) {
             if (std::memcmp(id, "ID3 ", 4) == 0) {
                 found = data;
                 return true;
@@ -497,12 +499,12 @@ std::vector<char> ReadRiffInfoBlock(const TagByteSource& source) {
         return {};
     std::vector<char> block;
     bool broken = false;
-    WalkChunks(source, 12, false, [&](const uint8_t* id, uint64_t data, uint64_t size) {
+    WalkChunks(source, 12, false, [&](const uint8_t* id, uint64_t data, uint64_t size, bool complete) {
         if (std::memcmp(id, "LIST", 4) != 0 || size < 4) return false;
         uint8_t type[4];
         if (!ReadTagBytes(source, data, type, 4) || std::memcmp(type, "INFO", 4) != 0) return false;
         std::vector<uint8_t> body;
-        if (!ReadRange(source, data + 4, size - 4, body) ||
+        if (!complete || !ReadRange(source, data + 4, size - 4, body) ||
             !ParseRiffInfo(body.data(), body.size(), block))
             broken = true;
         return true;
