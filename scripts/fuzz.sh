@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of the tag readers natively (clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer) over the same reader
+# sources the program uses, and runs each for a bounded time.
+#   scripts/fuzz.sh [seconds-per-target]      (default 20)
+# Targets run side by side; a fault stops the script with its input saved
+# as $CORVANTA_BUILD/fuzz/crash-<target>-* (replay: <target>_fuzz <file>).
+set -eu
+. "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+seconds="${1:-${CORVANTA_FUZZ_SECONDS:-20}}"
+out="${CORVANTA_FUZZ_BUILD:-$CORVANTA_BUILD/fuzz}"
+cxx="${CORVANTA_FUZZ_CXX:-clang++}"
+command -v "$cxx" >/dev/null || { echo "fuzz: $cxx not found (scripts/install-packages.sh installs clang)" >&2; exit 1; }
+
+src="$CORVANTA_ROOT"
+readers=("$src/trackinfo/text_encoding.cpp" "$src/trackinfo/id3_tags.cpp"
+         "$src/trackinfo/tag_text.cpp" "$src/trackinfo/tag_lookup.cpp")
+flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
+       -fno-sanitize-recover=undefined -I"$src")
+targets=(id3_tags tag_blocks stream_title)
+mkdir -p "$out"
+
+pids=()
+for t in "${targets[@]}"; do
+  "$cxx" "${flags[@]}" "$src/tests/fuzz/${t}_fuzz.cpp" "${readers[@]}" -o "$out/${t}_fuzz" &
+  pids+=($!)
+done
+for p in "${pids[@]}"; do wait "$p"; done
+
+# Seed inputs: one well-formed example of each form the readers know.
+seed() { mkdir -p "$out/corpus-$1"; printf "$3" > "$out/corpus-$1/$2"; }
+seed id3_tags v3 'ID3\x03\x00\x00\x00\x00\x00\x2eTIT2\x00\x00\x00\x05\x00\x00\x00SongCOMM\x00\x00\x00\x09\x00\x00\x00eng\x00Nice\x00\x00\x00'
+seed id3_tags v4-ext-utf16 'ID3\x04\x00\x40\x00\x00\x00\x28\x00\x00\x00\x06\x01\x00TPE1\x00\x00\x00\x09\x00\x00\x01\xff\xfeA\x00b\x00c\x00TIT2\x00\x00\x00\x07\x00\x00\x02\x00A\x00b\x00\x00'
+seed id3_tags v1 'TAGSong\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00Caf\xe9'
+seed tag_blocks vorbis 'ENCODER=x\x00title=Song\x00ARTIST=Band\x00TITLESORT=s\x00\x00'
+seed tag_blocks icy 'ICY 200 OK\x00icy-name: My Station\x00icy-br:128,64\x00icy-genre:Jazz\x00\x00'
+seed tag_blocks http '\x05HTTP/1.1 200 OK\r\nicy-name:  Radio\r\nicy-br: 99999999999\r\n\x00\x00'
+seed stream_title plain "StreamTitle='Some Artist - Some Song';StreamUrl='';"
+seed stream_title text-attr 'Some Artist - text="Some Song" song_spot="M"'
+seed stream_title attrs 'title="Song" artist="Band"'
+seed stream_title quoted 'StreamTitle="Double";'
+
+echo "fuzz: ${#targets[@]} targets, ${seconds} s each"
+pids=()
+for t in "${targets[@]}"; do
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
+  "$out/${t}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -dict="$src/tests/fuzz/trackinfo.dict" -artifact_prefix="$out/crash-$t-" \
+    -print_final_stats=1 "$out/corpus-$t" > "$out/$t.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$t.log" | tail -n 1)
+    echo "fuzz: $t: ${runs:-?} inputs, no fault"
+  else
+    failed=1
+    echo "fuzz: $t: FAULT (log $out/$t.log)"
+    grep -E 'ERROR|SUMMARY|check failed|runtime error|Test unit written' "$out/$t.log" | head -n 20 || true
+  fi
+done
+exit $failed
