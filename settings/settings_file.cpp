@@ -30,6 +30,19 @@ bool ReadWholeFile(const std::wstring& path, std::vector<char>& bytes) {
     return ok;
 }
 
+// True when the file begins with a UTF-16 byte-order mark of either order.
+bool StartsWithUtf16Mark(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    unsigned char mark[2] = {};
+    DWORD read = 0;
+    bool ok = ReadFile(file, mark, 2, &read, nullptr) && read == 2 &&
+              ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
+    CloseHandle(file);
+    return ok;
+}
+
 bool WriteNewFile(const std::wstring& path, DWORD disposition, const std::vector<char>& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -95,10 +108,7 @@ void PrepareSettingsFileForWriting() {
         WriteNewFile(path, CREATE_NEW, Utf16FileBytes(std::wstring()));
         return;
     }
+    if (StartsWithUtf16Mark(path)) return;
     std::vector<char> bytes;
-    if (!ReadWholeFile(path, bytes)) return;
-    bool utf16 = bytes.size() >= 2 &&
-                 ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                  (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
-    if (!utf16) ConvertToUtf16(path, bytes);
+    if (ReadWholeFile(path, bytes)) ConvertToUtf16(path, bytes);
 }
