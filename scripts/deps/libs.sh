@@ -1,0 +1,116 @@
+# Cross builds of each third-party library for scripts/build-deps.sh;
+# sourced, never run. Each build_<name> takes the unpacked source folder and
+# installs static libraries and headers into $STAGE (include/, lib/).
+# Expects: CROSS, CC, CXX, AR, RANLIB, JOBS, STAGE, WORK, TOOLCHAIN_FILE.
+
+DEPS_CFLAGS="-O2 -pipe"
+
+build_sqlite3() {
+  local src=$1
+  # The amalgamation is generated natively: a cross configure would try to
+  # run the tools it builds for Windows.
+  mkdir -p "$src/native"
+  (cd "$src/native" && CC=gcc AR=ar RANLIB=ranlib ../configure --disable-tcl --disable-readline >/dev/null &&
+    make -j"$JOBS" sqlite3.c)
+  # The database is shared by the player's threads; extensions never load.
+  $CC $DEPS_CFLAGS -DSQLITE_THREADSAFE=1 -DSQLITE_DEFAULT_MEMSTATUS=0 \
+    -DSQLITE_OMIT_LOAD_EXTENSION=1 -DSQLITE_DQS=0 -DSQLITE_ENABLE_FTS5 \
+    -c "$src/native/sqlite3.c" -o "$src/native/sqlite3.o"
+  $AR rcs "$STAGE/lib/libsqlite3.a" "$src/native/sqlite3.o"
+  install -m 644 "$src/native/sqlite3.h" "$src/native/sqlite3ext.h" "$STAGE/include/"
+}
+
+build_rubberband() {
+  local src=$1
+  # The single-file build holds both engines (R2 "faster", R3 "finer") with
+  # the built-in FFT and resampler.
+  $CXX -O3 -pipe -std=c++14 -DNDEBUG -c "$src/single/RubberBandSingle.cpp" -o "$src/rubberband.o"
+  $AR rcs "$STAGE/lib/librubberband.a" "$src/rubberband.o"
+  mkdir -p "$STAGE/include/rubberband"
+  install -m 644 "$src/rubberband/RubberBandStretcher.h" "$src/rubberband/rubberband-c.h" \
+    "$STAGE/include/rubberband/"
+}
+
+build_sonic() {
+  local src=$1
+  $CC $DEPS_CFLAGS -c "$src/sonic.c" -o "$src/sonic.o"
+  $AR rcs "$STAGE/lib/libsonic.a" "$src/sonic.o"
+  install -m 644 "$src/sonic.h" "$STAGE/include/"
+}
+
+build_kissfft() {
+  local src=$1
+  # Float samples (the default scalar), static (no KISS_FFT_SHARED), headers
+  # in include/kissfft/.
+  $CC $DEPS_CFLAGS -c "$src/kiss_fft.c" -o "$src/kiss_fft.o"
+  $CC $DEPS_CFLAGS -c "$src/kiss_fftr.c" -o "$src/kiss_fftr.o"
+  $AR rcs "$STAGE/lib/libkissfft.a" "$src/kiss_fft.o" "$src/kiss_fftr.o"
+  mkdir -p "$STAGE/include/kissfft"
+  install -m 644 "$src/kiss_fft.h" "$src/kiss_fftr.h" "$src/kiss_fft_log.h" "$STAGE/include/kissfft/"
+}
+
+cmake_cross() {
+  local src=$1 build=$2; shift 2
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_FILE" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$STAGE" -DCMAKE_INSTALL_LIBDIR=lib \
+    -DBUILD_SHARED_LIBS=OFF "$@"
+  cmake --build "$build" -j "$JOBS"
+  cmake --install "$build"
+}
+
+build_soundtouch() {
+  cmake_cross "$1" "$1/build" -DSOUNDSTRETCH=OFF -DSOUNDTOUCH_DLL=OFF -DOPENMP=OFF -DINTEGER_SAMPLES=OFF
+}
+
+build_flac() {
+  # Stack protector and fortify need libssp, which the static program does
+  # not carry; libFLAC's encoder threads are not used.
+  cmake_cross "$1" "$1/build" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+    -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=OFF \
+    -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF -DENABLE_MULTITHREADING=OFF
+}
+
+autotools_cross() {
+  local src=$1; shift
+  (cd "$src" && CC="$CC" AR="$AR" RANLIB="$RANLIB" CFLAGS="$DEPS_CFLAGS" \
+    PKG_CONFIG_LIBDIR="$STAGE/lib/pkgconfig" PKG_CONFIG_PATH="$STAGE/lib/pkgconfig" \
+    ./configure --host="$CROSS" --prefix="$STAGE" --disable-shared --enable-static "$@" &&
+    make -j"$JOBS" && make install)
+}
+
+build_lame() {
+  autotools_cross "$1" --disable-frontend --disable-gtktest
+}
+
+build_libogg() {
+  autotools_cross "$1"
+}
+
+build_libvorbis() {
+  autotools_cross "$1" --with-ogg="$STAGE" --disable-docs --disable-examples --disable-oggtest
+}
+
+FFMPEG_DECODERS="mp3,mp3float,mp2,mp2float,mp1,mp1float,vorbis,opus,flac,alac,aac,aac_latm,ape,wavpack,\
+wmav1,wmav2,wmapro,wmalossless,dsd_lsbf,dsd_msbf,dsd_lsbf_planar,dsd_msbf_planar,pcm_*,adpcm_ima_wav,adpcm_ms"
+FFMPEG_DEMUXERS="mp3,ogg,flac,wav,aiff,mov,aac,ape,wv,asf,dsf,iff,hls,mpegts,w64,matroska"
+FFMPEG_PARSERS="mpegaudio,aac,aac_latm,flac,vorbis,opus"
+FFMPEG_PROTOCOLS="file,http,https,tcp,tls,hls,crypto"
+
+build_ffmpeg() {
+  local src=$1
+  mkdir -p "$src/build"
+  # Only what an audio player decodes; nothing is picked up from the build
+  # machine (no autodetect): TLS is Windows' own schannel, threads are
+  # Windows threads.
+  (cd "$src/build" && PKG_CONFIG_LIBDIR="$STAGE/lib/pkgconfig" ../configure \
+    --prefix="$STAGE" --target-os=mingw32 --arch=x86_64 --cross-prefix="$CROSS-" \
+    --cc="$CC" --cxx="$CXX" --pkg-config=pkg-config --pkg-config-flags=--static \
+    --enable-static --disable-shared --disable-programs --disable-doc --disable-debug \
+    --disable-avdevice --disable-swscale --disable-postproc --disable-avfilter \
+    --disable-everything --disable-autodetect --enable-w32threads \
+    --enable-network --enable-schannel --enable-swresample \
+    --enable-decoder="$FFMPEG_DECODERS" --enable-demuxer="$FFMPEG_DEMUXERS" \
+    --enable-parser="$FFMPEG_PARSERS" --enable-protocol="$FFMPEG_PROTOCOLS" \
+    --enable-encoder=flac,pcm_s16le --enable-muxer=flac,wav &&
+    make -j"$JOBS" && make install)
+}
