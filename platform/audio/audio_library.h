@@ -60,6 +60,7 @@ typedef DWORD HENCODE;    // an encoder on a channel
 #define BASS_ERROR_ENDED 60       // the channel has ended
 #define BASS_ERROR_START 61       // the output could not be started
 #define BASS_ERROR_NOTFILE 62     // not a file stream
+#define BASS_ERROR_NOPLAY 63      // the channel is not playing
 #define BASS_ERROR_UNKNOWN -1     // anything else
 
 // ---- Configuration (BASS_SetConfig / BASS_SetConfigPtr / BASS_GetConfig) --

@@ -47,6 +47,8 @@ struct AudioFormat {
 class AudioSource {
 public:
     virtual ~AudioSource() = default;
+    // Told once, when the stream over the source has been made.
+    virtual void SetHandle(DWORD handle) {}
     // Fills up to bytes bytes (a whole number of frames) of the stream's
     // format. Returns the bytes written; sets *ended once nothing more will
     // come (together with the last data or with 0 bytes).

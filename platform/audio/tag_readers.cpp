@@ -268,7 +268,7 @@ uint64_t SkipLeadingId3v2(const TagByteSource& source) {
 const char* CanonicalApeKey(const std::string& key) {
     static const struct { const char* ape; const char* canonical; } kKeys[] = {
         {"Title", "TITLE"},   {"Artist", "ARTIST"}, {"Album", "ALBUM"},     {"Year", "DATE"},
-        {"Track", "TRACKNUMBER"}, {"Genre", "GENRE"}, {"Comment", "COMMENT"},
+        {"Date", "DATE"},     {"Track", "TRACKNUMBER"}, {"Genre", "GENRE"}, {"Comment", "COMMENT"},
     };
     for (const auto& k : kKeys)
         if (AsciiEqualNoCase(key, k.ape)) return k.canonical;
@@ -325,7 +325,7 @@ std::vector<char> ReadApeAtFooter(const TagByteSource& source, uint64_t footer) 
 const char* CanonicalRiffInfoKey(const uint8_t* id) {
     static const struct { const char* id; const char* canonical; } kKeys[] = {
         {"INAM", "TITLE"}, {"IART", "ARTIST"}, {"IPRD", "ALBUM"},   {"ICRD", "DATE"},
-        {"ITRK", "TRACKNUMBER"}, {"IGNR", "GENRE"}, {"ICMT", "COMMENT"},
+        {"ITRK", "TRACKNUMBER"}, {"IPRT", "TRACKNUMBER"}, {"IGNR", "GENRE"}, {"ICMT", "COMMENT"},
     };
     for (const auto& k : kKeys)
         if (std::memcmp(id, k.id, 4) == 0) return k.canonical;

@@ -1,0 +1,19 @@
+// Test hooks of the audio library: a made-up device list, so device choice
+// and start-up failures can be tested without the machine's devices.
+#pragma once
+
+#include "platform/audio/audio_library.h"
+
+struct AudioTestDevice {
+    const char* name;    // ANSI code page
+    DWORD flags;         // BASS_DEVICE_ENABLED, BASS_DEVICE_DEFAULT
+    bool failsToStart;   // BASS_Init on it fails with BASS_ERROR_DRIVER
+};
+
+// Devices 1..count become these (device 0 stays "No sound"); they play to a
+// clock at the real rate, without sound. The default device (-1) is the
+// one flagged BASS_DEVICE_DEFAULT, else the first enabled one; with none
+// (count 0 included) BASS_Init(-1, ...) fails with BASS_ERROR_DEVICE.
+void AudioTestSetDeviceList(const AudioTestDevice* devices, int count);
+// Back to the machine's own devices.
+void AudioTestUseRealDevices();

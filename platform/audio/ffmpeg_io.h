@@ -1,0 +1,34 @@
+// The bytes a file stream decodes: a window of a file opened by its wide
+// path, or a memory block, handed to FFmpeg as its I/O context.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+struct AVIOContext;
+
+class AudioByteInput {
+public:
+    ~AudioByteInput();
+    // Opens the file's bytes [offset, offset + length) (length 0: to the end).
+    // Gives null with *error set: BASS_ERROR_FILEOPEN when it cannot be read.
+    static std::unique_ptr<AudioByteInput> OpenFile(const wchar_t* path, uint64_t offset, uint64_t length, int* error);
+    // A memory block the caller keeps alive while the stream lives.
+    static std::unique_ptr<AudioByteInput> OpenMemory(const void* data, uint64_t size);
+
+    uint64_t Size() const { return size_; }
+    // An FFmpeg I/O context over these bytes (owned by this object).
+    AVIOContext* Avio();
+
+private:
+    AudioByteInput() = default;
+    static int ReadPacket(void* opaque, uint8_t* buf, int size);
+    static int64_t SeekTo(void* opaque, int64_t offset, int whence);
+
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    const uint8_t* memory_ = nullptr;
+    uint64_t start_ = 0, size_ = 0, pos_ = 0;
+    AVIOContext* avio_ = nullptr;
+};

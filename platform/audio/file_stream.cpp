@@ -1,0 +1,405 @@
+// File streams: BASS_StreamCreateFile decodes through FFmpeg into 16-bit
+// (or, with BASS_SAMPLE_FLOAT, 32-bit float) interleaved samples at the
+// file's own rate and channel count.
+//
+// Positions count decoded frames from the first audible one. A seek goes to
+// a packet at or before the target and drops the decoded frames before it,
+// so it lands on the exact frame wherever the container's timestamps are
+// exact (WAV, AIFF, FLAC, Ogg); the length comes from the container and is
+// corrected to the frames really decoded once the end has been reached.
+#include "platform/audio/ffmpeg_io.h"
+#include "platform/audio/internal.h"
+#include "platform/audio/plugins/format_registry.h"
+#include "platform/audio/tag_blocks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
+#include <libswresample/swresample.h>
+}
+
+namespace {
+
+constexpr int kMaxBadPackets = 1000;  // broken packets in a row before the file counts as ended
+
+std::string WideToUtf8(const wchar_t* text) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return std::string();
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+std::wstring AnsiToWide(const char* text) {
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 1) return std::wstring();
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+class FileSource : public AudioSource {
+public:
+    ~FileSource() override;
+    // Opens and checks the input; null with *error set.
+    static std::unique_ptr<FileSource> Open(std::unique_ptr<AudioByteInput> input, bool asFloat, int* error);
+    void LoadTags(const wchar_t* path, uint64_t offset, uint64_t length, const void* memory);
+
+    const AudioFormat& Format() const { return format_; }
+    const AudioStreamInfo& Info() const { return info_; }
+
+    DWORD Read(void* buffer, DWORD bytes, bool* ended) override;
+    bool Seek(QWORD bytePos) override;
+    QWORD Length() override { return length_; }
+    float Bitrate() override { return bitrate_; }
+    const char* Tags(DWORD kind, DWORD* length) override;
+
+private:
+    FileSource() = default;
+    bool DecodeMore();
+    bool TakeFrame();
+    bool SetUpConverter(const AVFrame* frame);
+    bool SeekAttempt(uint64_t target, uint64_t from);
+    int64_t FrameToTs(uint64_t frame) const;
+
+    std::unique_ptr<AudioByteInput> input_;
+    AVFormatContext* fmt_ = nullptr;
+    AVCodecContext* dec_ = nullptr;
+    SwrContext* swr_ = nullptr;
+    AVPacket* pkt_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    int stream_ = -1;
+    AVRational tb_{1, 1};
+    AVSampleFormat outFmt_ = AV_SAMPLE_FMT_S16;
+    int swrInRate_ = 0, swrInFmt_ = -1;
+    AVChannelLayout swrInLayout_{};
+
+    AudioFormat format_;
+    AudioStreamInfo info_;
+    std::atomic<QWORD> length_{static_cast<QWORD>(-1)};
+    std::atomic<float> bitrate_{0.0f};
+
+    std::vector<uint8_t> pending_;  // converted bytes not yet read
+    size_t pendingPos_ = 0;
+    uint64_t nextFrame_ = 0;        // stream frame of the next converted frame
+    uint64_t skipTo_ = 0;           // frames before this are dropped (after a seek)
+    bool positionKnown_ = true;     // false after a seek until the first frame fixes it
+    bool positionLost_ = false;     // a frame after a seek came without a timestamp
+    uint64_t lastFrameStart_ = 0;   // stream frame of the last decoded frame's start
+    bool countFromStart_ = true;    // no seek since the start: the end gives the true length
+    int64_t originPts_ = AV_NOPTS_VALUE;  // timestamp of stream frame 0
+    bool demuxEnded_ = false;
+    bool eof_ = false;
+    int badPackets_ = 0;
+
+    std::mutex tagsLock_;
+    std::unique_ptr<AudioTagBlocks> tags_;
+};
+
+FileSource::~FileSource() {
+    swr_free(&swr_);
+    av_channel_layout_uninit(&swrInLayout_);
+    av_frame_free(&frame_);
+    av_packet_free(&pkt_);
+    avcodec_free_context(&dec_);
+    if (fmt_) avformat_close_input(&fmt_);
+}
+
+std::unique_ptr<FileSource> FileSource::Open(std::unique_ptr<AudioByteInput> input, bool asFloat, int* error) {
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+
+    std::unique_ptr<FileSource> s(new FileSource());
+    s->input_ = std::move(input);
+    *error = BASS_ERROR_FILEFORM;
+    if (s->input_->Size() == 0) return nullptr;
+    AVIOContext* avio = s->input_->Avio();
+    s->fmt_ = avformat_alloc_context();
+    s->pkt_ = av_packet_alloc();
+    s->frame_ = av_frame_alloc();
+    if (!avio || !s->fmt_ || !s->pkt_ || !s->frame_) {
+        *error = BASS_ERROR_MEM;
+        return nullptr;
+    }
+    s->fmt_->pb = avio;
+    s->fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Probed by content alone: a file's name must not make it a format.
+    if (avformat_open_input(&s->fmt_, "", nullptr, nullptr) < 0) {
+        s->fmt_ = nullptr;  // freed by the failed open
+        return nullptr;
+    }
+    if (avformat_find_stream_info(s->fmt_, nullptr) < 0) return nullptr;
+    s->stream_ = av_find_best_stream(s->fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (s->stream_ < 0) return nullptr;
+    AVStream* st = s->fmt_->streams[s->stream_];
+    for (unsigned i = 0; i < s->fmt_->nb_streams; ++i)
+        if (static_cast<int>(i) != s->stream_) s->fmt_->streams[i]->discard = AVDISCARD_ALL;
+    const AVCodecParameters* par = st->codecpar;
+    const char* container = s->fmt_->iformat->name;
+    const char* codecName = avcodec_get_name(par->codec_id);
+    if (!AudioFormatAllowed(container, codecName)) return nullptr;
+
+    *error = BASS_ERROR_CODEC;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec) return nullptr;
+    s->dec_ = avcodec_alloc_context3(codec);
+    if (!s->dec_ || avcodec_parameters_to_context(s->dec_, par) < 0) return nullptr;
+    s->dec_->pkt_timebase = st->time_base;
+    if (avcodec_open2(s->dec_, codec, nullptr) < 0) return nullptr;
+    if (s->dec_->sample_rate <= 0 || s->dec_->ch_layout.nb_channels <= 0) return nullptr;
+    s->tb_ = st->time_base;
+    s->outFmt_ = asFloat ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
+    s->format_.freq = static_cast<DWORD>(s->dec_->sample_rate);
+    s->format_.chans = static_cast<DWORD>(std::min(s->dec_->ch_layout.nb_channels, 8));
+    s->format_.isFloat = asFloat;
+
+    // A file whose first frame does not decode is refused now, not at play.
+    if (!s->DecodeMore()) return nullptr;
+
+    s->info_.ctype = BASS_CTYPE_STREAM_FILE;
+    s->info_.origres = static_cast<DWORD>(par->bits_per_raw_sample ? par->bits_per_raw_sample
+                                                                     : par->bits_per_coded_sample);
+    s->info_.plugin = AudioFormatPlugin(container, codecName);
+
+    int64_t frames = -1;
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+        frames = av_rescale_q(st->duration, st->time_base, AVRational{1, s->dec_->sample_rate});
+    else if (s->fmt_->duration != AV_NOPTS_VALUE && s->fmt_->duration > 0)
+        frames = av_rescale_q(s->fmt_->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, s->dec_->sample_rate});
+    if (frames >= 0) s->length_ = static_cast<QWORD>(frames) * s->format_.FrameBytes();
+    if (s->eof_) s->length_ = s->nextFrame_ * s->format_.FrameBytes();  // all of it fit in the first look
+    int64_t bitRate = s->fmt_->bit_rate > 0 ? s->fmt_->bit_rate : par->bit_rate;
+    s->bitrate_ = bitRate > 0 ? static_cast<float>(bitRate / 1000.0) : 0.0f;
+    *error = BASS_OK;
+    return s;
+}
+
+void FileSource::LoadTags(const wchar_t* path, uint64_t offset, uint64_t length, const void* memory) {
+    auto tags = std::make_unique<AudioTagBlocks>();
+    if (memory)
+        *tags = ReadAudioTagBlocksFromMemory(memory, static_cast<size_t>(length), fmt_);
+    else if (offset || length)
+        *tags = ReadAudioTagBlocksInFile(path, offset, length, fmt_);
+    else
+        *tags = ReadAudioTagBlocks(path, fmt_);
+    std::lock_guard<std::mutex> lock(tagsLock_);
+    tags_ = std::move(tags);
+}
+
+const char* FileSource::Tags(DWORD kind, DWORD* length) {
+    std::lock_guard<std::mutex> lock(tagsLock_);
+    if (!tags_) return nullptr;
+    const char* data = AudioTagBlockData(*tags_, kind);
+    if (data && length) *length = static_cast<DWORD>(AudioTagBlockLength(*tags_, kind));
+    return data;
+}
+
+bool FileSource::SetUpConverter(const AVFrame* frame) {
+    if (swr_ && frame->sample_rate == swrInRate_ && frame->format == swrInFmt_ &&
+        av_channel_layout_compare(&frame->ch_layout, &swrInLayout_) == 0)
+        return true;
+    swr_free(&swr_);
+    AVChannelLayout out{};
+    av_channel_layout_default(&out, static_cast<int>(format_.chans));
+    AVChannelLayout in{};
+    if (frame->ch_layout.nb_channels > 0)
+        av_channel_layout_copy(&in, &frame->ch_layout);
+    else
+        av_channel_layout_default(&in, static_cast<int>(format_.chans));
+    int r = swr_alloc_set_opts2(&swr_, &out, outFmt_, static_cast<int>(format_.freq), &in,
+                                static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&out);
+    if (r < 0 || swr_init(swr_) < 0) {
+        av_channel_layout_uninit(&in);
+        swr_free(&swr_);
+        return false;
+    }
+    swrInRate_ = frame->sample_rate;
+    swrInFmt_ = frame->format;
+    av_channel_layout_uninit(&swrInLayout_);
+    swrInLayout_ = in;
+    return true;
+}
+
+// Converts the decoded frame in frame_ and adds it to pending_, dropping
+// what lies before skipTo_.
+bool FileSource::TakeFrame() {
+    if (!positionKnown_) {
+        // The first frame after a seek: its timestamp tells where it starts.
+        if (frame_->pts != AV_NOPTS_VALUE && originPts_ != AV_NOPTS_VALUE) {
+            int64_t pos = av_rescale_q(frame_->pts - originPts_, tb_, AVRational{1, static_cast<int>(format_.freq)});
+            nextFrame_ = pos > 0 ? static_cast<uint64_t>(pos) : 0;
+        } else if (nextFrame_ != 0) {
+            positionLost_ = true;
+        }
+        positionKnown_ = true;
+    }
+    if (originPts_ == AV_NOPTS_VALUE) originPts_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : 0;
+    if (!SetUpConverter(frame_)) return false;
+    const DWORD frameBytes = format_.FrameBytes();
+    int capacity = swr_get_out_samples(swr_, frame_->nb_samples);
+    if (capacity <= 0) return true;
+    size_t old = pending_.size();
+    pending_.resize(old + static_cast<size_t>(capacity) * frameBytes);
+    uint8_t* out = pending_.data() + old;
+    int made = swr_convert(swr_, &out, capacity, const_cast<const uint8_t**>(frame_->extended_data),
+                           frame_->nb_samples);
+    if (made < 0) made = 0;
+    pending_.resize(old + static_cast<size_t>(made) * frameBytes);
+    uint64_t first = nextFrame_;
+    lastFrameStart_ = first;
+    nextFrame_ += static_cast<uint64_t>(made);
+    if (skipTo_ > first) {
+        size_t drop = static_cast<size_t>(std::min<uint64_t>(skipTo_ - first, static_cast<uint64_t>(made)));
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(old),
+                       pending_.begin() + static_cast<std::ptrdiff_t>(old + drop * frameBytes));
+    }
+    return true;
+}
+
+// Decodes until at least one more frame has been converted; false at the end.
+bool FileSource::DecodeMore() {
+    if (eof_) return false;
+    for (;;) {
+        int r = avcodec_receive_frame(dec_, frame_);
+        if (r == 0) {
+            bool ok = TakeFrame();
+            av_frame_unref(frame_);
+            if (!ok) break;
+            return true;
+        }
+        if (r == AVERROR_EOF) break;
+        if (r != AVERROR(EAGAIN)) {
+            if (++badPackets_ > kMaxBadPackets) break;
+            continue;
+        }
+        if (demuxEnded_) break;
+        r = av_read_frame(fmt_, pkt_);
+        if (r < 0) {
+            demuxEnded_ = true;
+            avcodec_send_packet(dec_, nullptr);  // drains the decoder
+            continue;
+        }
+        if (pkt_->stream_index != stream_) {
+            av_packet_unref(pkt_);
+            continue;
+        }
+        r = avcodec_send_packet(dec_, pkt_);
+        av_packet_unref(pkt_);
+        if (r < 0 && r != AVERROR(EAGAIN)) {
+            // A broken packet is skipped; a long run of them ends the file.
+            if (++badPackets_ > kMaxBadPackets) break;
+        } else {
+            badPackets_ = 0;
+        }
+    }
+    eof_ = true;
+    if (countFromStart_) length_ = nextFrame_ * format_.FrameBytes();
+    return false;
+}
+
+DWORD FileSource::Read(void* buffer, DWORD bytes, bool* ended) {
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    DWORD done = 0;
+    while (done < bytes) {
+        if (pendingPos_ >= pending_.size()) {
+            pending_.clear();
+            pendingPos_ = 0;
+            if (!DecodeMore()) break;
+            continue;
+        }
+        size_t n = std::min<size_t>(bytes - done, pending_.size() - pendingPos_);
+        std::memcpy(out + done, pending_.data() + pendingPos_, n);
+        pendingPos_ += n;
+        done += static_cast<DWORD>(n);
+    }
+    if (eof_ && pendingPos_ >= pending_.size()) *ended = true;
+    return done;
+}
+
+int64_t FileSource::FrameToTs(uint64_t frame) const {
+    int64_t ts = av_rescale_q(static_cast<int64_t>(frame), AVRational{1, static_cast<int>(format_.freq)}, tb_);
+    return ts + (originPts_ != AV_NOPTS_VALUE ? originPts_ : 0);
+}
+
+// Seeks the demuxer to from (a frame at or before target) and decodes up
+// to target. False when the first frame found lies after the target.
+bool FileSource::SeekAttempt(uint64_t target, uint64_t from) {
+    int r;
+    if (from == 0)
+        r = av_seek_frame(fmt_, stream_, fmt_->streams[stream_]->start_time != AV_NOPTS_VALUE
+                                             ? fmt_->streams[stream_]->start_time
+                                             : 0,
+                          AVSEEK_FLAG_BACKWARD);
+    else
+        r = av_seek_frame(fmt_, stream_, FrameToTs(from), AVSEEK_FLAG_BACKWARD);
+    if (r < 0 && from == 0) r = av_seek_frame(fmt_, -1, 0, AVSEEK_FLAG_BYTE | AVSEEK_FLAG_BACKWARD);
+    if (r < 0) return false;
+    avcodec_flush_buffers(dec_);
+    pending_.clear();
+    pendingPos_ = 0;
+    demuxEnded_ = eof_ = false;
+    badPackets_ = 0;
+    skipTo_ = target;
+    nextFrame_ = from;  // when no timestamp says otherwise
+    positionKnown_ = false;
+    positionLost_ = false;
+    countFromStart_ = from == 0;
+    if (!DecodeMore()) return true;  // nothing after it: at the end
+    // The first frame must not start after the target, or frames are missing.
+    return !positionLost_ && lastFrameStart_ <= target;
+}
+
+bool FileSource::Seek(QWORD bytePos) {
+    uint64_t target = bytePos / format_.FrameBytes();
+    // Step back further each time a seek lands after the target; the last
+    // try decodes from the very start.
+    const double prerolls[] = {0.1, 1.0, 10.0};
+    for (double preroll : prerolls) {
+        uint64_t back = static_cast<uint64_t>(preroll * format_.freq);
+        if (target <= back) break;
+        if (SeekAttempt(target, target - back)) return true;
+    }
+    if (SeekAttempt(target, 0)) return true;
+    return AudioFail(BASS_ERROR_POSITION, false);
+}
+
+}  // namespace
+
+HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
+    if (!file) return AudioFail(BASS_ERROR_ILLPARAM, 0u);
+    if (flags & BASS_SAMPLE_8BITS) return AudioFail(BASS_ERROR_FORMAT, 0u);
+    int error = BASS_OK;
+    std::unique_ptr<AudioByteInput> input;
+    std::wstring path;
+    if (mem) {
+        if (length == 0) return AudioFail(BASS_ERROR_ILLPARAM, 0u);
+        input = AudioByteInput::OpenMemory(static_cast<const uint8_t*>(file) + offset, length);
+    } else {
+        path = (flags & BASS_UNICODE) ? std::wstring(static_cast<const wchar_t*>(file))
+                                      : AnsiToWide(static_cast<const char*>(file));
+        input = AudioByteInput::OpenFile(path.c_str(), offset, length, &error);
+        if (!input) return AudioFail(error, 0u);
+    }
+    std::unique_ptr<FileSource> source = FileSource::Open(std::move(input), (flags & BASS_SAMPLE_FLOAT) != 0, &error);
+    if (!source) return AudioFail(error, 0u);
+    if (mem)
+        source->LoadTags(nullptr, 0, length, static_cast<const uint8_t*>(file) + offset);
+    else
+        source->LoadTags(path.c_str(), offset, length, nullptr);
+    AudioFormat format = source->Format();
+    AudioStreamInfo info = source->Info();
+    if (!mem) info.filename = WideToUtf8(path.c_str());
+    return AudioCreateStream(std::move(source), format, flags & BASS_STREAM_DECODE, info);
+}

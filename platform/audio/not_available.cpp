@@ -1,0 +1,24 @@
+// Parts of the library that are not built yet: each fails with
+// BASS_ERROR_NOTAVAIL, so callers take their failure paths.
+#include "platform/audio/internal.h"
+
+HSTREAM BASS_StreamCreateURL(const char*, DWORD, DWORD, DOWNLOADPROC*, void*) {
+    return AudioFail(BASS_ERROR_NOTAVAIL, 0u);
+}
+HSTREAM BASS_AAC_StreamCreateURL(const char*, DWORD, DWORD, DOWNLOADPROC*, void*) {
+    return AudioFail(BASS_ERROR_NOTAVAIL, 0u);
+}
+HSTREAM BASS_FX_TempoCreate(DWORD, DWORD) { return AudioFail(BASS_ERROR_NOTAVAIL, 0u); }
+
+HSTREAM BASS_MIDI_StreamCreateFile(BOOL, const void*, QWORD, QWORD, DWORD, DWORD) {
+    return AudioFail(BASS_ERROR_NOTAVAIL, 0u);
+}
+HSOUNDFONT BASS_MIDI_FontInit(const void*, DWORD) { return AudioFail(BASS_ERROR_NOTAVAIL, 0u); }
+BOOL BASS_MIDI_FontFree(HSOUNDFONT) { return AudioFail(BASS_ERROR_HANDLE, FALSE); }
+BOOL BASS_MIDI_StreamSetFonts(HSTREAM, const BASS_MIDI_FONT*, DWORD) { return AudioFail(BASS_ERROR_NOTAVAIL, FALSE); }
+
+HENCODE BASS_Encode_StartPCMFile(DWORD, DWORD, const void*) { return AudioFail(BASS_ERROR_NOTAVAIL, 0u); }
+HENCODE BASS_Encode_MP3_StartFile(DWORD, const char*, DWORD, const void*) { return AudioFail(BASS_ERROR_NOTAVAIL, 0u); }
+HENCODE BASS_Encode_OGG_StartFile(DWORD, const char*, DWORD, const void*) { return AudioFail(BASS_ERROR_NOTAVAIL, 0u); }
+HENCODE BASS_Encode_FLAC_StartFile(DWORD, const char*, DWORD, const void*) { return AudioFail(BASS_ERROR_NOTAVAIL, 0u); }
+BOOL BASS_Encode_Stop(DWORD) { return AudioFail(BASS_ERROR_HANDLE, FALSE); }

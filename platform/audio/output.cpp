@@ -1,0 +1,158 @@
+// The device end: a thread that keeps a few short blocks queued on the
+// waveOut device and asks the mixer for each one. Device 0 and test
+// devices run the same loop against a clock instead of a device.
+#include "platform/audio/channel.h"
+
+#include <mmsystem.h>
+#include <mmreg.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+constexpr int kBlocks = 8;        // queued blocks
+constexpr DWORD kBlockMs = 10;    // per block: about 80 ms of latency in all
+
+struct Output {
+    std::thread thread;
+    std::atomic<bool> running{false};
+    HWAVEOUT wave = nullptr;
+    HANDLE event = nullptr;
+    DWORD freq = 44100;
+    DWORD blockFrames = 441;
+    bool floatFormat = true;
+    std::atomic<uint64_t> played{0};
+    std::vector<WAVEHDR> headers;
+    std::vector<std::vector<char>> blocks;
+};
+Output g_output;
+
+void ConvertBlock(const float* mix, char* out, DWORD frames, bool toFloat) {
+    if (toFloat) {
+        std::memcpy(out, mix, frames * 2 * sizeof(float));
+        return;
+    }
+    int16_t* s = reinterpret_cast<int16_t*>(out);
+    for (DWORD i = 0; i < frames * 2; ++i) {
+        float v = mix[i] * 32768.0f;
+        s[i] = static_cast<int16_t>(v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v));
+    }
+}
+
+void WaveLoop() {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    std::vector<float> mix(g_output.blockFrames * 2);
+    uint64_t written = 0;
+    int next = 0;
+    while (g_output.running) {
+        WAVEHDR& h = g_output.headers[next];
+        if (h.dwFlags & WHDR_PREPARED) {
+            if (!(h.dwFlags & WHDR_DONE)) {
+                WaitForSingleObject(g_output.event, 20);
+                continue;
+            }
+            g_output.played += g_output.blockFrames;
+            h.dwFlags &= ~WHDR_DONE;
+        } else {
+            waveOutPrepareHeader(g_output.wave, &h, sizeof h);
+        }
+        AudioMixBlock(mix.data(), g_output.blockFrames, written, g_output.played);
+        ConvertBlock(mix.data(), h.lpData, g_output.blockFrames, g_output.floatFormat);
+        waveOutWrite(g_output.wave, &h, sizeof h);
+        written += g_output.blockFrames;
+        next = (next + 1) % kBlocks;
+    }
+}
+
+void ClockLoop() {
+    std::vector<float> mix(g_output.blockFrames * 2);
+    uint64_t written = 0;
+    auto start = std::chrono::steady_clock::now();
+    const uint64_t latency = static_cast<uint64_t>(kBlocks) * g_output.blockFrames;
+    while (g_output.running) {
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        uint64_t heard = static_cast<uint64_t>(elapsed * g_output.freq);
+        if (heard > written) heard = written;
+        g_output.played = heard;
+        if (written - heard < latency) {
+            AudioMixBlock(mix.data(), g_output.blockFrames, written, heard);
+            written += g_output.blockFrames;
+        } else {
+            Sleep(kBlockMs / 2);
+        }
+    }
+}
+
+bool OpenWave(int id, DWORD freq, bool asFloat) {
+    WAVEFORMATEX format = {};
+    format.wFormatTag = asFloat ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = freq;
+    format.wBitsPerSample = asFloat ? 32 : 16;
+    format.nBlockAlign = static_cast<WORD>(format.nChannels * format.wBitsPerSample / 8);
+    format.nAvgBytesPerSec = freq * format.nBlockAlign;
+    UINT device = id < 0 ? WAVE_MAPPER : static_cast<UINT>(id);
+    MMRESULT r = waveOutOpen(&g_output.wave, device, &format, reinterpret_cast<DWORD_PTR>(g_output.event), 0,
+                             CALLBACK_EVENT);
+    if (r != MMSYSERR_NOERROR) {
+        g_output.wave = nullptr;
+        return false;
+    }
+    g_output.floatFormat = asFloat;
+    return true;
+}
+
+}  // namespace
+
+bool AudioOutputStart(const AudioDevice& device, DWORD freq) {
+    g_output.freq = freq;
+    g_output.blockFrames = freq * kBlockMs / 1000;
+    g_output.played = 0;
+    if (device.waveOutId == -2) {
+        g_output.running = true;
+        g_output.thread = std::thread(ClockLoop);
+        return true;
+    }
+    g_output.event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!g_output.event) return AudioFail(BASS_ERROR_MEM, false);
+    if (!OpenWave(device.waveOutId, freq, true) && !OpenWave(device.waveOutId, freq, false)) {
+        CloseHandle(g_output.event);
+        g_output.event = nullptr;
+        return AudioFail(BASS_ERROR_DRIVER, false);
+    }
+    DWORD bytes = g_output.blockFrames * 2 * (g_output.floatFormat ? 4 : 2);
+    g_output.blocks.assign(kBlocks, std::vector<char>(bytes, 0));
+    g_output.headers.assign(kBlocks, WAVEHDR{});
+    for (int i = 0; i < kBlocks; ++i) {
+        g_output.headers[i].lpData = g_output.blocks[i].data();
+        g_output.headers[i].dwBufferLength = bytes;
+    }
+    g_output.running = true;
+    g_output.thread = std::thread(WaveLoop);
+    return true;
+}
+
+void AudioOutputStop() {
+    if (!g_output.running) return;
+    g_output.running = false;
+    if (g_output.event) SetEvent(g_output.event);
+    if (g_output.thread.joinable()) g_output.thread.join();
+    if (g_output.wave) {
+        waveOutReset(g_output.wave);
+        for (WAVEHDR& h : g_output.headers)
+            if (h.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(g_output.wave, &h, sizeof h);
+        waveOutClose(g_output.wave);
+        g_output.wave = nullptr;
+    }
+    if (g_output.event) {
+        CloseHandle(g_output.event);
+        g_output.event = nullptr;
+    }
+    g_output.headers.clear();
+    g_output.blocks.clear();
+}
+
+bool AudioOutputRunning() { return g_output.running; }
+DWORD AudioOutputFreq() { return g_output.freq; }
+uint64_t AudioOutputPlayedFrames() { return g_output.played; }

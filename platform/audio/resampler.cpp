@@ -1,0 +1,124 @@
+#include "platform/audio/resampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kTaps = 2 * AudioResampler::kHalf;
+constexpr int kPhases = 512;
+constexpr double kKaiserBeta = 9.0;
+constexpr double kPi = 3.14159265358979323846;
+
+double BesselI0(double x) {
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 40; ++k) {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+        if (term < sum * 1e-12) break;
+    }
+    return sum;
+}
+
+}  // namespace
+
+void AudioResampler::Reset(unsigned chans, uint64_t origin) {
+    chans_ = chans ? chans : 1;
+    // kHalf - 1 frames of silence before the first real one, so the first
+    // output frame already has its left-hand taps.
+    frames_ = kHalf - 1;
+    buf_.assign(frames_ * chans_, 0.0f);
+    base_ = static_cast<int64_t>(origin) - static_cast<int64_t>(frames_);
+    pos_ = static_cast<double>(frames_);
+}
+
+void AudioResampler::Push(const float* frames, size_t count) {
+    buf_.insert(buf_.end(), frames, frames + count * chans_);
+    frames_ += count;
+}
+
+void AudioResampler::PushSilence(size_t count) {
+    buf_.resize(buf_.size() + count * chans_, 0.0f);
+    frames_ += count;
+}
+
+size_t AudioResampler::InputNeeded(size_t outFrames, double step) const {
+    if (outFrames == 0) return 0;
+    double last = pos_ + static_cast<double>(outFrames - 1) * step;
+    size_t need = static_cast<size_t>(std::floor(last)) + kHalf + 1;
+    return need > frames_ ? need - frames_ : 0;
+}
+
+void AudioResampler::BuildTable(double cutoff) {
+    cutoff_ = cutoff;
+    table_.assign(static_cast<size_t>(kPhases + 1) * kTaps, 0.0f);
+    const double norm = BesselI0(kKaiserBeta);
+    for (int p = 0; p <= kPhases; ++p) {
+        double frac = static_cast<double>(p) / kPhases;
+        float* row = &table_[static_cast<size_t>(p) * kTaps];
+        double sum = 0.0;
+        for (int k = 0; k < kTaps; ++k) {
+            double t = static_cast<double>(k - kHalf + 1) - frac;  // distance from the output point
+            double x = cutoff * t;
+            double sinc = std::fabs(x) < 1e-12 ? 1.0 : std::sin(kPi * x) / (kPi * x);
+            double r = t / kHalf;
+            double window = std::fabs(r) >= 1.0 ? 0.0 : BesselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / norm;
+            double v = cutoff * sinc * window;
+            row[k] = static_cast<float>(v);
+            sum += v;
+        }
+        if (sum != 0.0)
+            for (int k = 0; k < kTaps; ++k) row[k] = static_cast<float>(row[k] / sum);
+    }
+}
+
+size_t AudioResampler::Pull(float* out, size_t outFrames, double step) {
+    size_t made = 0;
+    const unsigned ch = chans_;
+    if (step == 1.0 && pos_ == std::floor(pos_)) {
+        // Same rate on whole frames: a plain copy.
+        size_t i = static_cast<size_t>(pos_);
+        size_t avail = frames_ > i + kHalf ? frames_ - i - kHalf : 0;
+        made = std::min(outFrames, avail);
+        if (made) std::memcpy(out, &buf_[i * ch], made * ch * sizeof(float));
+        pos_ += static_cast<double>(made);
+        Compact();
+        return made;
+    }
+    double cutoff = step > 1.0 ? 0.97 / step : 0.97;
+    if (std::fabs(cutoff - cutoff_) > 1e-4) BuildTable(cutoff);
+    while (made < outFrames) {
+        size_t i = static_cast<size_t>(pos_);
+        if (i + kHalf >= frames_) break;
+        double frac = pos_ - static_cast<double>(i);
+        double ph = frac * kPhases;
+        int p = static_cast<int>(ph);
+        if (p >= kPhases) p = kPhases - 1;
+        float w1 = static_cast<float>(ph - p), w0 = 1.0f - w1;
+        const float* r0 = &table_[static_cast<size_t>(p) * kTaps];
+        const float* r1 = r0 + kTaps;
+        const float* x = &buf_[(i - kHalf + 1) * ch];
+        float* o = out + made * ch;
+        for (unsigned c = 0; c < ch; ++c) o[c] = 0.0f;
+        for (int k = 0; k < kTaps; ++k) {
+            float h = w0 * r0[k] + w1 * r1[k];
+            const float* xf = x + static_cast<size_t>(k) * ch;
+            for (unsigned c = 0; c < ch; ++c) o[c] += h * xf[c];
+        }
+        ++made;
+        pos_ += step;
+    }
+    Compact();
+    return made;
+}
+
+void AudioResampler::Compact() {
+    size_t i = static_cast<size_t>(pos_);
+    if (i < static_cast<size_t>(kHalf) + 1024) return;  // drop in batches
+    size_t drop = i - (kHalf - 1);
+    buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(drop * chans_));
+    frames_ -= drop;
+    base_ += static_cast<int64_t>(drop);
+    pos_ -= static_cast<double>(drop);
+}
