@@ -15,7 +15,6 @@
 
 AppSettings g_Settings;
 bool g_ParameterCycleFlags[4] = {true, false, false, false};
-int g_OutputDeviceIndex = -1;
 
 namespace {
 
@@ -24,7 +23,6 @@ enum class KeyKind { Bool, Int, Percent, FloatText, String };
 // Load-time rules that need more than the key's own clamp.
 enum class KeyRule {
     None,
-    OutputDevice,   // after DeviceName: the device is resolved by name later
     VolumeBound,    // upper bound 4.0 with AllowAmplify, else 1.0
     ApiKey,         // stored protected, never in the clear
     CurrentSeek,    // must name an enabled seek amount
@@ -92,7 +90,7 @@ bool* const cycle = g_ParameterCycleFlags;
 
 // The keys in the order LoadSettings reads and SaveSettings writes them.
 const SettingKey kKeys[] = {
-    StringKey(L"Playback", L"DeviceName", &s.DeviceName, L"", 256, KeyRule::OutputDevice),
+    StringKey(L"Playback", L"DeviceName", &s.DeviceName, L"", 256),
     BoolKey(L"Playback", L"AllowAmplify", &s.AllowAmplify, false),
     BoolKey(L"Playback", L"RememberState", &s.RememberState, false),
     IntKey(L"Playback", L"RememberPosMinutes", &s.RememberPosMinutes, 0, 0, INT_MAX),
@@ -232,9 +230,6 @@ void LoadKey(const SettingKey& row) {
 void ApplyRule(KeyRule rule) {
     AppSettings& settings = g_Settings;
     switch (rule) {
-    case KeyRule::OutputDevice:
-        g_OutputDeviceIndex = -1;
-        break;
     case KeyRule::CurrentSeek: {
         int current = settings.CurrentSeek;
         if (current >= 0 && current <= 10 && settings.SeekAmountEnabled[current]) break;

@@ -105,18 +105,15 @@ struct AppSettings {
 
 extern AppSettings g_Settings;
 
-// Held here until their owners exist; the effects subsystem (EffectState)
-// owns the first, the playback subsystem (PlaybackState) the second, and they
-// move them into their own records when those are written.
 // Which of volume, pitch, tempo and rate take part in the parameter cycle
-// ([Effects] Volume, Pitch, Tempo, Rate).
+// ([Effects] Volume, Pitch, Tempo, Rate). Held here until the effects
+// subsystem exists; it belongs in its EffectState, which takes it over.
 extern bool g_ParameterCycleFlags[4];
-// The output device resolved from DeviceName; LoadSettings sets it to -1 so
-// the audio start-up resolves the device by name.
-extern int g_OutputDeviceIndex;
 
-// Computes IniPath, then reads every key into g_Settings (and the two values
-// above). Call once at start, before the main window exists.
+// Computes IniPath, then reads every key into g_Settings (and the cycle flags
+// above). Call once at start, before the main window exists. The output
+// device index of the playback state starts at -1 (the device is resolved
+// from DeviceName when the audio library starts), so it is not touched here.
 void LoadSettings();
 
 // Writes every key from g_Settings as it stands, without clamping.

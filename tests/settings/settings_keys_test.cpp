@@ -131,7 +131,6 @@ TEST(SettingsKeys, StringsAreReadUpToTheirBuffer) {
   EXPECT_EQ(g_Settings.DeviceName, std::wstring(255, L'x'));
   EXPECT_EQ(g_Settings.SoundFont, font);
   EXPECT_EQ(g_Settings.RecordingTemplate, L"%H%M");
-  EXPECT_EQ(g_OutputDeviceIndex, -1);
   SaveSettings();
   EXPECT_EQ(box.Value(L"Playback", L"DeviceName"), std::wstring(255, L'x'));
   EXPECT_EQ(box.Value(L"MIDI", L"SoundFont"), font);
@@ -218,7 +217,6 @@ TEST(SettingsKeys, NoFileGivesEveryDefault) {
   g_ParameterCycleFlags[0] = false;
   LoadSettingsFromFile(box.IniPath());
   EXPECT_EQ(g_Settings.IniPath, box.IniPath());
-  EXPECT_EQ(g_OutputDeviceIndex, -1);
   ExpectDefaults();
 }
 

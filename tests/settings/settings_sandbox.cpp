@@ -88,5 +88,4 @@ void ResetSettingsRecord() {
   g_Settings = AppSettings();
   g_ParameterCycleFlags[0] = true;
   g_ParameterCycleFlags[1] = g_ParameterCycleFlags[2] = g_ParameterCycleFlags[3] = false;
-  g_OutputDeviceIndex = 5;  // anything but -1, to see LoadSettings reset it
 }
