@@ -1,0 +1,115 @@
+// The real corvanta.exe under Wine, started in a folder of its own with a
+// prepared settings file and ended with the Exit command: the file it leaves
+// holds the values the load rules give, the API key only in protected form,
+// and the sections of other parts of the program as they were.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/commands.h"
+#include "tests/support/e2e.h"
+
+namespace {
+
+const wchar_t kPlainApiKey[] = L"AIzaSyE2eExampleKey_0123456789";
+const wchar_t kCyrillicFolder[] = L"D:\\\x041C\x0443\x0437\x044B\x043A\x0430";
+
+std::string Utf16File(const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : text) {
+        bytes += char(c & 0xFF);
+        bytes += char(c >> 8);
+    }
+    return bytes;
+}
+
+std::wstring IniValue(const std::wstring& ini, const wchar_t* section, const wchar_t* key) {
+    wchar_t value[8192] = {};
+    GetPrivateProfileStringW(section, key, L"<missing>", value, 8192, ini.c_str());
+    return value;
+}
+
+bool Contains(const std::string& bytes, const std::wstring& text) {
+    std::string wide, narrow;
+    for (wchar_t c : text) {
+        wide += char(c & 0xFF);
+        wide += char(c >> 8);
+        narrow += char(c);
+    }
+    return bytes.find(wide) != std::string::npos || bytes.find(narrow) != std::string::npos;
+}
+
+// Starts the program in the sandbox and ends it with the Exit command.
+void RunAndExit(E2eSandbox& box) {
+    E2eProcess app;
+    ASSERT_TRUE(app.Start(box.ProgramPath()));
+    HWND window = app.WaitForWindow(L"CorvantaWindow");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(E2ePostCommand(window, CMD_EXIT));
+    DWORD code = 1;
+    ASSERT_TRUE(app.WaitForExit(kE2eTimeoutMs, &code));
+    EXPECT_EQ(code, 0u);
+}
+
+TEST(SettingsE2e, ExitWritesTheLoadedValuesAndKeepsOtherSections) {
+    E2eSandbox box;
+    ASSERT_TRUE(box.CopyProgram(E2eProgramPath()));
+    ASSERT_TRUE(box.AddSpeechRecorder());
+    ASSERT_TRUE(box.WriteFile(L"Corvanta.ini", Utf16File(
+        std::wstring(L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\nVolumeStep=0\r\n"
+                     L"Pitch=abc\r\nTempo=12.345\r\nRate=3\r\nRememberPosMinutes=-3\r\n"
+                     L"FutureKey=stays\r\n"
+                     L"[Advanced]\r\nBufferSize=-5\r\nUpdatePeriod=1000\r\nEQMidFreq=9000\r\n"
+                     L"[Recording]\r\nPath=") + kCyrillicFolder + L"\r\n"
+        L"[YouTube]\r\nApiKey=" + kPlainApiKey + L"\r\n"
+        L"[Movement]\r\nSeek5s=0\r\nSeek30s=1\r\nChapterSeek=0\r\nCurrentSeek=10\r\n"
+        L"[Effects]\r\nCurrentEffect=2\r\nRateStepMode=5\r\n"
+        L"[Hotkeys]\r\nEnabled=0\r\nCount=1\r\nHotkey0=3,80,4\r\n"
+        L"[Custom]\r\nSomething=kept\r\n")));
+
+    RunAndExit(box);
+
+    const std::wstring ini = box.Path(L"Corvanta.ini");
+    struct { const wchar_t* section; const wchar_t* key; const wchar_t* value; } expected[] = {
+        {L"Playback", L"Volume", L"250"},          {L"Playback", L"VolumeStep", L"1"},
+        {L"Playback", L"Pitch", L"0.0"},           {L"Playback", L"Tempo", L"12.3"},
+        {L"Playback", L"Rate", L"2.00"},           {L"Playback", L"RememberPosMinutes", L"0"},
+        {L"Advanced", L"BufferSize", L"100"},      {L"Advanced", L"UpdatePeriod", L"500"},
+        {L"Advanced", L"EQMidFreq", L"5000.0"},    {L"Recording", L"Path", kCyrillicFolder},
+        {L"Movement", L"CurrentSeek", L"3"},       {L"Effects", L"CurrentEffect", L"0"},
+        {L"Effects", L"RateStepMode", L"0"},       {L"Speech", L"Volume", L"1"},
+        {L"Playback", L"FutureKey", L"stays"},     {L"Hotkeys", L"Enabled", L"0"},
+        {L"Hotkeys", L"Count", L"1"},              {L"Hotkeys", L"Hotkey0", L"3,80,4"},
+        {L"Custom", L"Something", L"kept"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(IniValue(ini, e.section, e.key), e.value) << "[" << e.section << "] " << e.key;
+
+    std::optional<std::string> bytes = box.ReadFile(L"Corvanta.ini");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_FALSE(Contains(*bytes, kPlainApiKey));
+    EXPECT_EQ(IniValue(ini, L"YouTube", L"ApiKey").rfind(L"protected:", 0), 0u);
+}
+
+TEST(SettingsE2e, AFirstRunCreatesAUtf16FileWithEveryKey) {
+    E2eSandbox box;
+    ASSERT_TRUE(box.CopyProgram(E2eProgramPath()));
+    ASSERT_TRUE(box.AddSpeechRecorder());
+
+    RunAndExit(box);
+
+    std::optional<std::string> bytes = box.ReadFile(L"Corvanta.ini");
+    ASSERT_TRUE(bytes.has_value());
+    ASSERT_GE(bytes->size(), 2u);
+    EXPECT_EQ(bytes->substr(0, 2), "\xFF\xFE");
+    const std::wstring ini = box.Path(L"Corvanta.ini");
+    EXPECT_EQ(IniValue(ini, L"Playback", L"Volume"), L"100");
+    EXPECT_EQ(IniValue(ini, L"Movement", L"CurrentSeek"), L"1");
+    EXPECT_EQ(IniValue(ini, L"Effects", L"RateStepMode"), L"0");
+    EXPECT_EQ(IniValue(ini, L"Recording", L"Template"), L"%Y-%m-%d_%H-%M-%S");
+    EXPECT_EQ(IniValue(ini, L"YouTube", L"ApiKey"), L"");
+}
+
+}  // namespace
