@@ -1,6 +1,8 @@
 # Creates the project's Wine prefix on first use; sourced after env.sh.
 corvanta_wine_prefix() {
-  if [ ! -f "$WINEPREFIX/.corvanta-ready" ]; then
+  # Bump the version when the set-up below changes, so old prefixes get it.
+  local version=2
+  if [ "$(cat "$WINEPREFIX/.corvanta-ready" 2>/dev/null)" != "$version" ]; then
     mkdir -p "$WINEPREFIX"
     "$CORVANTA_WINE" wineboot -i >/dev/null 2>&1 || true
     if [ "${CORVANTA_WINE_DISPLAY:-0}" != 1 ]; then
@@ -8,8 +10,12 @@ corvanta_wine_prefix() {
     fi
     # Message boxes and crash dialogs must never wait for a click in a test.
     "$CORVANTA_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    # No automatic debugger: a crashed program must end with its exception
+    # code, never with 0, so a crashing test cannot pass.
+    "$CORVANTA_WINE" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
+    "$CORVANTA_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f >/dev/null 2>&1
     "$CORVANTA_WINESERVER" -w
-    touch "$WINEPREFIX/.corvanta-ready"
+    echo "$version" > "$WINEPREFIX/.corvanta-ready"
   fi
 }
 
