@@ -1,15 +1,26 @@
 # Helpers shared by every folder's CMakeLists.
 
+# The main of every test executable: a crash ends it with a non-zero code.
+add_library(corvanta_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/../tests/support/test_main.cpp)
+target_link_libraries(corvanta_test_main PUBLIC gtest)
+
 # A GoogleTest executable run under Wine by CTest. Tests are discovered
 # when CTest runs, so discovery also goes through the Wine runner.
+# RESOURCE_LOCK names a resource the tests may not share with other tests
+# holding the same lock (for example corvanta_instance: tests that start
+# corvanta.exe, whose single-instance mutex the whole Wine session shares).
 function(corvanta_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  set(T_PROPERTIES TIMEOUT 300)
+  if(T_RESOURCE_LOCK)
+    list(APPEND T_PROPERTIES RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gtest corvanta_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES ${T_PROPERTIES})
 endfunction()
