@@ -95,24 +95,46 @@ for pin in "${PINS[@]}"; do
   tarballs+=("$tarball")
 done
 
-i=0
-for pin in "${PINS[@]}"; do
-  read -r pkg suite version orig sha <<<"$pin"
-  src="$WORK/src/$pkg"
-  log="$WORK/logs/$pkg.log"
+# build_one PKG VERSION TARBALL: unpacks and builds one library, its output
+# in logs/PKG.log (the log's tail is shown when it fails).
+build_one() {
+  local pkg=$1 version=$2 tarball=$3 src="$WORK/src/$1" log="$WORK/logs/$1.log" step=$SECONDS
   mkdir -p "$src"
-  tar -xf "${tarballs[$i]}" -C "$src" --strip-components=1
-  i=$((i + 1))
-  step=$SECONDS
+  tar -xf "$tarball" -C "$src" --strip-components=1
   echo "build-deps: building $pkg $version" >&2
   # Run apart so that set -e holds inside the build steps.
   (set -e; "build_$pkg" "$src") >"$log" 2>&1 &
   if ! wait $!; then
     tail -n 40 "$log" >&2
-    die "package $pkg failed to build; the full log is $log"
+    echo "build-deps: error: package $pkg failed to build; the full log is $log" >&2
+    return 1
   fi
   echo "build-deps: $pkg done in $((SECONDS - step)) s" >&2
+}
+
+# FFmpeg, the longest build and needing none of the others, is built beside
+# them; its configure and the others' configure scripts are mostly serial.
+background_pid=""
+i=0
+for pin in "${PINS[@]}"; do
+  read -r pkg suite version orig sha <<<"$pin"
+  if [ "$pkg" = ffmpeg ]; then
+    build_one "$pkg" "$version" "${tarballs[$i]}" &
+    background_pid=$!
+  fi
+  i=$((i + 1))
 done
+i=0
+for pin in "${PINS[@]}"; do
+  read -r pkg suite version orig sha <<<"$pin"
+  if [ "$pkg" != ffmpeg ]; then
+    build_one "$pkg" "$version" "${tarballs[$i]}" || { [ -z "$background_pid" ] || wait "$background_pid" || true; exit 1; }
+  fi
+  i=$((i + 1))
+done
+if [ -n "$background_pid" ]; then
+  wait "$background_pid" || exit 1
+fi
 
 # The prefix is built under the work folder and moved in whole, so a
 # deps-<key> folder only ever exists complete. pkg-config and libtool files
@@ -123,9 +145,7 @@ printf '%s\n' "${PINS[@]}" "compiler $compiler_version" >"$STAGE/.built"
 rm -rf "$PREFIX"
 mv "$STAGE" "$PREFIX"
 rm -rf "$WORK"
-# Prefixes of earlier versions of this script are superseded.
-for old in "$CACHE"/deps-*; do
-  [ "$old" = "$PREFIX" ] || [ ! -d "$old" ] || { echo "build-deps: removing superseded $old" >&2; rm -rf "$old"; }
-done
+# Prefixes of earlier versions of these scripts stay: builds configured
+# with them keep working until they are configured again.
 echo "build-deps: done in $((SECONDS - started)) s" >&2
 echo "$PREFIX" >&3

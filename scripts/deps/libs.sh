@@ -68,6 +68,8 @@ build_flac() {
   cmake_cross "$1" "$1/build" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
     -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=OFF \
     -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF -DENABLE_MULTITHREADING=OFF
+  # The C++ headers are installed even without the C++ library.
+  rm -rf "$STAGE/include/FLAC++"
 }
 
 autotools_cross() {
