@@ -14,7 +14,9 @@ corvanta_wine_prefix() {
     # code, never with 0, so a crashing test cannot pass.
     "$CORVANTA_WINE" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
     "$CORVANTA_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f >/dev/null 2>&1
-    "$CORVANTA_WINESERVER" -w
+    # A persistent session server (wine-session.sh) never exits, so the
+    # wait for it is bounded; its registry is saved all the same.
+    timeout 30 "$CORVANTA_WINESERVER" -w || true
     echo "$version" > "$WINEPREFIX/.corvanta-ready"
   fi
 }
