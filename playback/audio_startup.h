@@ -1,0 +1,35 @@
+// Audio start-up and shutdown: the library on the saved output device, the
+// format plug-ins from the "lib" folder, the MIDI SoundFont, the network
+// settings, and the report of which plug-ins loaded.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The plug-in DLLs in load order.
+constexpr int PluginFileCount = 12;
+extern const wchar_t* const PluginFileNames[PluginFileCount];
+
+// Starts the library while the main window is created; false (after an
+// error box) when no output device can be started, which makes window
+// creation fail.
+bool InitAudio(HWND mainWindow);
+
+// The enabled device whose name equals name exactly, the lowest index when
+// several do; -1 for an empty name or when none does.
+int FindOutputDeviceByName(const std::wstring& name);
+
+// Loads every plug-in of PluginFileNames from the "lib" folder beside the
+// program, or from beside the program itself, recording each name as
+// loaded or failed.
+void LoadPlugins();
+
+// The same from another program folder (which ends with a backslash).
+void LoadPluginsFromFolder(const std::wstring& programFolder);
+
+// "Loaded: a, b\nFailed: c" with "(none)" for an empty list.
+std::wstring BuildPluginReport();
+
+// Frees both streams and the library, while the main window is destroyed.
+void ShutdownAudio();

@@ -1,0 +1,3 @@
+#include "playback/playback_state.h"
+
+PlaybackState g_Playback;
