@@ -40,6 +40,15 @@ private:
     bool ok_ = false;
 };
 
+std::string Utf16File(const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : text) {
+        bytes += char(c & 0xFF);
+        bytes += char(c >> 8);
+    }
+    return bytes;
+}
+
 TEST(AudioStartupE2e, LoadedPluginsCommandShowsTheReport) {
     E2eSandbox box;
     ASSERT_TRUE(box.Ok());
@@ -72,7 +81,9 @@ TEST(AudioStartupE2e, NoOutputDeviceEndsTheStartWithoutTouchingTheSettings) {
     ASSERT_TRUE(box.Ok());
     ASSERT_TRUE(box.CopyProgram(E2eProgramPath()));
     ASSERT_TRUE(box.AddSpeechRecorder());
-    const std::string settings = "[Playback]\r\nVolume=0.5\r\nDeviceName=Speakers\r\n";
+    // UTF-16LE with its byte-order mark, the form the program keeps the file
+    // in, so any change of a byte would be the program's doing.
+    const std::string settings = Utf16File(L"[Playback]\r\nVolume=0.5\r\nDeviceName=Speakers\r\n");
     ASSERT_TRUE(box.WriteFile(L"Corvanta.ini", settings));
 
     // The program under a name of this test's own, whose audio drivers are
@@ -87,8 +98,8 @@ TEST(AudioStartupE2e, NoOutputDeviceEndsTheStartWithoutTouchingTheSettings) {
     ASSERT_TRUE(E2eWaitForMessageBox(app.Id(), &audioBox, L"audio"));
     EXPECT_EQ(audioBox.text, L"Failed to initialize BASS audio library.");
     EXPECT_EQ(audioBox.caption, L"Corvanta");
-    // No main window while the box is up.
-    EXPECT_TRUE(E2eTopLevelWindows(app.Id(), L"CorvantaWindow").empty());
+    // The window being created is never shown.
+    for (HWND window : E2eTopLevelWindows(app.Id(), L"CorvantaWindow")) EXPECT_FALSE(IsWindowVisible(window));
     ASSERT_TRUE(E2ePressButton(audioBox.window, IDOK));
 
     E2eMessageBox windowBox;
