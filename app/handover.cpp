@@ -1,0 +1,139 @@
+#include "app/handover.h"
+
+#include <shellapi.h>
+
+#include <cwchar>
+
+#include "app/shell.h"
+#include "playback/playlist.h"
+#include "playback/transport.h"
+#include "settings/settings.h"
+
+namespace {
+
+// How long a second start waits for the first one's window, and how often it
+// looks. The first instance owns the mutex before its window exists, so a
+// quick second start can find the mutex but no window yet.
+constexpr DWORD kWindowWaitMs = 5000;
+constexpr DWORD kWindowPollMs = 50;
+// A hand-over this soon after window creation joins the command line's list.
+constexpr DWORD kJoinWindowMs = 300;
+constexpr UINT kPendingFilesDelayMs = 300;
+
+// The command-line arguments after the program itself; empty when the
+// command line cannot be split.
+std::vector<std::wstring> CommandLineArguments() {
+    std::vector<std::wstring> arguments;
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (argv == nullptr) return arguments;
+    for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
+    LocalFree(argv);
+    return arguments;
+}
+
+bool PathExists(const std::wstring& path) {
+    return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+HWND WaitForMainWindow() {
+    DWORD start = GetTickCount();
+    for (;;) {
+        HWND window = FindWindowW(WindowClassName, nullptr);
+        if (window != nullptr) return window;
+        if (GetTickCount() - start >= kWindowWaitMs) return nullptr;
+        Sleep(kWindowPollMs);
+    }
+}
+
+}  // namespace
+
+void AppendPathEntries(const std::wstring& path, std::vector<std::wstring>& list) {
+    // Playlist files (.m3u, .m3u8, .pls) are expanded here into their entries
+    // once the playlist reader exists (IsPlaylistFile / ReadPlaylistFile);
+    // until then every path is one entry.
+    list.push_back(path);
+}
+
+void HandOverToRunningInstance() {
+    // Only existing paths are handed over, made absolute: the running
+    // instance has its own working folder.
+    std::vector<std::wstring> paths;
+    for (const std::wstring& argument : CommandLineArguments()) {
+        std::wstring path = MakeAbsolutePath(argument);
+        if (PathExists(path)) paths.push_back(path);
+    }
+    if (paths.empty()) return;
+    HWND window = WaitForMainWindow();
+    if (window == nullptr) return;
+    ULONG_PTR tag = 1;
+    for (const std::wstring& path : paths) {
+        COPYDATASTRUCT data{};
+        data.dwData = tag;
+        data.cbData = static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t));
+        data.lpData = const_cast<wchar_t*>(path.c_str());
+        SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+        tag = 2;
+    }
+}
+
+void AddCommandLineFiles() {
+    for (const std::wstring& argument : CommandLineArguments()) {
+        std::wstring path = MakeAbsolutePath(argument);
+        // URLs and missing paths never become entries.
+        if (!PathExists(path)) continue;
+        AppendPathEntries(path, g_Playlist.entries);
+    }
+}
+
+bool ReadHandOverPath(const COPYDATASTRUCT* data, std::wstring* path) {
+    if (data == nullptr || path == nullptr) return false;
+    if (data->dwData != 1 && data->dwData != 2) return false;
+    if (data->lpData == nullptr) return false;
+    // The path must end inside the data the sender declared.
+    size_t units = data->cbData / sizeof(wchar_t);
+    const wchar_t* text = static_cast<const wchar_t*>(data->lpData);
+    const wchar_t* end = units > 0 ? wmemchr(text, L'\0', units) : nullptr;
+    if (end == nullptr) return false;
+    std::wstring received(text, static_cast<size_t>(end - text));
+    std::wstring full = MakeAbsolutePath(received);
+    if (!PathExists(full)) return false;
+    *path = full;
+    return true;
+}
+
+void HandleHandOver(HWND window, const COPYDATASTRUCT* data) {
+    std::wstring path;
+    if (!ReadHandOverPath(data, &path)) return;
+    DWORD elapsed = GetTickCount() - g_Shell.WindowCreationTick;
+    if (elapsed < kJoinWindowMs && !g_Playlist.entries.empty()) {
+        // A second start right after the first: its files join the list the
+        // command line made, without disturbing what plays.
+        AppendPathEntries(path, g_Playlist.entries);
+        return;
+    }
+    AppendPathEntries(path, g_Shell.PendingFiles);
+    SetTimer(window, TIMER_PENDING_FILES, kPendingFilesDelayMs, nullptr);
+}
+
+void PlayPendingFiles(HWND window) {
+    KillTimer(window, TIMER_PENDING_FILES);
+    if (g_Shell.PendingFiles.empty()) return;
+    // Cleared first, so the position of the entry that was playing is never
+    // stored under a path of the new list.
+    g_Playlist.currentIndex = -1;
+    // With LoadFolder and a single path, that file plays inside its whole
+    // folder once the folder scan exists (ExpandFileToFolder gives the index
+    // to play); until then the pending paths are the list and entry 0 plays.
+    g_Playlist.entries = std::move(g_Shell.PendingFiles);
+    g_Shell.PendingFiles.clear();
+    PlayTrack(0);
+    if (g_Settings.BringToFront) {
+        if (!IsWindowVisible(window)) {
+            // Hidden to the tray: RestoreFromTray(window) once the tray exists.
+        } else {
+            SetForegroundWindow(window);
+            if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+        }
+    }
+}

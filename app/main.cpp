@@ -1,0 +1,121 @@
+// Process entry: the add-on folder, the single instance, the settings, the
+// command-line files, the main window and the one message loop.
+#include <windows.h>
+
+#include <string>
+
+#include "app/handover.h"
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "playback/playlist.h"
+#include "settings/settings.h"
+
+namespace {
+
+// The program's own path; empty when it cannot be had. The buffer grows past
+// MAX_PATH for programs in deep folders.
+std::wstring ProgramPath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+        if (length == 0) return std::wstring();
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        if (buffer.size() >= 32768) return std::wstring();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The audio library and its add-ons load from the folder "lib" beside the
+// program.
+void AddLibraryFolder() {
+    std::wstring path = ProgramPath();
+    size_t separator = path.find_last_of(L'\\');
+    if (separator == std::wstring::npos) return;
+    std::wstring folder = path.substr(0, separator + 1) + L"lib";
+    SetDllDirectoryW(folder.c_str());
+}
+
+// The modeless YouTube dialog, while it is open. It gets the first look at
+// every message, and no accelerator applies while it is in front or holds
+// the focus. Null until that dialog is part of the program.
+HWND CurrentYouTubeDialog() { return nullptr; }
+
+int RunMessageLoop(HWND window) {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        HWND dialog = CurrentYouTubeDialog();
+        if (dialog != nullptr) {
+            if (IsDialogMessageW(dialog, &message)) continue;
+            if (GetForegroundWindow() == dialog || IsChild(dialog, GetFocus())) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+                continue;
+            }
+        }
+        if (g_Shell.Accelerators != nullptr &&
+            TranslateAcceleratorW(window, g_Shell.Accelerators, &message)) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+    AddLibraryFolder();
+
+    // The first instance holds the mutex until the process ends.
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, SingleInstanceMutexName);
+    if (mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+        HandOverToRunningInstance();
+        CloseHandle(mutex);
+        return 0;
+    }
+
+    LoadSettings();
+    // Hotkey bindings: LoadHotkeys().
+    // YouTube: ResetYouTubeState().
+    AddCommandLineFiles();
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = MainWndProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hIconSm = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszMenuName = MAKEINTRESOURCEW(IDR_MAIN_MENU);
+    windowClass.lpszClassName = WindowClassName;
+    if (RegisterClassExW(&windowClass) == 0) {
+        MessageBoxW(nullptr, L"Failed to register window class.", AppTitle, MB_ICONERROR);
+        return 1;
+    }
+
+    // Without the table the keys simply do nothing.
+    g_Shell.Accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+
+    HWND window = CreateWindowExW(0, WindowClassName, AppTitle, WS_OVERLAPPEDWINDOW,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, 500, 150, nullptr, nullptr,
+                                  instance, nullptr);
+    if (window == nullptr) {
+        MessageBoxW(nullptr, L"Failed to create window.", AppTitle, MB_ICONERROR);
+        return 1;
+    }
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+
+    if (g_Playlist.entries.empty()) {
+        // Playlist state: RestorePlaylistState() decides from RememberState
+        // whether the playlist of the last exit comes back.
+    }
+
+    return RunMessageLoop(window);
+}

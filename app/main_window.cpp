@@ -1,0 +1,175 @@
+// The main window procedure: start-up when the window is created, shutdown
+// when it is destroyed, the hand-over from a second start, the timers and
+// the program's own messages. Commands go to DispatchCommand.
+#include "app/main_window.h"
+
+#include <commctrl.h>
+
+#include "app/handover.h"
+#include "app/shell.h"
+#include "playback/open.h"
+#include "playback/playlist.h"
+#include "playback/transport.h"
+#include "settings/settings.h"
+#include "trackinfo/readouts.h"
+
+namespace {
+
+constexpr UINT kStatusPeriodMs = 250;
+constexpr UINT kSchedulerPeriodMs = 60000;
+
+// Start-up of the window, in this order. Each subsystem takes its step here
+// as it joins the program. Returns false when the window must not be created.
+bool StartUp(HWND window) {
+    g_Shell.MainWindow = window;
+
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_BAR_CLASSES;
+    InitCommonControlsEx(&controls);
+
+    // Status bar: CreateStatusBar(window, instance).
+
+    // Audio start-up: InitAudio(window); when it fails it has shown its own
+    // error box and the window is not created.
+
+    // Database: OpenDatabase(); the program runs on without one.
+
+    // Effect parameters: ResetEffectParameters(), then LoadEffectSettings().
+
+    // Announcements made before this point are dropped.
+    InitSpeech(window);
+
+    // Global hotkeys: RegisterAllHotkeys().
+
+    UpdateShuffleMenuCheck(window);
+
+    SetTimer(window, TIMER_STATUS, kStatusPeriodMs, nullptr);
+    SetTimer(window, TIMER_SCHEDULER, kSchedulerPeriodMs, nullptr);
+    g_Shell.WindowCreationTick = GetTickCount();
+
+    // Files from the command line: entry 0 plays. With LoadFolder and a
+    // single entry, that file plays inside its whole folder once the folder
+    // scan exists (ExpandFileToFolder gives the index).
+    if (!g_Playlist.entries.empty()) PlayTrack(0);
+
+    // UpdateStatusBar().
+    g_Shell.StartupComplete = true;
+    return true;
+}
+
+// Shutdown of the window, in this order. Every way of ending the program
+// comes here: Exit, tray Exit, Alt+F4 and the close button.
+void ShutDown(HWND window) {
+    if (!g_Shell.StartupComplete) {
+        // Creation failed: nothing was loaded that must be written back, and
+        // the settings file must stay exactly as it was. No quit message
+        // either: there is no message loop yet, and a queued WM_QUIT would
+        // close the "Failed to create window." box at once.
+        g_Shell.MainWindow = nullptr;
+        return;
+    }
+    KillTimer(window, TIMER_STATUS);
+    KillTimer(window, TIMER_SCHEDULER);
+    KillTimer(window, TIMER_SCHEDULED_END);
+
+    // Tray icon: RemoveTrayIcon().
+    // Global hotkeys: UnregisterAllHotkeys().
+    // Recording: StopRecording().
+    // Remembered position: SaveResumePosition(current entry) when a
+    // playback stream exists and the current index is valid.
+    // Playlist state: SavePlaylistState(), right before the settings.
+    SaveSettings();
+    // YouTube: ResetYouTubeState().
+    // Database: CloseDatabase().
+    // Audio: ShutdownAudio().
+    ShutdownSpeech();
+
+    g_Shell.StartupComplete = false;
+    g_Shell.MainWindow = nullptr;
+    PostQuitMessage(0);
+}
+
+void HandleTimer(HWND window, UINT_PTR timer) {
+    switch (timer) {
+        case TIMER_STATUS:
+            // UpdateStatusBar().
+            break;
+        case TIMER_PENDING_FILES:
+            PlayPendingFiles(window);
+            break;
+        case TIMER_SCHEDULER:
+            // CheckScheduledEvents().
+            break;
+        case TIMER_SCHEDULED_END:
+            KillTimer(window, TIMER_SCHEDULED_END);
+            // EndScheduledEvent().
+            break;
+        default:
+            break;
+    }
+}
+
+// The test-visible playlist query (see WM_USER_QUERY_PLAYLIST).
+LRESULT AnswerPlaylistQuery(HWND window, HWND reply) {
+    if (reply == nullptr || !IsWindow(reply)) return 0;
+    for (size_t i = 0; i < g_Playlist.entries.size(); ++i) {
+        const std::wstring& entry = g_Playlist.entries[i];
+        COPYDATASTRUCT data{};
+        data.dwData = i;
+        data.cbData = static_cast<DWORD>((entry.size() + 1) * sizeof(wchar_t));
+        data.lpData = const_cast<wchar_t*>(entry.c_str());
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(reply, WM_COPYDATA, reinterpret_cast<WPARAM>(window),
+                            reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 2000, &ignored);
+    }
+    return static_cast<LRESULT>(g_Playlist.entries.size());
+}
+
+}  // namespace
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            return StartUp(window) ? 0 : -1;
+        case WM_DESTROY:
+            ShutDown(window);
+            return 0;
+        case WM_SIZE:
+            if (g_Shell.StatusBarWindow != nullptr) {
+                SendMessageW(g_Shell.StatusBarWindow, WM_SIZE, 0, 0);
+            }
+            // Minimised with MinimizeToTray: HideToTray(window).
+            return 0;
+        case WM_COPYDATA:
+            HandleHandOver(window, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+            return 1;
+        case WM_TIMER:
+            HandleTimer(window, wParam);
+            return 0;
+        case WM_HOTKEY:
+            // The binding with this id posts its action's command.
+            return 0;
+        case WM_COMMAND:
+            // The end of a stream the user has already left behind must not
+            // skip the entry the user chose.
+            if (LOWORD(wParam) == CMD_NEXT && IsStaleEndOfStream(lParam)) return 0;
+            DispatchCommand(window, LOWORD(wParam));
+            return 0;
+        case WM_USER_SPEAK:
+            SpeakPendingText();
+            return 0;
+        case WM_USER_STREAM_META:
+            AnnounceStreamTitle();
+            // UpdateWindowTitle() once the title follows the track.
+            return 0;
+        case WM_USER_TRAY:
+            // Double click: RestoreFromTray(window); right button up:
+            // ShowTrayMenu(window).
+            return 0;
+        case WM_USER_QUERY_PLAYLIST:
+            return AnswerPlaylistQuery(window, reinterpret_cast<HWND>(wParam));
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
