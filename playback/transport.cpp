@@ -1,0 +1,263 @@
+#include "playback/transport.h"
+
+#include <random>
+
+#include "app/shell.h"
+#include "playback/open.h"
+#include "playback/playback_state.h"
+#include "playback/seek_amounts.h"
+#include "settings/settings.h"
+#include "tempo/tempo.h"
+#include "trackinfo/chapter_list.h"
+#include "trackinfo/trackinfo.h"
+
+namespace {
+
+// Entries tried by one PlayTrack before it gives up.
+constexpr int kMaxOpenAttempts = 10;
+// Further into a track than this, Previous goes back to its start.
+constexpr double kRestartThresholdSeconds = 3.0;
+
+bool IsValidIndex(int index) {
+    return index >= 0 && static_cast<size_t>(index) < g_Playlist.entries.size();
+}
+
+// The tempo processor when it holds a stream; null otherwise.
+TempoProcessor* ReadyProcessor() {
+    TempoProcessor* processor = GetTempoProcessor();
+    return processor != nullptr && processor->IsReady() ? processor : nullptr;
+}
+
+void RefreshTitleAndStatus() {
+    // UpdateWindowTitle(); UpdateStatusBar(); once the status bar and the
+    // window title follow the track.
+}
+
+void RefreshStatus() {
+    // UpdateStatusBar(); once the status bar shows the position.
+}
+
+// Back to the start of the track, if there is one to go back in.
+void RewindProcessor() {
+    if (TempoProcessor* processor = ReadyProcessor()) processor->SetPosition(0.0);
+}
+
+int RandomIndexOtherThan(int current, int count) {
+    static std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, count - 1);
+    int index;
+    do {
+        index = pick(generator);
+    } while (index == current);
+    return index;
+}
+
+// The position held within 0 and the length; a NaN becomes 0.
+double ClampPosition(double target, double length) {
+    if (!(target > 0.0)) return 0.0;
+    if (!(length > 0.0)) return 0.0;
+    return target > length ? length : target;
+}
+
+}  // namespace
+
+DWORD CurrentTagChannel() {
+    return g_Playback.SourceStream != 0 ? g_Playback.SourceStream : g_Playback.PlaybackStream;
+}
+
+std::string TrackAnnouncementText() {
+    DWORD channel = CurrentTagChannel();
+    if (channel == 0) return std::string();
+
+    std::string streamTitle = GetStreamTitle(channel);
+    if (!streamTitle.empty()) return streamTitle;
+
+    std::string title = GetTag(channel, "TITLE");
+    std::string artist = GetTag(channel, "ARTIST");
+    if (title.empty()) {
+        TagBlockView id3v1 = GetTagBlock(channel, TagBlockKind::Id3v1);
+        if (id3v1.data != nullptr) {
+            title = ReadId3v1Field(id3v1.data, id3v1.size, kId3v1TitleOffset, kId3v1TitleWidth);
+            if (artist.empty())
+                artist = ReadId3v1Field(id3v1.data, id3v1.size, kId3v1ArtistOffset, kId3v1ArtistWidth);
+        }
+    }
+    if (!title.empty() && !artist.empty()) return artist + " - " + title;
+    if (!title.empty()) return title;
+    if (!IsValidIndex(g_Playlist.currentIndex)) return std::string();
+    return WideToUtf8(GetFileNameFromPath(g_Playlist.entries[g_Playlist.currentIndex]));
+}
+
+void PlayTrack(int index) {
+    if (g_Playback.TrackChangeLock || !IsValidIndex(index)) return;
+    g_Playback.TrackChangeLock = true;
+
+    if (g_Playback.PlaybackStream != 0 && IsValidIndex(g_Playlist.currentIndex)) {
+        // Remembered positions: SaveResumePosition(entry being left) joins
+        // here with the database.
+    }
+
+    bool playing = false;
+    for (int attempt = 0; attempt < kMaxOpenAttempts && IsValidIndex(index); ++attempt) {
+        g_Playlist.currentIndex = index;
+        // A copy: an error box lets messages through that may change the list.
+        std::wstring entry = g_Playlist.entries[index];
+        if (OpenAndPlay(entry)) {
+            playing = true;
+            break;
+        }
+        // Only a list of two or more skips what will not play, and never
+        // wraps around to its start.
+        size_t count = g_Playlist.entries.size();
+        if (count < 2 || static_cast<size_t>(index) + 1 >= count) break;
+        ++index;
+    }
+
+    if (playing && g_Settings.SpeakTrackChange) {
+        std::string text = TrackAnnouncementText();
+        if (!text.empty()) SpeakString(text);
+    }
+    g_Playback.TrackChangeLock = false;
+}
+
+void PlayNextTrack() {
+    if (g_Playlist.entries.empty() || g_Playback.TrackChangeLock) return;
+    int count = static_cast<int>(g_Playlist.entries.size());
+    if (g_Settings.Shuffle && count >= 2) {
+        // Entries may repeat before all have played; there is no shuffle order.
+        PlayTrack(RandomIndexOtherThan(g_Playlist.currentIndex, count));
+        return;
+    }
+    int next = g_Playlist.currentIndex + 1;
+    if (next < 0) next = 0;
+    if (next < count) {
+        PlayTrack(next);
+        return;
+    }
+    // The end of the list: stop at the start of the last track.
+    if (g_Playback.PlaybackStream != 0) {
+        BASS_ChannelStop(g_Playback.PlaybackStream);
+        RewindProcessor();
+    }
+    RefreshTitleAndStatus();
+}
+
+void PlayPreviousTrack() {
+    if (g_Playlist.entries.empty() || g_Playback.TrackChangeLock) return;
+    if (g_Playback.PlaybackStream != 0) {
+        TempoProcessor* processor = ReadyProcessor();
+        if (processor != nullptr && processor->GetPosition() > kRestartThresholdSeconds) {
+            processor->SetPosition(0.0);
+            RefreshStatus();
+            return;
+        }
+    }
+    int previous = g_Playlist.currentIndex - 1;
+    PlayTrack(previous < 0 ? 0 : previous);
+}
+
+void TogglePlayPause() {
+    HSTREAM stream = g_Playback.PlaybackStream;
+    if (stream != 0) {
+        if (BASS_ChannelIsActive(stream) == BASS_ACTIVE_PLAYING)
+            BASS_ChannelPause(stream);
+        else
+            BASS_ChannelPlay(stream, FALSE);
+        RefreshTitleAndStatus();
+    } else if (!g_Playlist.entries.empty()) {
+        PlayTrack(0);
+    }
+}
+
+void StartPlayback() {
+    HSTREAM stream = g_Playback.PlaybackStream;
+    if (stream != 0) {
+        // A playing track starts again; a paused or stopped one resumes.
+        if (BASS_ChannelIsActive(stream) == BASS_ACTIVE_PLAYING) RewindProcessor();
+        BASS_ChannelPlay(stream, FALSE);
+        RefreshTitleAndStatus();
+    } else if (!g_Playlist.entries.empty()) {
+        PlayTrack(0);
+    }
+}
+
+void PausePlayback() {
+    if (g_Playback.PlaybackStream == 0) return;
+    BASS_ChannelPause(g_Playback.PlaybackStream);
+    RefreshTitleAndStatus();
+}
+
+void StopPlayback() {
+    if (g_Playback.PlaybackStream != 0) {
+        BASS_ChannelStop(g_Playback.PlaybackStream);
+        RewindProcessor();
+    }
+    RefreshTitleAndStatus();
+}
+
+void SeekBy(double seconds) {
+    HSTREAM stream = g_Playback.PlaybackStream;
+    if (stream == 0 || g_Playback.TrackChangeLock || g_Playback.StreamLoading) return;
+    if (BASS_ChannelIsActive(stream) == BASS_ACTIVE_STOPPED && BASS_ErrorGetCode() == BASS_ERROR_HANDLE) {
+        // The stream is gone under us: forget both handles.
+        g_Playback.PlaybackStream = 0;
+        g_Playback.SourceStream = 0;
+        return;
+    }
+    TempoProcessor* processor = ReadyProcessor();
+    if (processor == nullptr) return;
+    double length = processor->GetLength();
+    // A live stream has no length to seek in.
+    if (!(length > 0.0)) return;
+    processor->SetPosition(ClampPosition(processor->GetPosition() + seconds, length));
+    RefreshStatus();
+}
+
+void SeekTo(double seconds) {
+    if (g_Playback.PlaybackStream == 0) return;
+    TempoProcessor* processor = ReadyProcessor();
+    if (processor == nullptr) return;
+    processor->SetPosition(ClampPosition(seconds, processor->GetLength()));
+    RefreshStatus();
+}
+
+void SkipTracks(int count) {
+    if (g_Playlist.entries.empty() || g_Playback.TrackChangeLock) return;
+    long long last = static_cast<long long>(g_Playlist.entries.size()) - 1;
+    long long target = static_cast<long long>(g_Playlist.currentIndex) + count;
+    if (target < 0) target = 0;
+    if (target > last) target = last;
+    if (target != g_Playlist.currentIndex) PlayTrack(static_cast<int>(target));
+}
+
+void SeekInDirection(int direction) {
+    int sign = direction < 0 ? -1 : 1;
+    int current = g_Settings.CurrentSeek;
+    if (current == ChapterSeekIndex) {
+        if (g_ChapterList.empty()) return;
+        // Chapter navigation: GoToPreviousChapter() backward and
+        // GoToNextChapter() forward join here with the chapter keys.
+        return;
+    }
+    if (current < 0 || current >= SeekAmountCount || !SeekAmountTable[current].isTrackStep) {
+        SeekBy(sign * GetSeekAmount());
+        return;
+    }
+    if (g_Playlist.entries.size() >= 2) {
+        SkipTracks(sign * static_cast<int>(SeekAmountTable[current].amount));
+        return;
+    }
+    // A track step in a list of one: the first enabled time step instead.
+    for (int i = 0; i < SeekAmountCount; ++i) {
+        if (g_Settings.SeekAmountEnabled[i] && !SeekAmountTable[i].isTrackStep) {
+            SeekBy(sign * SeekAmountTable[i].amount);
+            return;
+        }
+    }
+}
+
+double GetPositionSeconds() {
+    if (g_Playback.PlaybackStream == 0) return 0.0;
+    TempoProcessor* processor = ReadyProcessor();
+    return processor != nullptr ? processor->GetPosition() : 0.0;
+}
