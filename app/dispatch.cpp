@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "app/shell.h"
+#include "playback/audio_startup.h"
 #include "playback/seek_amounts.h"
 #include "playback/transport.h"
 #include "settings/settings.h"
@@ -37,6 +38,7 @@ void DispatchCommand(HWND window, WORD id) {
         case CMD_SHUFFLE:
             ToggleShuffle(window);
             break;
+        case CMD_LOADED_PLUGINS: ShowPluginReport(window); break;
         case CMD_PLAY_PAUSE: TogglePlayPause(); break;
         case CMD_STOP: StopPlayback(); break;
         case CMD_PREVIOUS: PlayPreviousTrack(); break;

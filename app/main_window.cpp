@@ -7,6 +7,7 @@
 
 #include "app/handover.h"
 #include "app/shell.h"
+#include "playback/audio_startup.h"
 #include "playback/open.h"
 #include "playback/playlist.h"
 #include "playback/transport.h"
@@ -30,8 +31,9 @@ bool StartUp(HWND window) {
 
     // Status bar: CreateStatusBar(window, instance).
 
-    // Audio start-up: InitAudio(window); when it fails it has shown its own
-    // error box and the window is not created.
+    // Audio start-up; when it fails it has shown its own error box and the
+    // window is not created.
+    if (!InitAudio(window)) return false;
 
     // Database: OpenDatabase(); the program runs on without one.
 
@@ -82,7 +84,7 @@ void ShutDown(HWND window) {
     SaveSettings();
     // YouTube: ResetYouTubeState().
     // Database: CloseDatabase().
-    // Audio: ShutdownAudio().
+    ShutdownAudio();
     ShutdownSpeech();
 
     g_Shell.StartupComplete = false;

@@ -122,6 +122,10 @@ std::wstring BuildPluginReport() {
            JoinNames(g_Playback.FailedPlugins);
 }
 
+void ShowPluginReport(HWND owner) {
+    MessageBoxW(owner, BuildPluginReport().c_str(), L"Loaded Plugins", MB_ICONINFORMATION);
+}
+
 void ShutdownAudio() {
     if (g_Playback.PlaybackStream != 0) {
         BASS_StreamFree(g_Playback.PlaybackStream);

@@ -31,5 +31,8 @@ void LoadPluginsFromFolder(const std::wstring& programFolder);
 // "Loaded: a, b\nFailed: c" with "(none)" for an empty list.
 std::wstring BuildPluginReport();
 
+// The Loaded Plugins command: the report in an information box.
+void ShowPluginReport(HWND owner);
+
 // Frees both streams and the library, while the main window is destroyed.
 void ShutdownAudio();
