@@ -96,11 +96,11 @@ const Engine kEngines[] = {
 class depsStretch : public testing::TestWithParam<Engine> {};
 
 TEST_P(depsStretch, FasterTempoShortensAndKeepsThePitch) {
-  const std::vector<float> in = deps_test::Sine(kHz, 4.0);
+  const std::vector<float> in = deps_test::Sine(kHz, 8.0);
   const std::vector<float> out = GetParam().stretch(in);
   const double expected = in.size() / kTempo;
-  // SoundTouch's flush pads the tail with up to a processing sequence of
-  // silence; a few hundredths either way are the engines' edges.
+  // The engines' edges (R3's tail after the final block is the longest,
+  // about 80 ms) stay well inside this.
   EXPECT_NEAR(out.size() / expected, 1.0, 0.04) << out.size() << " frames";
   EXPECT_NEAR(deps_test::ZeroCrossingHz(out), kHz, kHz * 0.01);
 }
