@@ -123,10 +123,15 @@ QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode) {
     std::shared_ptr<AudioChannel> ch = AudioFindChannel(handle);
     if (!ch) return static_cast<QWORD>(-1);
     if (mode != BASS_POS_BYTE) return AudioFail(BASS_ERROR_ILLTYPE, static_cast<QWORD>(-1));
+    std::shared_ptr<AudioSource> source = SourceOf(*ch);
     uint64_t played = AudioOutputPlayedFrames();
-    std::lock_guard<std::mutex> lock(ch->lock);
-    uint64_t frame = ch->decode ? ch->decodeFrame : static_cast<uint64_t>(AudioHeardFrame(*ch, played) + 1e-6);
-    if (!ch->decode && ch->ended) frame = ch->decodeFrame;
+    uint64_t frame;
+    {
+        std::lock_guard<std::mutex> lock(ch->lock);
+        frame = ch->decode ? ch->decodeFrame : static_cast<uint64_t>(AudioHeardFrame(*ch, played) + 1e-6);
+        if (!ch->decode && ch->ended) frame = ch->decodeFrame;
+    }
+    if (source) frame = source->TimelineFrame(frame);
     AudioSetError(BASS_OK);
     return frame * ch->format.FrameBytes();
 }

@@ -58,6 +58,10 @@ public:
     virtual bool Seek(QWORD bytePos) { return AudioFail(BASS_ERROR_NOTAVAIL, false); }
     // Length in bytes, (QWORD)-1 when it is not known.
     virtual QWORD Length() { return (QWORD)-1; }
+    // The frame the stream reports as its position for a stream frame
+    // counted the core's way (the frame of the last seek plus the frames
+    // read since). A tempo stream answers with its source's frame.
+    virtual uint64_t TimelineFrame(uint64_t streamFrame) { return streamFrame; }
     // The stream's average bitrate in kbps, 0 when not known.
     virtual float Bitrate() { return 0.0f; }
     // A tag block of one BASS_TAG_* kind (null when absent) and its byte

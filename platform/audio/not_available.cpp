@@ -8,7 +8,6 @@ HSTREAM BASS_StreamCreateURL(const char*, DWORD, DWORD, DOWNLOADPROC*, void*) {
 HSTREAM BASS_AAC_StreamCreateURL(const char*, DWORD, DWORD, DOWNLOADPROC*, void*) {
     return AudioFail(BASS_ERROR_NOTAVAIL, 0u);
 }
-HSTREAM BASS_FX_TempoCreate(DWORD, DWORD) { return AudioFail(BASS_ERROR_NOTAVAIL, 0u); }
 
 HSTREAM BASS_MIDI_StreamCreateFile(BOOL, const void*, QWORD, QWORD, DWORD, DWORD) {
     return AudioFail(BASS_ERROR_NOTAVAIL, 0u);
