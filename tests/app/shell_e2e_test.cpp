@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,9 +99,31 @@ struct PlaylistReader {
     }
 };
 
-// Windows path of a file made in the sandbox, with its plain content.
+// A short silent WAV file: 0.2 s of 8 kHz mono 16-bit samples.
+std::string SilentWav() {
+    const uint32_t dataBytes = 3200;
+    std::string wav;
+    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
+    auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
+    wav += "RIFF";
+    put32(36 + dataBytes);
+    wav += "WAVEfmt ";
+    put32(16);
+    put16(1);         // PCM
+    put16(1);         // mono
+    put32(8000);      // sample rate
+    put32(16000);     // bytes per second
+    put16(2);         // block size
+    put16(16);        // bits per sample
+    wav += "data";
+    put32(dataBytes);
+    wav.append(dataBytes, '\0');
+    return wav;
+}
+
+// Windows path of a short audio file made in the sandbox.
 std::wstring MakeFile(E2eSandbox& box, const std::wstring& relative) {
-    EXPECT_TRUE(box.WriteFile(relative, "not really audio"));
+    EXPECT_TRUE(box.WriteFile(relative, SilentWav()));
     return box.Path(relative);
 }
 
@@ -262,9 +285,9 @@ TEST(ShellE2e, SecondStartHandsOverExistingFilesAbsolute) {
     CorvantaRun run;
     ASSERT_TRUE(run.Prepare());
     ASSERT_TRUE(run.box.MakeFolder(L"music"));
-    std::wstring a = MakeFile(run.box, L"music\\a.mp3");
-    std::wstring b = MakeFile(run.box, L"music\\b b.ogg");
-    std::wstring c = MakeFile(run.box, L"music\\Caf\u00e9 \u041f\u0435\u0441\u043d\u044f.flac");
+    std::wstring a = MakeFile(run.box, L"music\\a.wav");
+    std::wstring b = MakeFile(run.box, L"music\\b b.wav");
+    std::wstring c = MakeFile(run.box, L"music\\Caf\u00e9 \u041f\u0435\u0441\u043d\u044f.wav");
     ASSERT_TRUE(run.Start());
     PlaylistReader reader;
     EXPECT_TRUE(reader.Read(run.window).empty());
@@ -273,8 +296,8 @@ TEST(ShellE2e, SecondStartHandsOverExistingFilesAbsolute) {
     // share; the URL and the missing file are not handed over.
     E2eProcess second;
     ASSERT_TRUE(second.Start(run.box.ProgramPath(),
-                             {L"a.mp3", L"http://example.test/stream.mp3", L"b b.ogg",
-                              L"missing.mp3", L"Caf\u00e9 \u041f\u0435\u0441\u043d\u044f.flac"},
+                             {L"a.wav", L"http://example.test/stream.mp3", L"b b.wav",
+                              L"missing.wav", L"Caf\u00e9 \u041f\u0435\u0441\u043d\u044f.wav"},
                              run.box.Path(L"music")));
     DWORD code = 1;
     ASSERT_TRUE(second.WaitForExit(kE2eTimeoutMs, &code));
@@ -314,9 +337,9 @@ TEST(ShellE2e, CommandLineFilesBecomeAbsoluteEntries) {
 TEST(ShellE2e, HandOversCloseTogetherMakeOnePlaylist) {
     CorvantaRun run;
     ASSERT_TRUE(run.Prepare());
-    std::wstring a = MakeFile(run.box, L"a.mp3");
-    std::wstring b = MakeFile(run.box, L"b.mp3");
-    std::wstring c = MakeFile(run.box, L"c.mp3");
+    std::wstring a = MakeFile(run.box, L"a.wav");
+    std::wstring b = MakeFile(run.box, L"b.wav");
+    std::wstring c = MakeFile(run.box, L"c.wav");
     ASSERT_TRUE(run.Start({a}));
     PlaylistReader reader;
     ASSERT_EQ(reader.Read(run.window), std::vector<std::wstring>{a});
@@ -337,7 +360,7 @@ TEST(ShellE2e, HandOversCloseTogetherMakeOnePlaylist) {
 TEST(ShellE2e, MalformedHandOversAreIgnored) {
     CorvantaRun run;
     ASSERT_TRUE(run.Prepare());
-    std::wstring a = MakeFile(run.box, L"a.mp3");
+    std::wstring a = MakeFile(run.box, L"a.wav");
     ASSERT_TRUE(run.Start());
     PlaylistReader reader;
 
@@ -397,9 +420,9 @@ std::vector<std::pair<ULONG_PTR, std::wstring>>* HandOverRecorder::received = nu
 TEST(ShellE2e, SecondStartSendsTaggedMessagesAndWaitsForTheWindow) {
     E2eSandbox box;
     ASSERT_TRUE(box.CopyProgram(E2eProgramPath()));
-    std::wstring a = MakeFile(box, L"1.mp3");
-    std::wstring b = MakeFile(box, L"2.mp3");
-    std::wstring c = MakeFile(box, L"3.mp3");
+    std::wstring a = MakeFile(box, L"1.wav");
+    std::wstring b = MakeFile(box, L"2.wav");
+    std::wstring c = MakeFile(box, L"3.wav");
 
     HANDLE mutex = CreateMutexW(nullptr, TRUE, SingleInstanceMutexName);
     ASSERT_NE(mutex, nullptr);
