@@ -14,10 +14,11 @@ command -v "$cxx" >/dev/null || { echo "fuzz: $cxx not found (scripts/install-pa
 
 src="$CORVANTA_ROOT"
 readers=("$src/trackinfo/text_encoding.cpp" "$src/trackinfo/id3_tags.cpp"
-         "$src/trackinfo/tag_text.cpp" "$src/trackinfo/tag_lookup.cpp")
+         "$src/trackinfo/tag_text.cpp" "$src/trackinfo/tag_lookup.cpp"
+         "$src/platform/audio/tag_readers.cpp")
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$src")
-targets=(id3_tags tag_blocks stream_title)
+targets=(id3_tags tag_blocks stream_title audio_tag_readers)
 mkdir -p "$out"
 
 pids=()
@@ -35,6 +36,11 @@ seed id3_tags v1 'TAGSong\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x0
 seed tag_blocks vorbis 'ENCODER=x\x00title=Song\x00ARTIST=Band\x00TITLESORT=s\x00\x00'
 seed tag_blocks icy 'ICY 200 OK\x00icy-name: My Station\x00icy-br:128,64\x00icy-genre:Jazz\x00\x00'
 seed tag_blocks http '\x05HTTP/1.1 200 OK\r\nicy-name:  Radio\r\nicy-br: 99999999999\r\n\x00\x00'
+seed audio_tag_readers flac 'fLaC\x84\x00\x00\x1a\x00\x00\x00\x00\x02\x00\x00\x00\x07\x00\x00\x00TITLE=a\x03\x00\x00\x00A=b'
+seed audio_tag_readers ogg 'OggS\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x07\x16\x01vorbis\x03vorbis\x00\x00\x00\x00\x01\x00\x00\x00\x03\x00\x00\x00A=b'
+seed audio_tag_readers ape 'xx\x04\x00\x00\x00\x00\x00\x00\x00Year\x001999APETAGEX\xd0\x07\x00\x00\x31\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+seed audio_tag_readers riff 'RIFF\x00\x00\x00\x00WAVELIST\x12\x00\x00\x00INFOINAM\x05\x00\x00\x00Song\x00\x00'
+seed audio_tag_readers id3v2-wav 'RIFF\x00\x00\x00\x00WAVEid3 \x0e\x00\x00\x00ID3\x03\x00\x00\x00\x00\x00\x04\x00\x00\x00\x00'
 seed stream_title plain "StreamTitle='Some Artist - Some Song';StreamUrl='';"
 seed stream_title text-attr 'Some Artist - text="Some Song" song_spot="M"'
 seed stream_title attrs 'title="Song" artist="Band"'
