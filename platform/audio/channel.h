@@ -103,7 +103,7 @@ struct AudioRegistry {
     std::unordered_map<DWORD, std::shared_ptr<AudioChannel>> channels;
     std::unordered_map<DWORD, DWORD> owners;   // sync/DSP/effect handle -> channel handle
 };
-extern AudioRegistry g_AudioRegistry;
+extern AudioRegistry& g_AudioRegistry;
 
 // The channel of a handle, or null with BASS_ERROR_HANDLE.
 std::shared_ptr<AudioChannel> AudioFindChannel(DWORD handle);
@@ -148,7 +148,7 @@ struct AudioConfig {
     std::mutex agentLock;
     std::string netAgent;
 };
-extern AudioConfig g_AudioConfig;
+extern AudioConfig& g_AudioConfig;
 
 // The gain BASS_ATTRIB_VOL gives under the configured curve.
 float AudioVolumeGain(float volume);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-AudioConfig g_AudioConfig;
+AudioConfig& g_AudioConfig = *new AudioConfig;
 
 namespace {
 DWORD Clamp(DWORD v, DWORD lo, DWORD hi) { return std::min(std::max(v, lo), hi); }

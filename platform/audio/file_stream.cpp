@@ -30,6 +30,7 @@ extern "C" {
 namespace {
 
 constexpr int kMaxBadPackets = 1000;  // broken packets in a row before the file counts as ended
+constexpr uint64_t kOriginFrames = 8192; // past any cut at the start of a file
 
 std::string WideToUtf8(const wchar_t* text) {
     int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -92,14 +93,22 @@ private:
 
     std::vector<uint8_t> pending_;  // converted bytes not yet read
     size_t pendingPos_ = 0;
-    uint64_t nextFrame_ = 0;        // stream frame of the next converted frame
-    uint64_t skipTo_ = 0;           // frames before this are dropped (after a seek)
+    int64_t nextFrame_ = 0;         // stream frame of the next converted frame (below 0:
+                                    // samples the decoder keeps that precede the first one)
+    int64_t skipTo_ = 0;            // frames before this are dropped
     bool positionKnown_ = true;     // false after a seek until the first frame fixes it
     bool positionLost_ = false;     // a frame after a seek came without a timestamp
-    uint64_t lastFrameStart_ = 0;   // stream frame of the last decoded frame's start
+    int64_t lastFrameStart_ = 0;    // stream frame of the last decoded frame's start
     bool countFromStart_ = true;    // no seek since the start: the end gives the true length
     int64_t originPts_ = AV_NOPTS_VALUE;  // timestamp of stream frame 0
+    bool originFinal_ = false;            // ...taken from a frame past the start
     bool demuxEnded_ = false;
+    // Ogg gives the packets of its last page wrong timestamps when decoding
+    // starts there; a seek is trusted only once a later page has been seen.
+    bool isOgg_ = false;
+    bool trackPages_ = false;
+    int64_t landingPage_ = -1;
+    bool sawLaterPage_ = false;
     bool eof_ = false;
     int badPackets_ = 0;
 
@@ -159,6 +168,7 @@ std::unique_ptr<FileSource> FileSource::Open(std::unique_ptr<AudioByteInput> inp
     if (avcodec_open2(s->dec_, codec, nullptr) < 0) return nullptr;
     if (s->dec_->sample_rate <= 0 || s->dec_->ch_layout.nb_channels <= 0) return nullptr;
     s->tb_ = st->time_base;
+    s->isOgg_ = std::strcmp(container, "ogg") == 0;
     s->outFmt_ = asFloat ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
     s->format_.freq = static_cast<DWORD>(s->dec_->sample_rate);
     s->format_.chans = static_cast<DWORD>(std::min(s->dec_->ch_layout.nb_channels, 8));
@@ -166,6 +176,8 @@ std::unique_ptr<FileSource> FileSource::Open(std::unique_ptr<AudioByteInput> inp
 
     // A file whose first frame does not decode is refused now, not at play.
     if (!s->DecodeMore()) return nullptr;
+    while (!s->originFinal_ && s->nextFrame_ < static_cast<int64_t>(2 * kOriginFrames) && s->DecodeMore()) {
+    }
 
     s->info_.ctype = BASS_CTYPE_STREAM_FILE;
     s->info_.origres = static_cast<DWORD>(par->bits_per_raw_sample ? par->bits_per_raw_sample
@@ -177,8 +189,14 @@ std::unique_ptr<FileSource> FileSource::Open(std::unique_ptr<AudioByteInput> inp
         frames = av_rescale_q(st->duration, st->time_base, AVRational{1, s->dec_->sample_rate});
     else if (s->fmt_->duration != AV_NOPTS_VALUE && s->fmt_->duration > 0)
         frames = av_rescale_q(s->fmt_->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, s->dec_->sample_rate});
+    // Samples the decoder drops at the start are inside these lengths: MP3's
+    // encoder delay (the demuxer's start time) and Ogg's pre-skip (Opus).
+    if (frames > 0 && std::strcmp(container, "mp3") == 0 && st->start_time != AV_NOPTS_VALUE && st->start_time > 0)
+        frames -= av_rescale_q(st->start_time, st->time_base, AVRational{1, s->dec_->sample_rate});
+    if (frames > 0 && std::strcmp(container, "ogg") == 0 && par->initial_padding > 0)
+        frames -= par->initial_padding;
     if (frames >= 0) s->length_ = static_cast<QWORD>(frames) * s->format_.FrameBytes();
-    if (s->eof_) s->length_ = s->nextFrame_ * s->format_.FrameBytes();  // all of it fit in the first look
+    if (s->eof_) s->length_ = static_cast<QWORD>(std::max<int64_t>(s->nextFrame_, 0)) * s->format_.FrameBytes();  // all of it fit in the first look
     int64_t bitRate = s->fmt_->bit_rate > 0 ? s->fmt_->bit_rate : par->bit_rate;
     s->bitrate_ = bitRate > 0 ? static_cast<float>(bitRate / 1000.0) : 0.0f;
     *error = BASS_OK;
@@ -239,13 +257,21 @@ bool FileSource::TakeFrame() {
         // The first frame after a seek: its timestamp tells where it starts.
         if (frame_->pts != AV_NOPTS_VALUE && originPts_ != AV_NOPTS_VALUE) {
             int64_t pos = av_rescale_q(frame_->pts - originPts_, tb_, AVRational{1, static_cast<int>(format_.freq)});
-            nextFrame_ = pos > 0 ? static_cast<uint64_t>(pos) : 0;
+            nextFrame_ = pos;
         } else if (nextFrame_ != 0) {
             positionLost_ = true;
         }
         positionKnown_ = true;
     }
     if (originPts_ == AV_NOPTS_VALUE) originPts_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : 0;
+    // The first frames may have been cut (encoder delay, pre-skip) with or
+    // without their timestamps moved; a frame well past them tells how
+    // timestamps map to frames counted from the start.
+    if (!originFinal_ && countFromStart_ && nextFrame_ >= static_cast<int64_t>(kOriginFrames) && frame_->pts != AV_NOPTS_VALUE) {
+        originPts_ = frame_->pts - av_rescale_q(static_cast<int64_t>(nextFrame_),
+                                                AVRational{1, static_cast<int>(format_.freq)}, tb_);
+        originFinal_ = true;
+    }
     if (!SetUpConverter(frame_)) return false;
     const DWORD frameBytes = format_.FrameBytes();
     int capacity = swr_get_out_samples(swr_, frame_->nb_samples);
@@ -257,11 +283,11 @@ bool FileSource::TakeFrame() {
                            frame_->nb_samples);
     if (made < 0) made = 0;
     pending_.resize(old + static_cast<size_t>(made) * frameBytes);
-    uint64_t first = nextFrame_;
+    int64_t first = nextFrame_;
     lastFrameStart_ = first;
-    nextFrame_ += static_cast<uint64_t>(made);
+    nextFrame_ += made;
     if (skipTo_ > first) {
-        size_t drop = static_cast<size_t>(std::min<uint64_t>(skipTo_ - first, static_cast<uint64_t>(made)));
+        size_t drop = static_cast<size_t>(std::min<int64_t>(skipTo_ - first, made));
         pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(old),
                        pending_.begin() + static_cast<std::ptrdiff_t>(old + drop * frameBytes));
     }
@@ -295,6 +321,12 @@ bool FileSource::DecodeMore() {
             av_packet_unref(pkt_);
             continue;
         }
+        if (trackPages_ && pkt_->pos >= 0) {
+            if (landingPage_ < 0)
+                landingPage_ = pkt_->pos;
+            else if (pkt_->pos != landingPage_)
+                sawLaterPage_ = true;
+        }
         r = avcodec_send_packet(dec_, pkt_);
         av_packet_unref(pkt_);
         if (r < 0 && r != AVERROR(EAGAIN)) {
@@ -305,7 +337,7 @@ bool FileSource::DecodeMore() {
         }
     }
     eof_ = true;
-    if (countFromStart_) length_ = nextFrame_ * format_.FrameBytes();
+    if (countFromStart_) length_ = static_cast<QWORD>(std::max<int64_t>(nextFrame_, 0)) * format_.FrameBytes();
     return false;
 }
 
@@ -351,14 +383,28 @@ bool FileSource::SeekAttempt(uint64_t target, uint64_t from) {
     pendingPos_ = 0;
     demuxEnded_ = eof_ = false;
     badPackets_ = 0;
-    skipTo_ = target;
-    nextFrame_ = from;  // when no timestamp says otherwise
+    skipTo_ = static_cast<int64_t>(target);
+    nextFrame_ = static_cast<int64_t>(from);  // when no timestamp says otherwise
     positionKnown_ = false;
     positionLost_ = false;
     countFromStart_ = from == 0;
-    if (!DecodeMore()) return true;  // nothing after it: at the end
-    // The first frame must not start after the target, or frames are missing.
-    return !positionLost_ && lastFrameStart_ <= target;
+    trackPages_ = isOgg_ && from != 0;
+    landingPage_ = -1;
+    sawLaterPage_ = false;
+    bool landed = true;
+    if (DecodeMore()) {
+        // The first frame must not start after the target, or frames are missing.
+        landed = !positionLost_ && lastFrameStart_ <= static_cast<int64_t>(target);
+        if (landed && trackPages_) {
+            while (!sawLaterPage_ && DecodeMore()) {
+            }
+            landed = sawLaterPage_;
+        }
+    } else if (trackPages_) {
+        landed = false;
+    }
+    trackPages_ = false;
+    return landed;
 }
 
 bool FileSource::Seek(QWORD bytePos) {
@@ -368,7 +414,7 @@ bool FileSource::Seek(QWORD bytePos) {
     const double prerolls[] = {0.1, 1.0, 10.0};
     for (double preroll : prerolls) {
         uint64_t back = static_cast<uint64_t>(preroll * format_.freq);
-        if (target <= back) break;
+        if (target <= back || !originFinal_) break;
         if (SeekAttempt(target, target - back)) return true;
     }
     if (SeekAttempt(target, 0)) return true;

@@ -26,7 +26,9 @@ struct Output {
     std::vector<WAVEHDR> headers;
     std::vector<std::vector<char>> blocks;
 };
-Output g_output;
+// Never destroyed: the thread may still run while the process exits
+// without BASS_Free.
+Output& g_output = *new Output;
 
 void ConvertBlock(const float* mix, char* out, DWORD frames, bool toFloat) {
     if (toFloat) {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-AudioRegistry g_AudioRegistry;
+// Never destroyed, like the configuration: the library's threads may still
+// use them while the process exits without BASS_Free.
+AudioRegistry& g_AudioRegistry = *new AudioRegistry;
 
 AudioCallbackGuard::AudioCallbackGuard(AudioChannel& channel) : channel_(channel) {
     DWORD self = GetCurrentThreadId();

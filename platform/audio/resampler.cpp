@@ -6,8 +6,7 @@
 
 namespace {
 
-constexpr int kTaps = 2 * AudioResampler::kHalf;
-constexpr int kPhases = 512;
+constexpr int kPhases = 256;
 constexpr double kKaiserBeta = 9.0;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -25,9 +24,9 @@ double BesselI0(double x) {
 
 void AudioResampler::Reset(unsigned chans, uint64_t origin) {
     chans_ = chans ? chans : 1;
-    // kHalf - 1 frames of silence before the first real one, so the first
-    // output frame already has its left-hand taps.
-    frames_ = kHalf - 1;
+    // kMaxHalf - 1 frames of silence before the first real one, so the
+    // first output frame already has its left-hand taps.
+    frames_ = kMaxHalf - 1;
     buf_.assign(frames_ * chans_, 0.0f);
     base_ = static_cast<int64_t>(origin) - static_cast<int64_t>(frames_);
     pos_ = static_cast<double>(frames_);
@@ -43,15 +42,24 @@ void AudioResampler::PushSilence(size_t count) {
     frames_ += count;
 }
 
+// Shrinking the band to follow a higher ratio widens the filter's
+// transition band unless the filter grows with it.
+int AudioResampler::HalfFor(double step) {
+    if (step <= 1.0) return kHalf;
+    return std::min(kMaxHalf, static_cast<int>(std::ceil(kHalf * step)));
+}
+
 size_t AudioResampler::InputNeeded(size_t outFrames, double step) const {
     if (outFrames == 0) return 0;
     double last = pos_ + static_cast<double>(outFrames - 1) * step;
-    size_t need = static_cast<size_t>(std::floor(last)) + kHalf + 1;
+    size_t need = static_cast<size_t>(std::floor(last)) + HalfFor(step) + 1;
     return need > frames_ ? need - frames_ : 0;
 }
 
-void AudioResampler::BuildTable(double cutoff) {
+void AudioResampler::BuildTable(double cutoff, int half) {
     cutoff_ = cutoff;
+    half_ = half;
+    const int kTaps = 2 * half;
     table_.assign(static_cast<size_t>(kPhases + 1) * kTaps, 0.0f);
     const double norm = BesselI0(kKaiserBeta);
     for (int p = 0; p <= kPhases; ++p) {
@@ -59,10 +67,10 @@ void AudioResampler::BuildTable(double cutoff) {
         float* row = &table_[static_cast<size_t>(p) * kTaps];
         double sum = 0.0;
         for (int k = 0; k < kTaps; ++k) {
-            double t = static_cast<double>(k - kHalf + 1) - frac;  // distance from the output point
+            double t = static_cast<double>(k - half + 1) - frac;  // distance from the output point
             double x = cutoff * t;
             double sinc = std::fabs(x) < 1e-12 ? 1.0 : std::sin(kPi * x) / (kPi * x);
-            double r = t / kHalf;
+            double r = t / half;
             double window = std::fabs(r) >= 1.0 ? 0.0 : BesselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / norm;
             double v = cutoff * sinc * window;
             row[k] = static_cast<float>(v);
@@ -87,10 +95,12 @@ size_t AudioResampler::Pull(float* out, size_t outFrames, double step) {
         return made;
     }
     double cutoff = step > 1.0 ? 0.97 / step : 0.97;
-    if (std::fabs(cutoff - cutoff_) > 1e-4) BuildTable(cutoff);
+    int half = HalfFor(step);
+    if (std::fabs(cutoff - cutoff_) > 1e-4 || half != half_) BuildTable(cutoff, half);
+    const int kTaps = 2 * half;
     while (made < outFrames) {
         size_t i = static_cast<size_t>(pos_);
-        if (i + kHalf >= frames_) break;
+        if (i + half >= frames_) break;
         double frac = pos_ - static_cast<double>(i);
         double ph = frac * kPhases;
         int p = static_cast<int>(ph);
@@ -98,7 +108,7 @@ size_t AudioResampler::Pull(float* out, size_t outFrames, double step) {
         float w1 = static_cast<float>(ph - p), w0 = 1.0f - w1;
         const float* r0 = &table_[static_cast<size_t>(p) * kTaps];
         const float* r1 = r0 + kTaps;
-        const float* x = &buf_[(i - kHalf + 1) * ch];
+        const float* x = &buf_[(i - half + 1) * ch];
         float* o = out + made * ch;
         for (unsigned c = 0; c < ch; ++c) o[c] = 0.0f;
         for (int k = 0; k < kTaps; ++k) {
@@ -115,8 +125,8 @@ size_t AudioResampler::Pull(float* out, size_t outFrames, double step) {
 
 void AudioResampler::Compact() {
     size_t i = static_cast<size_t>(pos_);
-    if (i < static_cast<size_t>(kHalf) + 1024) return;  // drop in batches
-    size_t drop = i - (kHalf - 1);
+    if (i < static_cast<size_t>(kMaxHalf) + 1024) return;  // drop in batches
+    size_t drop = i - (kMaxHalf - 1);
     buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(drop * chans_));
     frames_ -= drop;
     base_ += static_cast<int64_t>(drop);

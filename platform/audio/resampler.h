@@ -24,10 +24,12 @@ public:
     double Position() const { return static_cast<double>(base_) + pos_; }
     unsigned Chans() const { return chans_; }
 
-    static constexpr int kHalf = 16;  // taps on each side
+    static constexpr int kHalf = 16;     // taps on each side at ratios up to 1
+    static constexpr int kMaxHalf = 64;  // ...growing with the ratio up to this
 
 private:
-    void BuildTable(double cutoff);
+    void BuildTable(double cutoff, int half);
+    static int HalfFor(double step);
     void Compact();
 
     unsigned chans_ = 2;
@@ -36,5 +38,6 @@ private:
     int64_t base_ = 0;
     double pos_ = 0.0;        // fractional frame index into buf_
     double cutoff_ = -1.0;
-    std::vector<float> table_;  // (kPhases + 1) x (2 kHalf) taps
+    int half_ = kHalf;
+    std::vector<float> table_;  // (kPhases + 1) x (2 half_) taps
 };

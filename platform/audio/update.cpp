@@ -21,7 +21,9 @@ struct Update {
     std::mutex eventsLock;
     std::deque<SyncEvent> events;
 };
-Update g_update;
+// Never destroyed: the thread may still run while the process exits
+// without BASS_Free.
+Update& g_update = *new Update;
 
 // The buffered length a playing stream is topped up to, in frames.
 size_t FillTarget(const AudioChannel& ch) {

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Makes the decoding fixtures of the core audio tests with Debian's tools:
+#   make_core_fixtures.sh <output folder>
+# sine.*: two seconds of a 440 Hz stereo sine at half scale, 44100 Hz
+# (Opus decodes at 48000 Hz). The bad files: text named .mp3, an empty
+# file, a FLAC cut inside its first frame and one cut in half.
+set -eu
+out=$1
+mkdir -p "$out"
+cd "$out"
+sox -n -r 44100 -c 2 -b 16 sine.wav synth 2 sine 440 gain -6
+lame --quiet -b 128 sine.wav sine.mp3
+oggenc --quiet -q 4 -o sine.ogg sine.wav
+flac --silent --force --no-padding -o sine.flac sine.wav
+opusenc --quiet --bitrate 96 sine.wav sine.opus
+printf 'This is a plain text file, not audio at all.\n' > notaudio.mp3
+: > empty.mp3
+head -c 400 sine.flac > cut_first_frame.flac
+size=$(wc -c < sine.flac)
+head -c $((size / 2)) sine.flac > cut_half.flac
