@@ -105,6 +105,13 @@ bool ReadHandOverPath(const COPYDATASTRUCT* data, std::wstring* path) {
 void HandleHandOver(HWND window, const COPYDATASTRUCT* data) {
     std::wstring path;
     if (!ReadHandOverPath(data, &path)) return;
+    if (!g_Shell.StartupComplete) {
+        // Taken during the audio start-up (its message boxes let messages
+        // through): nothing may play yet, so the path joins the command
+        // line's list or waits for the start-up to arm the timer.
+        AppendPathEntries(path, g_Playlist.entries.empty() ? g_Shell.PendingFiles : g_Playlist.entries);
+        return;
+    }
     DWORD elapsed = GetTickCount() - g_Shell.WindowCreationTick;
     if (elapsed < kJoinWindowMs && !g_Playlist.entries.empty()) {
         // A second start right after the first: its files join the list the

@@ -34,6 +34,9 @@ bool StartUp(HWND window) {
     // Audio start-up; when it fails it has shown its own error box and the
     // window is not created.
     if (!InitAudio(window)) return false;
+    // Nothing after this point makes the creation fail, so from here on the
+    // shutdown writes back what the program holds.
+    g_Shell.StartupComplete = true;
 
     // Database: OpenDatabase(); the program runs on without one.
 
@@ -49,6 +52,8 @@ bool StartUp(HWND window) {
     SetTimer(window, TIMER_STATUS, kStatusPeriodMs, nullptr);
     SetTimer(window, TIMER_SCHEDULER, kSchedulerPeriodMs, nullptr);
     g_Shell.WindowCreationTick = GetTickCount();
+    // Paths a second start handed over during the audio start-up.
+    if (!g_Shell.PendingFiles.empty()) SetTimer(window, TIMER_PENDING_FILES, 300, nullptr);
 
     // Files from the command line: entry 0 plays. With LoadFolder and a
     // single entry, that file plays inside its whole folder once the folder
@@ -56,7 +61,6 @@ bool StartUp(HWND window) {
     if (!g_Playlist.entries.empty()) PlayTrack(0);
 
     // UpdateStatusBar().
-    g_Shell.StartupComplete = true;
     return true;
 }
 

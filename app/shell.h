@@ -29,9 +29,9 @@ struct ShellState {
     // GetTickCount() when WM_CREATE started the timers; a hand-over within
     // 300 ms of it joins the playlist that the command line made.
     DWORD WindowCreationTick = 0;
-    // True once WM_CREATE has run to its end. A window whose creation failed
-    // is torn down without saving anything, so a failed start leaves the
-    // settings file as it was.
+    // True once WM_CREATE is past the audio start-up, the last step that can
+    // fail. A window whose creation failed is torn down without saving
+    // anything, so a failed start leaves the settings file as it was.
     bool StartupComplete = false;
     // Paths from a second start, waiting for TIMER_PENDING_FILES.
     std::vector<std::wstring> PendingFiles;

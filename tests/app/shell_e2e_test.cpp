@@ -94,14 +94,21 @@ struct PlaylistReader {
         return paths;
     }
 
+    // Waits until the playlist is expected; on failure says what it was.
     bool WaitFor(HWND mainWindow, const std::vector<std::wstring>& expected) {
-        return E2eWaitFor([&] { return Read(mainWindow) == expected; });
+        std::vector<std::wstring> last;
+        if (E2eWaitFor([&] { return (last = Read(mainWindow)) == expected; })) return true;
+        std::string shown;
+        for (const std::wstring& entry : last) shown += " [" + E2eToUtf8(entry) + "]";
+        ADD_FAILURE() << "playlist was" << shown;
+        return false;
     }
 };
 
-// A short silent WAV file: 0.2 s of 8 kHz mono 16-bit samples.
+// A silent WAV file: 30 s of 8 kHz mono 16-bit samples, long enough that no
+// track ends (and the next one starts) while a test runs.
 std::string SilentWav() {
-    const uint32_t dataBytes = 3200;
+    const uint32_t dataBytes = 8000 * 2 * 30;
     std::string wav;
     auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
     auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
@@ -119,6 +126,16 @@ std::string SilentWav() {
     put32(dataBytes);
     wav.append(dataBytes, '\0');
     return wav;
+}
+
+// A settings file as the program keeps it: UTF-16LE with its byte-order mark.
+std::string Utf16File(const std::wstring& text) {
+    std::string bytes("\xFF\xFE");
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
+    }
+    return bytes;
 }
 
 // Windows path of a short audio file made in the sandbox.
@@ -284,10 +301,13 @@ INSTANTIATE_TEST_SUITE_P(Ways, ShellExit, testing::Values(CMD_EXIT, CMD_TRAY_EXI
 TEST(ShellE2e, SecondStartHandsOverExistingFilesAbsolute) {
     CorvantaRun run;
     ASSERT_TRUE(run.Prepare());
+    // Track changes are spoken, so the entry that starts playing is heard.
+    ASSERT_TRUE(run.box.WriteFile(L"Corvanta.ini", Utf16File(L"[Speech]\r\nTrackChange=1\r\n")));
     ASSERT_TRUE(run.box.MakeFolder(L"music"));
-    std::wstring a = MakeFile(run.box, L"music\\a.wav");
+    const std::wstring cafe = L"Caf\u00e9 \u041f\u0435\u0441\u043d\u044f.wav";
+    std::wstring a = MakeFile(run.box, L"music\\" + cafe);
     std::wstring b = MakeFile(run.box, L"music\\b b.wav");
-    std::wstring c = MakeFile(run.box, L"music\\Caf\u00e9 \u041f\u0435\u0441\u043d\u044f.wav");
+    std::wstring c = MakeFile(run.box, L"music\\c.wav");
     ASSERT_TRUE(run.Start());
     PlaylistReader reader;
     EXPECT_TRUE(reader.Read(run.window).empty());
@@ -296,13 +316,15 @@ TEST(ShellE2e, SecondStartHandsOverExistingFilesAbsolute) {
     // share; the URL and the missing file are not handed over.
     E2eProcess second;
     ASSERT_TRUE(second.Start(run.box.ProgramPath(),
-                             {L"a.wav", L"http://example.test/stream.mp3", L"b b.wav",
-                              L"missing.wav", L"Caf\u00e9 \u041f\u0435\u0441\u043d\u044f.wav"},
+                             {cafe, L"http://example.test/stream.mp3", L"b b.wav", L"missing.wav", L"c.wav"},
                              run.box.Path(L"music")));
     DWORD code = 1;
     ASSERT_TRUE(second.WaitForExit(kE2eTimeoutMs, &code));
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(reader.WaitFor(run.window, {a, b, c}));
+    // The first entry plays; its name reaches the screen reader unchanged.
+    EXPECT_TRUE(run.box.WaitForSpeechLine(
+        "SPEAK Caf\xC3\xA9 \xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.wav"));
 
     // A later hand-over replaces the playlist.
     E2eProcess third;
@@ -310,14 +332,17 @@ TEST(ShellE2e, SecondStartHandsOverExistingFilesAbsolute) {
     ASSERT_TRUE(third.WaitForExit(kE2eTimeoutMs, &code));
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(reader.WaitFor(run.window, {b}));
+    EXPECT_TRUE(run.box.WaitForSpeechLine("SPEAK b b.wav"));
 
     // A second start with nothing usable sends nothing and disturbs nothing.
+    size_t spoken = run.box.SpokenTexts().size();
     E2eProcess fourth;
-    ASSERT_TRUE(fourth.Start(run.box.ProgramPath(), {L"http://example.test/", L"nothing-here.mp3"}));
+    ASSERT_TRUE(fourth.Start(run.box.ProgramPath(), {L"http://example.test/", L"nothing-here.wav"}));
     ASSERT_TRUE(fourth.WaitForExit(kE2eTimeoutMs, &code));
     EXPECT_EQ(code, 0u);
     Sleep(600);
     EXPECT_EQ(reader.Read(run.window), std::vector<std::wstring>{b});
+    EXPECT_EQ(run.box.SpokenTexts().size(), spoken);
     EXPECT_EQ(run.Close(), 0);
 }
 
@@ -345,14 +370,14 @@ TEST(ShellE2e, HandOversCloseTogetherMakeOnePlaylist) {
     ASSERT_EQ(reader.Read(run.window), std::vector<std::wstring>{a});
     Sleep(400);  // past the joining time of the start
 
+    // Two hand-overs in quick succession (well within 300 ms of each other,
+    // even on a loaded machine): both wait together until 300 ms after the
+    // last one, then replace the list in arrival order.
     LRESULT result = 0;
     ASSERT_TRUE(E2eSendCopyData(run.window, 1, b, &result));
     EXPECT_EQ(result, 1);
-    Sleep(150);
     ASSERT_TRUE(E2eSendCopyData(run.window, 2, c, &result));
     EXPECT_EQ(result, 1);
-    // Both wait together until 300 ms after the last one, then replace the
-    // list in arrival order.
     EXPECT_TRUE(reader.WaitFor(run.window, {b, c}));
     EXPECT_EQ(run.Close(), 0);
 }
