@@ -214,6 +214,18 @@ TEST(ShellE2e, ShuffleSpeaksAndSavesAtOnce) {
     EXPECT_EQ(IniValue(run.Ini(), L"Playback", L"Shuffle"), "1");
 }
 
+TEST(ShellE2e, KeysBecomeCommandsThroughTheAcceleratorTable) {
+    CorvantaRun run;
+    ASSERT_TRUE(run.Prepare());
+    ASSERT_TRUE(run.Start());
+    // The H key as the keyboard delivers it, with no modifier held.
+    ASSERT_TRUE(E2ePost(run.window, WM_KEYDOWN, 'H', 0x00230001));
+    ASSERT_TRUE(E2ePost(run.window, WM_KEYUP, 'H', 0xC0230001));
+    ASSERT_TRUE(run.box.WaitForSpeechLine("SPEAK Shuffle on"));
+    EXPECT_EQ(IniValue(run.Ini(), L"Playback", L"Shuffle"), "1");
+    EXPECT_EQ(run.Close(), 0);
+}
+
 TEST(ShellE2e, BurstOfAnnouncementsEndsInTheLastOne) {
     CorvantaRun run;
     ASSERT_TRUE(run.Prepare());
