@@ -1,0 +1,34 @@
+#!/bin/sh
+# Makes the audio files of the player's end-to-end tests with Debian's
+# encoders:  make_fixtures.sh <output folder>
+# Sines, so whatever plays is heard on the null sink's monitor too.
+set -eu
+out=$1
+mkdir -p "$out"
+cd "$out"
+# Short entries for playing a list through.
+for name in one two three; do
+    sox -n -r 22050 -c 1 -b 16 "short-$name.wav" synth 1.2 sine 440
+done
+# Entries long enough that none ends while a test works on it.
+for n in 1 2 3 4 5 6 7 8; do
+    sox -n -r 8000 -c 1 -b 16 "t$n.wav" synth 40 sine 330
+done
+# Twelve minutes, for the minute steps: FLAC keeps it small.
+sox -n -r 8000 -c 1 -b 16 long.wav trim 0 720
+flac -s -f -o long.flac long.wav
+rm long.wav
+# Twenty seconds, for the second steps and the end of a track.
+sox -n -r 22050 -c 1 -b 16 twenty.wav synth 20 sine 440
+
+# The readout files: 5.5 seconds each, so the length is 0:05 whatever an
+# encoder adds at the end.
+sox -n -r 44100 -c 2 -b 16 untagged.wav synth 5.5 sine 440
+lame --quiet -b 128 untagged.wav untagged.mp3
+# Tagged by the encoder itself: UTF-16 text frames and a COMM frame.
+lame --quiet -b 128 --id3v2-only --tt "Morning Song" --ta "Anna Berg" --tl "First Light" --ty 2021 \
+    --tn 3 --tg Jazz --tc "Recorded live" untagged.wav tagged.mp3
+# Title only: announced by the title alone.
+lame --quiet -b 128 --id3v2-only --tt "Lonely Title" untagged.wav title-only.mp3
+flac -s -f -T "TITLE=River Song" -T "ARTIST=Flac Artist" -T "ALBUM=Flac Album" -T "DATE=2019" \
+    -T "TRACKNUMBER=2" -T "GENRE=Folk" -T "COMMENT=From the hills" -o tagged.flac untagged.wav

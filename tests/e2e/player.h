@@ -1,0 +1,52 @@
+// The real corvanta.exe in a sandbox of its own, with the recording speech
+// client beside it, the test audio files copied in and a prepared settings
+// file; driven by the commands a user's keys produce, and read through what
+// it speaks.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+
+// Folder of the generated audio files (make_fixtures.sh).
+std::wstring E2eAudioFixtureDir();
+
+class Player {
+  public:
+    // Copies the program, the speech client and the named fixture files
+    // (found in E2eAudioFixtureDir) into a fresh sandbox, and writes the
+    // settings file (ANSI text) when ini is not empty.
+    bool Prepare(const std::vector<std::wstring>& fixtures, const std::string& ini = std::string());
+    // Starts the program with these sandbox files (relative names) on its
+    // command line and waits for its window.
+    bool Start(const std::vector<std::wstring>& files = {});
+    // Ends it through its window; the exit code, or -1.
+    long Close();
+
+    std::wstring Path(const std::wstring& name) const { return box.Path(name); }
+
+    // How many texts have been spoken so far; a mark for the waits below.
+    size_t Mark() const { return box.SpokenTexts().size(); }
+    // The texts spoken after a mark.
+    std::vector<std::string> SpokenSince(size_t mark) const;
+    // Waits until a text after mark equals text.
+    bool WaitSpoken(size_t mark, const std::string& text, DWORD timeoutMs = kE2eTimeoutMs) const;
+    // Posts a command and gives the first text spoken after it (empty when
+    // nothing was spoken in time).
+    std::string Ask(WORD command, DWORD timeoutMs = kE2eTimeoutMs);
+    // Sends a command and returns once the program has handled it. What it
+    // speaks is spoken after that: an Ask that follows gets that text first.
+    bool Do(WORD command);
+
+    // The elapsed time readout, "0:05".
+    std::string Elapsed();
+    // The location readout, "Filename: a.wav".
+    std::string Location();
+
+    E2eSandbox box;
+    E2eProcess app;
+    HWND window = nullptr;
+};
