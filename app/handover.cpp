@@ -18,7 +18,6 @@ constexpr DWORD kWindowWaitMs = 5000;
 constexpr DWORD kWindowPollMs = 50;
 // A hand-over this soon after window creation joins the command line's list.
 constexpr DWORD kJoinWindowMs = 300;
-constexpr UINT kPendingFilesDelayMs = 300;
 
 // The command-line arguments after the program itself; empty when the
 // command line cannot be split.
@@ -120,7 +119,7 @@ void HandleHandOver(HWND window, const COPYDATASTRUCT* data) {
         return;
     }
     AppendPathEntries(path, g_Shell.PendingFiles);
-    SetTimer(window, TIMER_PENDING_FILES, kPendingFilesDelayMs, nullptr);
+    SetTimer(window, TIMER_PENDING_FILES, PendingFilesDelayMs, nullptr);
 }
 
 void PlayPendingFiles(HWND window) {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// Paths handed over within this time of each other are played as one list.
+constexpr UINT PendingFilesDelayMs = 300;
+
 // The second start: hands every command-line argument that names an existing
 // file or folder, made absolute, to the running instance's main window. Waits
 // a few seconds for that window when the first instance is still starting;

@@ -44,7 +44,7 @@ void AddLibraryFolder() {
 HWND CurrentYouTubeDialog() { return nullptr; }
 
 int RunMessageLoop(HWND window) {
-    MSG message;
+    MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         HWND dialog = CurrentYouTubeDialog();
         if (dialog != nullptr) {

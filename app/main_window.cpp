@@ -53,7 +53,7 @@ bool StartUp(HWND window) {
     SetTimer(window, TIMER_SCHEDULER, kSchedulerPeriodMs, nullptr);
     g_Shell.WindowCreationTick = GetTickCount();
     // Paths a second start handed over during the audio start-up.
-    if (!g_Shell.PendingFiles.empty()) SetTimer(window, TIMER_PENDING_FILES, 300, nullptr);
+    if (!g_Shell.PendingFiles.empty()) SetTimer(window, TIMER_PENDING_FILES, PendingFilesDelayMs, nullptr);
 
     // Files from the command line: entry 0 plays. With LoadFolder and a
     // single entry, that file plays inside its whole folder once the folder
