@@ -201,6 +201,12 @@ TEST(TransportE2e, FailuresAtTheEndOfTheListNeverWrapToItsStart) {
     // t1.wav was not tried again: it would have been announced.
     EXPECT_EQ(player.SpokenSince(mark), (std::vector<std::string>{"Filename: bad2.mp3", "Nothing playing"}));
     EXPECT_TRUE(E2eMessageBoxes(player.app.Id()).empty());
+
+    // With nothing playing, Play/Pause and Play start the list from the top.
+    EXPECT_EQ(player.Ask(CMD_PLAY_PAUSE), "t1.wav");
+    ASSERT_TRUE(player.Do(CMD_NEXT));
+    EXPECT_EQ(player.Ask(CMD_SPEAK_DURATION), "Nothing playing");
+    EXPECT_EQ(player.Ask(CMD_PLAY), "t1.wav");
     EXPECT_EQ(player.Close(), 0);
 }
 
