@@ -1,0 +1,147 @@
+// Audio library figures: decoding speed per format, and what the output
+// path (update thread, mixer, rate conversion, device) costs in CPU time
+// per second of audio heard.
+//   audio_bench.exe [--no-sound] [file ...]
+// Without files it decodes the core test fixtures of the build tree. The
+// output figures use the null sink's device, or with --no-sound device 0,
+// which runs the same threads against a clock.
+#include <windows.h>
+
+#include <cstdio>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_library.h"
+
+namespace {
+
+double CpuSeconds() {
+    FILETIME create, exit, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &create, &exit, &kernel, &user);
+    auto sec = [](FILETIME t) {
+        return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e7;
+    };
+    return sec(kernel) + sec(user);
+}
+
+double WallSeconds() {
+    LARGE_INTEGER f, c;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&c);
+    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+std::wstring ExeFolder() {
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p(path, n);
+    return p.substr(0, p.find_last_of(L'\\') + 1);
+}
+
+void LoadPlugins(const std::wstring& build) {
+    for (const wchar_t* name : {L"bassflac.dll", L"bassopus.dll", L"basswma.dll", L"basswv.dll", L"bassape.dll",
+                                L"bassalac.dll", L"bass_aac.dll"})
+        BASS_PluginLoad((build + L"out\\lib\\" + name).c_str(), BASS_UNICODE);
+}
+
+// Decodes the file again and again for about two seconds of wall time.
+void BenchDecode(const std::wstring& path, bool asFloat) {
+    DWORD flags = BASS_UNICODE | BASS_STREAM_DECODE | (asFloat ? BASS_SAMPLE_FLOAT : 0);
+    HSTREAM s = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, flags);
+    if (!s) {
+        std::printf("%-40ls cannot open (error %d)\n", path.c_str(), BASS_ErrorGetCode());
+        return;
+    }
+    std::vector<char> buffer(65536);
+    double bytes = 0;
+    double cpu0 = CpuSeconds(), wall0 = WallSeconds();
+    while (WallSeconds() - wall0 < 2.0) {
+        DWORD got = BASS_ChannelGetData(s, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (got == static_cast<DWORD>(-1)) {
+            BASS_ChannelSetPosition(s, 0, BASS_POS_BYTE);
+            continue;
+        }
+        bytes += got;
+    }
+    double cpu = CpuSeconds() - cpu0;
+    double audio = BASS_ChannelBytes2Seconds(s, static_cast<QWORD>(bytes));
+    std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
+    std::printf("decode %-14ls %-6s %8.0f x real time  (%.1f s of audio in %.2f s CPU)\n", name.c_str(),
+                asFloat ? "float" : "16-bit", cpu > 0 ? audio / cpu : 0.0, audio, cpu);
+    BASS_StreamFree(s);
+}
+
+struct Sine {
+    double phase = 0, step = 0;
+    static DWORD CALLBACK Proc(HSTREAM, void* buffer, DWORD length, void* user) {
+        auto* self = static_cast<Sine*>(user);
+        float* f = static_cast<float*>(buffer);
+        for (DWORD i = 0; i < length / 8; ++i) {
+            f[2 * i] = f[2 * i + 1] = static_cast<float>(0.25 * std::sin(self->phase));
+            self->phase += self->step;
+        }
+        return length;
+    }
+};
+
+// Plays a sine user stream for a few seconds and reports the CPU time the
+// whole library took per second of audio.
+void BenchOutput(const char* label, DWORD freq, float rate) {
+    Sine sine;
+    sine.step = 2 * 3.14159265358979 * 440.0 / freq;
+    HSTREAM s = BASS_StreamCreate(freq, 2, BASS_SAMPLE_FLOAT, &Sine::Proc, &sine);
+    if (!s) {
+        std::printf("output %-28s cannot create (error %d)\n", label, BASS_ErrorGetCode());
+        return;
+    }
+    if (rate != 1.0f) BASS_ChannelSetAttribute(s, BASS_ATTRIB_FREQ, freq * rate);
+    BASS_ChannelSetAttribute(s, BASS_ATTRIB_VOL, 0.7f);
+    BASS_ChannelPlay(s, FALSE);
+    Sleep(300);
+    double cpu0 = CpuSeconds(), wall0 = WallSeconds();
+    Sleep(4000);
+    double cpu = CpuSeconds() - cpu0, wall = WallSeconds() - wall0;
+    std::printf("output %-28s %6.2f ms CPU per second of audio\n", label, 1000.0 * cpu / wall);
+    BASS_StreamFree(s);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::wstring build = ExeFolder() + L"..\\";
+    LoadPlugins(build);
+    std::vector<std::wstring> files;
+    bool noSound = false;  // --no-sound: device 0, a clock, to tell the library's cost from the driver's
+    for (int i = 1; i < argc; ++i) {
+        if (std::wstring(argv[i]) == L"--no-sound")
+            noSound = true;
+        else
+            files.push_back(argv[i]);
+    }
+    if (files.empty())
+        for (const wchar_t* name : {L"sine.wav", L"sine.mp3", L"sine.ogg", L"sine.flac", L"sine.opus"})
+            files.push_back(build + L"tests\\fixtures\\core\\" + name);
+    for (const std::wstring& f : files) {
+        BenchDecode(f, false);
+        BenchDecode(f, true);
+    }
+
+    int device = noSound ? 0 : -1;
+    BASS_DEVICEINFO info;
+    for (DWORD i = 1; BASS_GetDeviceInfo(i, &info); ++i)
+        if (device && std::string(info.name).find("Null") != std::string::npos) device = static_cast<int>(i);
+    if (!BASS_Init(device, 44100, 0, nullptr, nullptr)) {
+        std::printf("output: no device (error %d)\n", BASS_ErrorGetCode());
+        return 1;
+    }
+    double idle0 = CpuSeconds();
+    Sleep(2000);
+    std::printf("output %-28s %6.2f ms CPU per second\n", "idle (nothing playing)", (CpuSeconds() - idle0) * 500.0);
+    BenchOutput("44100 Hz, same rate", 44100, 1.0f);
+    BenchOutput("48000 Hz, converted", 48000, 1.0f);
+    BenchOutput("44100 Hz at rate 1.5", 44100, 1.5f);
+    BenchOutput("44100 Hz at rate 3", 44100, 3.0f);
+    BASS_Free();
+    return 0;
+}
