@@ -58,6 +58,16 @@ TEST(TransportE2e, PlaysTheListThroughAnnouncingEachTrack) {
     EXPECT_EQ(player.Close(), 0);
 }
 
+TEST(TransportE2e, TrackChangesAreNotAnnouncedUnlessAsked) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"short-one.wav", L"tagged.mp3"}, "[Speech]\r\nTrackChange=0\r\n"));
+    ASSERT_TRUE(player.Start({L"short-one.wav", L"tagged.mp3"}));
+    // The list moves on to the second entry all the same.
+    ASSERT_TRUE(E2eWaitFor([&] { return player.Location() == "Filename: tagged.mp3"; }, 20000));
+    for (const std::string& text : player.SpokenSince(0)) EXPECT_EQ(text.rfind("Filename: ", 0), 0u) << text;
+    EXPECT_EQ(player.Close(), 0);
+}
+
 TEST(TransportE2e, NextPreviousAndTheThreeSecondRule) {
     Player player;
     ASSERT_TRUE(player.Prepare({L"t1.wav", L"t2.wav", L"t3.wav"}, kSpeakTrackChanges));
