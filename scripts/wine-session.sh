@@ -10,7 +10,8 @@ case "${1:-}" in
     corvanta_wine_prefix
     corvanta_audio_up
     echo "$CORVANTA_OWN_PULSE" > "$state"
-    "$CORVANTA_WINESERVER" -p
+    # Exits with 2 when a server for the prefix already runs: that one serves.
+    "$CORVANTA_WINESERVER" -p || true
     ;;
   stop)
     "$CORVANTA_WINESERVER" -k >/dev/null 2>&1 || true
