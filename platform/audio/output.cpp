@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kBlocks = 8;        // queued blocks
 constexpr DWORD kBlockMs = 10;    // per block: about 80 ms of latency in all
+constexpr DWORD kStallMs = 2000;  // no block done for this long: the device is reset
 
 struct Output {
     std::thread thread;
@@ -47,13 +48,21 @@ void WaveLoop() {
     std::vector<float> mix(g_output.blockFrames * 2);
     uint64_t written = 0;
     int next = 0;
+    DWORD lastDone = GetTickCount();
     while (g_output.running) {
         WAVEHDR& h = g_output.headers[next];
         if (h.dwFlags & WHDR_PREPARED) {
             if (!(h.dwFlags & WHDR_DONE)) {
+                // A device that stops taking blocks (a driver hiccup, a
+                // device gone) is reset, so streams go on to their end.
+                if (GetTickCount() - lastDone > kStallMs) {
+                    waveOutReset(g_output.wave);
+                    lastDone = GetTickCount();
+                }
                 WaitForSingleObject(g_output.event, 20);
                 continue;
             }
+            lastDone = GetTickCount();
             g_output.played += g_output.blockFrames;
             h.dwFlags &= ~WHDR_DONE;
         } else {

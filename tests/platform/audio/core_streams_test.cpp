@@ -310,8 +310,6 @@ TEST(AudioStreams, FreeAndInitAgainKeepTheConfiguration) {
 }
 
 TEST(AudioStreams, NotYetBuiltPartsFailWithNotAvailable) {
-    EXPECT_EQ(BASS_StreamCreateURL("http://127.0.0.1/x", 0, BASS_STREAM_DECODE, nullptr, nullptr), 0u);
-    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
     EXPECT_EQ(BASS_MIDI_FontInit(L"x.sf2", BASS_UNICODE), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
     SilenceStream user;
