@@ -18,8 +18,14 @@
 // DSPs and effects of one channel run in priority order, the higher
 // priority first; of equal priorities the one set first runs first.
 //
-// Functions not yet built (URL streams, tempo streams, the effect types,
-// MIDI, encoders) return failure with BASS_ERROR_NOTAVAIL.
+// Stopping a played stream keeps what it had buffered, so playing it again
+// goes on where it stopped; playing a stream that has ended starts it from
+// the beginning. A seek always drops what was buffered; with BASS_POS_FLUSH
+// the effects' state (echo tails and the like) is cleared too.
+//
+// Parts not built yet (MIDI, encoders) fail with BASS_ERROR_NOTAVAIL;
+// BASS_ChannelSetFX fails with BASS_ERROR_ILLTYPE until the effects are
+// installed.
 #pragma once
 
 #include <windows.h>
@@ -309,8 +315,10 @@ QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode);  // (QWORD)-1 on error
 BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode);
 double BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos);
 QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double pos);
-// length in bytes, with BASS_DATA_FLOAT for float data; fills the whole
-// request unless the channel ends; (DWORD)-1 on error or once it has ended.
+// Reads a decoding channel: length in bytes, with BASS_DATA_FLOAT for float
+// data; fills the whole request unless the channel ends; (DWORD)-1 on error
+// or once it has ended (BASS_ERROR_ENDED). A played stream answers
+// BASS_ERROR_NOTAVAIL.
 DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
 BOOL BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value);
 BOOL BASS_ChannelGetAttribute(DWORD handle, DWORD attrib, float* value);
