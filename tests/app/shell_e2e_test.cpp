@@ -94,6 +94,20 @@ struct PlaylistReader {
         return paths;
     }
 
+    // Posts the query instead of sending it: only the message loop takes
+    // posted messages, so an answer means the start-up has ended (sent
+    // messages may be answered while the audio start-up still runs). Needs a
+    // playlist of at least one entry.
+    bool WaitForMessageLoop(HWND mainWindow) {
+        entries.clear();
+        if (!E2ePost(mainWindow, WM_USER_QUERY_PLAYLIST, reinterpret_cast<WPARAM>(window), 0)) return false;
+        return E2eWaitFor([&] {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+            return !entries.empty();
+        });
+    }
+
     // Waits until the playlist is expected; on failure says what it was.
     bool WaitFor(HWND mainWindow, const std::vector<std::wstring>& expected) {
         std::vector<std::wstring> last;
@@ -380,7 +394,9 @@ TEST(ShellE2e, HandOversCloseTogetherMakeOnePlaylist) {
     ASSERT_TRUE(run.Start({a}));
     PlaylistReader reader;
     ASSERT_EQ(reader.Read(run.window), std::vector<std::wstring>{a});
-    Sleep(400);  // past the joining time of the start
+    // Past the start-up and its joining time.
+    ASSERT_TRUE(reader.WaitForMessageLoop(run.window));
+    Sleep(400);
 
     // Two hand-overs in quick succession (well within 300 ms of each other,
     // even on a loaded machine): both wait together until 300 ms after the
