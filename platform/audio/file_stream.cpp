@@ -197,7 +197,8 @@ std::unique_ptr<FileSource> FileSource::Open(std::unique_ptr<AudioByteInput> inp
         frames -= par->initial_padding;
     if (frames >= 0) s->length_ = static_cast<QWORD>(frames) * s->format_.FrameBytes();
     if (s->eof_) s->length_ = static_cast<QWORD>(std::max<int64_t>(s->nextFrame_, 0)) * s->format_.FrameBytes();  // all of it fit in the first look
-    int64_t bitRate = s->fmt_->bit_rate > 0 ? s->fmt_->bit_rate : par->bit_rate;
+    // The stream's own rate first: the file's average counts its tags too.
+    int64_t bitRate = par->bit_rate > 0 ? par->bit_rate : s->fmt_->bit_rate;
     s->bitrate_ = bitRate > 0 ? static_cast<float>(bitRate / 1000.0) : 0.0f;
     *error = BASS_OK;
     return s;

@@ -15,14 +15,16 @@ struct Format {
     const wchar_t* plugin;  // null: built in
     DWORD freq;
     double lengthTolerance;  // seconds the container's length may differ by before decoding
+    float kbps;              // the bitrate it was made with, 0 for a variable one
 };
 
 const Format kFormats[] = {
-    {L"sine.wav", nullptr, 44100, 0.0},
-    {L"sine.mp3", nullptr, 44100, 0.015},  // the encoder's end padding is known only at the end
-    {L"sine.ogg", nullptr, 44100, 0.0},
-    {L"sine.flac", L"bassflac.dll", 44100, 0.0},
-    {L"sine.opus", L"bassopus.dll", 48000, 0.0},
+    {L"sine.wav", nullptr, 44100, 0.0, 1411},
+    {L"sine.mp3", nullptr, 44100, 0.015, 128},  // the encoder's end padding is known only at the end
+    {L"tagged.mp3", nullptr, 44100, 0.015, 128},
+    {L"sine.ogg", nullptr, 44100, 0.0, 0},
+    {L"sine.flac", L"bassflac.dll", 44100, 0.0, 0},
+    {L"sine.opus", L"bassopus.dll", 48000, 0.0, 0},
 };
 
 // Decodes a whole channel into float samples.
@@ -91,6 +93,7 @@ TEST_P(AudioDecode, GivesTheLengthAndTheSineAs16BitAndFloat) {
         ASSERT_TRUE(BASS_ChannelGetAttribute(s, BASS_ATTRIB_BITRATE, &kbps));
         EXPECT_GT(kbps, 16.0f);
         EXPECT_LT(kbps, 1500.0f);
+        if (f.kbps > 0) EXPECT_EQ(static_cast<int>(kbps), static_cast<int>(f.kbps));
 
         std::vector<float> samples = DecodeAll(s, asFloat, 2);
         // Once decoded to its end, the length is what was really decoded.

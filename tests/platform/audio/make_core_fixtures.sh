@@ -18,3 +18,5 @@ printf 'This is a plain text file, not audio at all.\n' > notaudio.mp3
 head -c 400 sine.flac > cut_first_frame.flac
 size=$(wc -c < sine.flac)
 head -c $((size / 2)) sine.flac > cut_half.flac
+# A 128 kbps MP3 with a long ID3v2 tag: the tag must not count in its bitrate.
+lame --quiet -b 128 --id3v2-only --tt "A title long enough to make the tag weigh" --tc "$(printf '%0400d' 0)" sine.wav tagged.mp3
