@@ -25,13 +25,36 @@ struct Update {
 // without BASS_Free.
 Update& g_update = *new Update;
 
+// How many times faster than its own rate a stream is played (at least 1,
+// at most 8, as far as buffering is concerned).
+double RateFactor(const AudioChannel& ch) {
+    double f = ch.attribFreq > 0.0f ? ch.attribFreq / static_cast<double>(ch.format.freq) : 1.0;
+    return std::min(std::max(f, 1.0), 8.0);
+}
+
 // The buffered length a playing stream is topped up to, in frames.
 size_t FillTarget(const AudioChannel& ch) {
     size_t cap = ch.ring.size() / ch.format.chans;
-    size_t least = static_cast<size_t>(static_cast<uint64_t>(ch.format.freq) *
-                                       (2 * g_AudioConfig.updatePeriodMs + 100) / 1000);
+    double speed = RateFactor(ch);
+    size_t least = static_cast<size_t>(speed * ch.format.freq * (2 * g_AudioConfig.updatePeriodMs + 100) / 1000);
     size_t target = static_cast<size_t>(static_cast<double>(cap) * ch.attribBuffer);
     return std::min(cap, std::max(target, least));
+}
+
+// A stream played faster uses its buffer up sooner: the buffer grows with
+// the rate, so it still lasts the configured time. Lock held.
+void SizeRingForRate(AudioChannel& ch) {
+    const unsigned chans = ch.format.chans;
+    size_t cap = ch.ring.size() / chans;
+    size_t want = static_cast<size_t>(static_cast<double>(ch.RingCapacity()) * RateFactor(ch));
+    if (want <= cap) return;
+    std::vector<float> bigger(want * chans, 0.0f);
+    for (size_t i = 0; i < ch.ringFrames; ++i) {
+        size_t from = (ch.ringRead + i) % cap;
+        std::copy_n(&ch.ring[from * chans], chans, &bigger[i * chans]);
+    }
+    ch.ring.swap(bigger);
+    ch.ringRead = 0;
 }
 
 void AppendToRing(AudioChannel& ch, const uint8_t* data, size_t frames) {
@@ -60,6 +83,7 @@ void FillChannel(const std::shared_ptr<AudioChannel>& chp) {
         {
             std::lock_guard<std::mutex> lock(ch.lock);
             if (ch.freed || ch.state != AudioPlayState::Playing || ch.sourceEnded || ch.endMixed) return;
+            SizeRingForRate(ch);
             size_t target = FillTarget(ch);
             if (ch.ringFrames >= target) return;
             want = std::min<size_t>(target - ch.ringFrames, 16384);

@@ -155,28 +155,31 @@ TEST(AudioPlayback, RateAttributeChangesHowFastTheStreamIsHeard) {
     AudioSession session;
     ASSERT_TRUE(session.ok());
     std::wstring path = WriteTempFile(L"rate.wav", IndexWav(44100 * 10));
-    HSTREAM s = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_UNICODE);
-    ASSERT_NE(s, 0u);
-    ASSERT_TRUE(BASS_ChannelSetAttribute(s, BASS_ATTRIB_FREQ, 44100.0f * 3));
+    // Two streams through the same device blocks: however fast the device
+    // takes them, the fast one moves on three times as far.
+    HSTREAM normal = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_UNICODE);
+    HSTREAM fast = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_UNICODE);
+    ASSERT_NE(normal, 0u);
+    ASSERT_NE(fast, 0u);
+    ASSERT_TRUE(BASS_ChannelSetAttribute(fast, BASS_ATTRIB_FREQ, 44100.0f * 3));
     float freq = 0;
-    ASSERT_TRUE(BASS_ChannelGetAttribute(s, BASS_ATTRIB_FREQ, &freq));
+    ASSERT_TRUE(BASS_ChannelGetAttribute(fast, BASS_ATTRIB_FREQ, &freq));
     EXPECT_FLOAT_EQ(freq, 132300.0f);
-    ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
-    ASSERT_TRUE(WaitUntil([&] { return PositionSeconds(s) > 0.1; }));
-    DWORD t0 = GetTickCount();
-    double p0 = PositionSeconds(s);
-    Sleep(600);
-    double heard = PositionSeconds(s) - p0;
-    double wall = (GetTickCount() - t0) / 1000.0;
-    // Three seconds of the stream per second; generous for a loaded machine.
-    EXPECT_GT(heard, 2.0 * wall);
-    EXPECT_LT(heard, 4.0 * wall);
+    ASSERT_TRUE(BASS_ChannelSetAttribute(normal, BASS_ATTRIB_VOL, 0.0f));
+    ASSERT_TRUE(BASS_ChannelPlay(normal, FALSE));
+    ASSERT_TRUE(BASS_ChannelPlay(fast, FALSE));
+    ASSERT_TRUE(WaitUntil([&] { return PositionSeconds(normal) > 0.1 && PositionSeconds(fast) > 0.3; }));
+    double n0 = PositionSeconds(normal), f0 = PositionSeconds(fast);
+    ASSERT_TRUE(WaitUntil([&] { return PositionSeconds(normal) > n0 + 0.8; }));
+    double ratio = (PositionSeconds(fast) - f0) / (PositionSeconds(normal) - n0);
+    EXPECT_NEAR(ratio, 3.0, 0.3);
     // The stream's own rate is what the info and the byte conversions use.
     BASS_CHANNELINFO info;
-    ASSERT_TRUE(BASS_ChannelGetInfo(s, &info));
+    ASSERT_TRUE(BASS_ChannelGetInfo(fast, &info));
     EXPECT_EQ(info.freq, 44100u);
-    EXPECT_DOUBLE_EQ(BASS_ChannelBytes2Seconds(s, 44100 * 4), 1.0);
-    BASS_StreamFree(s);
+    EXPECT_DOUBLE_EQ(BASS_ChannelBytes2Seconds(fast, 44100 * 4), 1.0);
+    BASS_StreamFree(fast);
+    BASS_StreamFree(normal);
 }
 
 }  // namespace
