@@ -9,11 +9,15 @@ target_link_libraries(corvanta_test_main PUBLIC gtest)
 # RESOURCE_LOCK names a resource the tests may not share with other tests
 # holding the same lock (for example corvanta_instance: tests that start
 # corvanta.exe, whose single-instance mutex the whole Wine session shares).
+# FIXTURES_REQUIRED names CTest fixtures (a test server, say) the tests need.
 function(corvanta_add_test name)
-  cmake_parse_arguments(T "" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "RESOURCE_LOCK;FIXTURES_REQUIRED" "SOURCES;LIBS" ${ARGN})
   set(T_PROPERTIES TIMEOUT 300)
   if(T_RESOURCE_LOCK)
     list(APPEND T_PROPERTIES RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
+  if(T_FIXTURES_REQUIRED)
+    list(APPEND T_PROPERTIES FIXTURES_REQUIRED ${T_FIXTURES_REQUIRED})
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest corvanta_test_main)

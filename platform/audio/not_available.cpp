@@ -2,12 +2,6 @@
 // BASS_ERROR_NOTAVAIL, so callers take their failure paths.
 #include "platform/audio/internal.h"
 
-HSTREAM BASS_StreamCreateURL(const char*, DWORD, DWORD, DOWNLOADPROC*, void*) {
-    return AudioFail(BASS_ERROR_NOTAVAIL, 0u);
-}
-HSTREAM BASS_AAC_StreamCreateURL(const char*, DWORD, DWORD, DOWNLOADPROC*, void*) {
-    return AudioFail(BASS_ERROR_NOTAVAIL, 0u);
-}
 
 HSTREAM BASS_MIDI_StreamCreateFile(BOOL, const void*, QWORD, QWORD, DWORD, DWORD) {
     return AudioFail(BASS_ERROR_NOTAVAIL, 0u);

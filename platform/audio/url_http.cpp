@@ -1,0 +1,340 @@
+#include "platform/audio/url_http.h"
+
+#include "platform/audio/audio_library.h"
+#include "platform/audio/url_net.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxRedirects = 5;
+constexpr size_t kMaxHeadBytes = 64 * 1024;     // a response head longer than this is not HTTP
+constexpr size_t kMaxLineBytes = 8 * 1024;
+constexpr uint64_t kMaxMetaInterval = 1 << 20;  // icy-metaint beyond this is not believed
+
+bool EqualsNoCase(const std::string& a, const char* b) {
+    size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    size_t n = std::strlen(prefix);
+    return text.size() >= n && EqualsNoCase(text.substr(0, n), prefix);
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return std::string();
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+// Bytes a request line cannot carry as they are.
+std::string EncodeTarget(const std::string& target) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : target) {
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// A Location header against the URL it came from.
+std::string ResolveLocation(const std::string& base, const std::string& location) {
+    if (location.find("://") != std::string::npos) return location;
+    size_t scheme = base.find("://");
+    if (scheme == std::string::npos) return location;
+    size_t hostEnd = base.find('/', scheme + 3);
+    std::string origin = hostEnd == std::string::npos ? base : base.substr(0, hostEnd);
+    if (location.compare(0, 2, "//") == 0) return base.substr(0, scheme + 1) + location;
+    if (!location.empty() && location[0] == '/') return origin + location;
+    std::string path = hostEnd == std::string::npos ? "/" : base.substr(hostEnd);
+    size_t q = path.find_first_of("?#");
+    if (q != std::string::npos) path.resize(q);
+    path.resize(path.find_last_of('/') + 1);
+    return origin + path + location;
+}
+
+}  // namespace
+
+bool AudioHasControlCharacters(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+bool AudioParseHttpUrl(const std::string& url, AudioHttpUrl* out) {
+    if (AudioHasControlCharacters(url)) return false;
+    size_t rest;
+    if (StartsWithNoCase(url, "http://")) {
+        out->tls = false;
+        out->port = 80;
+        rest = 7;
+    } else if (StartsWithNoCase(url, "https://")) {
+        out->tls = true;
+        out->port = 443;
+        rest = 8;
+    } else {
+        return false;
+    }
+    size_t end = url.find_first_of("/?#", rest);
+    std::string authority = url.substr(rest, end == std::string::npos ? std::string::npos : end - rest);
+    size_t at = authority.rfind('@');
+    if (at != std::string::npos) authority = authority.substr(at + 1);  // user information is not sent
+    std::string host, port;
+    if (!authority.empty() && authority[0] == '[') {
+        size_t close = authority.find(']');
+        if (close == std::string::npos) return false;
+        host = authority.substr(1, close - 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':') return false;
+            port = authority.substr(close + 2);
+        }
+    } else {
+        size_t colon = authority.rfind(':');
+        host = authority.substr(0, colon);
+        if (colon != std::string::npos) port = authority.substr(colon + 1);
+    }
+    if (host.empty() || host.find_first_of(" \"<>\\^`{|}") != std::string::npos) return false;
+    if (!port.empty()) {
+        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
+        int n = std::stoi(port);
+        if (n < 1 || n > 65535) return false;
+        out->port = n;
+    }
+    out->host = host;
+    std::string target = end == std::string::npos ? "/" : url.substr(end);
+    size_t hash = target.find('#');
+    if (hash != std::string::npos) target.resize(hash);
+    if (target.empty() || target[0] != '/') target = "/" + target;
+    out->target = EncodeTarget(target);
+    bool v6 = host.find(':') != std::string::npos;
+    out->hostHeader = (v6 ? "[" + host + "]" : host);
+    if (!port.empty()) out->hostHeader += ":" + port;
+    return true;
+}
+
+AudioHttpConnection::~AudioHttpConnection() { Close(); }
+
+void AudioHttpConnection::Close() { net_.reset(); }
+
+std::unique_ptr<AudioHttpConnection> AudioHttpConnection::Open(const std::string& url,
+                                                               const AudioHttpOptions& options, int* error) {
+    std::unique_ptr<AudioHttpConnection> c(new AudioHttpConnection());
+    c->abort_ = options.abort;
+    std::string current = url;
+    for (int redirect = 0;; ++redirect) {
+        AudioHttpUrl parts;
+        if (!AudioParseHttpUrl(current, &parts)) {
+            *error = BASS_ERROR_FILEFORM;
+            return nullptr;
+        }
+        c->url_ = current;
+        int r = c->ConnectOnce(parts, options);
+        if (r != BASS_OK) {
+            *error = r;
+            return nullptr;
+        }
+        if (c->status_ >= 300 && c->status_ < 400 && c->status_ != 304) {
+            std::string location = c->Header("Location");
+            if (location.empty() || redirect >= kMaxRedirects || AudioHasControlCharacters(location)) {
+                *error = BASS_ERROR_FILEOPEN;
+                return nullptr;
+            }
+            current = ResolveLocation(current, location);
+            c->Close();
+            continue;
+        }
+        if (c->status_ < 200 || c->status_ >= 300) {
+            *error = BASS_ERROR_FILEOPEN;
+            return nullptr;
+        }
+        break;
+    }
+    *error = BASS_OK;
+    return c;
+}
+
+int AudioHttpConnection::ConnectOnce(const AudioHttpUrl& url, const AudioHttpOptions& options) {
+    int error = BASS_OK;
+    net_ = AudioNetTransport::Connect(url.host, url.port, url.tls, options.timeoutMs, options.abort, &error);
+    if (!net_) return error;
+
+    std::string request = "GET " + url.target + " HTTP/1.0\r\nHost: " + url.hostHeader + "\r\n";
+    if (!options.agent.empty() && !AudioHasControlCharacters(options.agent))
+        request += "User-Agent: " + options.agent + "\r\n";
+    request += "Accept: */*\r\nIcy-MetaData: 1\r\n";
+    if (options.offset) request += "Range: bytes=" + std::to_string(options.offset) + "-\r\n";
+    request += "Connection: close\r\n\r\n";
+    if (!net_->Send(request.data(), static_cast<int>(request.size())))
+        return net_->TimedOut() ? BASS_ERROR_TIMEOUT : BASS_ERROR_FILEOPEN;
+    return ReadHead();
+}
+
+int AudioHttpConnection::ReadRaw(uint8_t* buffer, int size) {
+    if (pendingPos_ < pending_.size()) {
+        int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(size), pending_.size() - pendingPos_));
+        std::memcpy(buffer, pending_.data() + pendingPos_, static_cast<size_t>(n));
+        pendingPos_ += static_cast<size_t>(n);
+        if (pendingPos_ >= pending_.size()) {
+            pending_.clear();
+            pendingPos_ = 0;
+        }
+        return n;
+    }
+    if (!net_) return 0;
+    return net_->Receive(buffer, size);
+}
+
+bool AudioHttpConnection::ReadLine(std::string* line, size_t limit) {
+    line->clear();
+    for (;;) {
+        uint8_t c;
+        if (ReadRaw(&c, 1) != 1) return false;
+        if (c == '\n') break;
+        if (line->size() >= limit) return false;
+        line->push_back(static_cast<char>(c));
+    }
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+    return true;
+}
+
+int AudioHttpConnection::ReadHead() {
+    lines_.clear();
+    pending_.clear();
+    pendingPos_ = 0;
+    size_t total = 0;
+    std::string line;
+    for (;;) {
+        uint8_t probe[4096];
+        // Reads in blocks, then splits: one byte at a time would cost a
+        // system call each.
+        size_t end = pending_.find("\r\n\r\n");
+        size_t endLf = pending_.find("\n\n");
+        if (end != std::string::npos || endLf != std::string::npos) break;
+        if (total > kMaxHeadBytes) return BASS_ERROR_FILEOPEN;
+        int r = net_ ? net_->Receive(probe, sizeof(probe)) : 0;
+        if (r < 0 && net_->TimedOut()) return BASS_ERROR_TIMEOUT;
+        if (r <= 0) {
+            if (pending_.empty()) return BASS_ERROR_FILEOPEN;
+            break;  // a head ended by the connection's end
+        }
+        pending_.append(reinterpret_cast<const char*>(probe), static_cast<size_t>(r));
+        total += static_cast<size_t>(r);
+    }
+    while (ReadLine(&line, kMaxLineBytes) && !line.empty()) lines_.push_back(line);
+    if (lines_.empty()) return BASS_ERROR_FILEOPEN;
+
+    // "HTTP/1.1 200 OK" or "ICY 200 OK".
+    const std::string& status = lines_[0];
+    icy_ = StartsWithNoCase(status, "ICY ");
+    if (!icy_ && !StartsWithNoCase(status, "HTTP/")) return BASS_ERROR_FILEOPEN;
+    size_t space = status.find(' ');
+    status_ = space == std::string::npos ? 0 : std::atoi(status.c_str() + space + 1);
+
+    chunked_ = StartsWithNoCase(Header("Transfer-Encoding"), "chunked");
+    chunkLeft_ = 0;
+    std::string length = Header("Content-Length");
+    contentLeft_ = !chunked_ && !length.empty() && length.find_first_not_of("0123456789") == std::string::npos &&
+                           length.size() < 19
+                       ? std::stoll(length)
+                       : -1;
+    bodyDone_ = false;
+    std::string metaint = Header("icy-metaint");
+    metaInterval_ = 0;
+    if (!metaint.empty() && metaint.size() < 10 && metaint.find_first_not_of("0123456789") == std::string::npos) {
+        uint64_t n = std::stoull(metaint);
+        if (n > 0 && n <= kMaxMetaInterval) metaInterval_ = n;
+    }
+    untilMeta_ = metaInterval_;
+    return BASS_OK;
+}
+
+std::string AudioHttpConnection::Header(const char* name) const {
+    for (size_t i = 1; i < lines_.size(); ++i) {
+        size_t colon = lines_[i].find(':');
+        if (colon == std::string::npos) continue;
+        if (EqualsNoCase(Trim(lines_[i].substr(0, colon)), name)) return Trim(lines_[i].substr(colon + 1));
+    }
+    return std::string();
+}
+
+// The body as sent, its chunked framing taken off.
+int AudioHttpConnection::ReadBody(uint8_t* buffer, int size) {
+    if (bodyDone_) return 0;
+    if (contentLeft_ == 0) {
+        bodyDone_ = true;
+        return 0;
+    }
+    if (chunked_ && chunkLeft_ == 0) {
+        std::string line;
+        if (!ReadLine(&line, kMaxLineBytes)) return -1;
+        if (line.empty() && !ReadLine(&line, kMaxLineBytes)) return -1;  // CRLF after a chunk
+        char* end = nullptr;
+        long long n = std::strtoll(line.c_str(), &end, 16);
+        if (end == line.c_str() || n < 0) return -1;
+        if (n == 0) {
+            bodyDone_ = true;
+            return 0;
+        }
+        chunkLeft_ = n;
+    }
+    int want = size;
+    if (chunked_) want = static_cast<int>(std::min<int64_t>(want, chunkLeft_));
+    if (contentLeft_ > 0) want = static_cast<int>(std::min<int64_t>(want, contentLeft_));
+    int r = ReadRaw(buffer, want);
+    if (r == 0) {
+        bodyDone_ = true;
+        return 0;
+    }
+    if (r < 0) return r;
+    if (chunked_) chunkLeft_ -= r;
+    if (contentLeft_ > 0) contentLeft_ -= r;
+    return r;
+}
+
+int AudioHttpConnection::Read(uint8_t* buffer, int size) {
+    if (size <= 0) return 0;
+    if (!unread_.empty()) {
+        int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(size), unread_.size()));
+        std::memcpy(buffer, unread_.data(), static_cast<size_t>(n));
+        unread_.erase(0, static_cast<size_t>(n));
+        return n;
+    }
+    if (metaInterval_ && untilMeta_ == 0) {
+        // One length byte (in units of 16), then the metadata text.
+        uint8_t length = 0;
+        int r = ReadBody(&length, 1);
+        if (r <= 0) return r;
+        std::string meta(static_cast<size_t>(length) * 16, '\0');
+        for (size_t done = 0; done < meta.size();) {
+            r = ReadBody(reinterpret_cast<uint8_t*>(&meta[done]), static_cast<int>(meta.size() - done));
+            if (r <= 0) return r == 0 ? 0 : r;
+            done += static_cast<size_t>(r);
+        }
+        untilMeta_ = metaInterval_;
+        size_t end = meta.find('\0');
+        if (end != std::string::npos) meta.resize(end);
+        if (length && onMetadata) onMetadata(meta);
+    }
+    int want = size;
+    if (metaInterval_) want = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(want), untilMeta_));
+    int r = ReadBody(buffer, want);
+    if (r > 0 && metaInterval_) untilMeta_ -= static_cast<uint64_t>(r);
+    return r;
+}
+
+void AudioHttpConnection::Unread(const uint8_t* data, int size) {
+    if (size > 0) unread_.insert(0, reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+}

@@ -1,0 +1,99 @@
+// The HTTP side of internet streams: one GET over a Winsock connection,
+// with TLS through Windows' schannel for https (the server's certificate
+// chain and name are verified), redirects, the response's header lines kept
+// as they came, chunked bodies, and ICY metadata taken out of the body as it
+// passes.
+//
+// Every failure is reported as the library's error code: BASS_ERROR_FILEFORM
+// for a URL that is not one (control characters included, so a pasted
+// multi-line text never becomes extra request headers), BASS_ERROR_NONET
+// when the network is not there, BASS_ERROR_TIMEOUT, BASS_ERROR_SSL for a
+// failed TLS handshake (a certificate that does not verify), and
+// BASS_ERROR_FILEOPEN for every other connection or HTTP failure.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AudioNetTransport;
+
+struct AudioHttpUrl {
+    bool tls = false;
+    std::string host;       // without brackets for an IPv6 address
+    int port = 80;
+    std::string target;     // path and query, percent-encoded where needed
+    std::string hostHeader; // the Host header's value
+};
+
+// Splits an http:// or https:// URL; false for anything else, or a URL
+// holding control characters or no host.
+bool AudioParseHttpUrl(const std::string& url, AudioHttpUrl* out);
+
+// True when the text holds a byte below 0x20 or 0x7F.
+bool AudioHasControlCharacters(const std::string& text);
+
+struct AudioHttpOptions {
+    std::string agent;      // User-Agent, none when empty
+    DWORD timeoutMs = 5000; // connecting, and each wait for data
+    uint64_t offset = 0;    // asks for the body from this byte on
+    const std::atomic<bool>* abort = nullptr;  // ends every wait when set
+};
+
+class AudioHttpConnection {
+public:
+    ~AudioHttpConnection();
+    // Connects, sends the request and reads the response head, following up
+    // to five redirects. Null with *error set.
+    static std::unique_ptr<AudioHttpConnection> Open(const std::string& url, const AudioHttpOptions& options,
+                                                     int* error);
+
+    // The status line and then each header line, as received.
+    const std::vector<std::string>& HeaderLines() const { return lines_; }
+    // True when the status line was an ICY one ("ICY 200 OK").
+    bool IsIcy() const { return icy_; }
+    // The first value of a header, names compared without case; empty when absent.
+    std::string Header(const char* name) const;
+    // The URL that answered, after redirects.
+    const std::string& FinalUrl() const { return url_; }
+
+    // Body bytes, ICY metadata taken out: the count read, 0 at the end of
+    // the body, negative when the connection failed or timed out.
+    int Read(uint8_t* buffer, int size);
+    // Gives back bytes that Read returned, so they are read again.
+    void Unread(const uint8_t* data, int size);
+
+    // Called with each ICY metadata string as it arrives (on the reading
+    // thread), trailing zero bytes removed.
+    std::function<void(const std::string&)> onMetadata;
+
+private:
+    AudioHttpConnection() = default;
+    int ConnectOnce(const AudioHttpUrl& url, const AudioHttpOptions& options);
+    int ReadHead();
+    int ReadRaw(uint8_t* buffer, int size);
+    bool ReadLine(std::string* line, size_t limit);
+    int ReadBody(uint8_t* buffer, int size);
+    void Close();
+
+    std::unique_ptr<AudioNetTransport> net_;
+    const std::atomic<bool>* abort_ = nullptr;
+    std::string url_;
+    std::vector<std::string> lines_;
+    bool icy_ = false;
+    int status_ = 0;
+    std::string pending_;       // received bytes not handed out yet
+    size_t pendingPos_ = 0;
+    bool chunked_ = false;
+    int64_t chunkLeft_ = 0;     // bytes left in the current chunk
+    int64_t contentLeft_ = -1;  // from Content-Length; -1 when not known
+    bool bodyDone_ = false;
+    uint64_t metaInterval_ = 0; // icy-metaint; 0 without metadata
+    uint64_t untilMeta_ = 0;
+    std::string unread_;        // body bytes given back by Unread
+};

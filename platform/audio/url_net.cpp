@@ -1,0 +1,418 @@
+#include "platform/audio/url_net.h"
+
+#include "platform/audio/audio_library.h"
+
+#include <ws2tcpip.h>
+#define SECURITY_WIN32
+#include <security.h>
+#include <schannel.h>
+#include <wincrypt.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kSliceMs = 100;            // how often a wait looks at the abort flag
+constexpr size_t kMaxHandshakeBytes = 1 << 20;
+constexpr DWORD kContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
+                                ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_EXTENDED_ERROR |
+                                ISC_REQ_MANUAL_CRED_VALIDATION;
+
+void StartWinsock() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    });
+}
+
+std::wstring Widen(const std::string& text) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    if (n <= 1) return std::wstring();
+    std::wstring out(static_cast<size_t>(n - 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], n);
+    return out;
+}
+
+int SocketErrorCode(int wsa) {
+    switch (wsa) {
+    case WSAENETUNREACH:
+    case WSAENETDOWN:
+    case WSAEHOSTUNREACH:
+        return BASS_ERROR_NONET;
+    case WSAETIMEDOUT:
+        return BASS_ERROR_TIMEOUT;
+    default:
+        return BASS_ERROR_FILEOPEN;  // refused, reset, and the rest
+    }
+}
+
+bool Aborted(const std::atomic<bool>* abort) { return abort && abort->load(); }
+
+class TcpTransport : public AudioNetTransport {
+public:
+    using AudioNetTransport::AudioNetTransport;
+    bool Send(const void* data, int size) override { return SendRaw(data, size); }
+    int Receive(void* buffer, int size) override { return ReceiveRaw(buffer, size); }
+};
+
+class TlsTransport : public AudioNetTransport {
+public:
+    using AudioNetTransport::AudioNetTransport;
+    ~TlsTransport() override;
+    // Shakes hands and verifies the server; the library's error code.
+    int Handshake(const std::string& host);
+    bool Send(const void* data, int size) override;
+    int Receive(void* buffer, int size) override;
+
+private:
+    bool VerifyServer(const std::wstring& host);
+    // Hands post-handshake messages to the context; data keeps what follows them.
+    bool Continue(std::vector<char>* data);
+
+    std::wstring host_;
+    CredHandle cred_{};
+    CtxtHandle context_{};
+    bool haveCred_ = false, haveContext_ = false;
+    SecPkgContext_StreamSizes sizes_{};
+    std::vector<char> encrypted_;  // received, not yet decrypted
+    std::vector<char> plain_;      // decrypted, not yet handed out
+    size_t plainPos_ = 0;
+    bool closed_ = false;
+};
+
+TlsTransport::~TlsTransport() {
+    if (haveContext_) DeleteSecurityContext(&context_);
+    if (haveCred_) FreeCredentialsHandle(&cred_);
+}
+
+int TlsTransport::Handshake(const std::string& hostName) {
+    SCHANNEL_CRED cred{};
+    cred.dwVersion = SCHANNEL_CRED_VERSION;
+    // The certificate is checked below, the same way on every system.
+    cred.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
+    if (AcquireCredentialsHandleW(nullptr, const_cast<SEC_WCHAR*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &cred,
+                                  nullptr, nullptr, &cred_, nullptr) != SEC_E_OK)
+        return BASS_ERROR_SSL;
+    haveCred_ = true;
+
+    host_ = Widen(hostName);
+    const std::wstring& host = host_;
+    const DWORD flags = kContextFlags;
+    bool first = true;
+    bool needData = false;
+    for (;;) {
+        if (needData) {
+            char buffer[16384];
+            int n = ReceiveRaw(buffer, sizeof(buffer));
+            if (n <= 0) return timedOut_ ? BASS_ERROR_TIMEOUT : BASS_ERROR_SSL;
+            encrypted_.insert(encrypted_.end(), buffer, buffer + n);
+            if (encrypted_.size() > kMaxHandshakeBytes) return BASS_ERROR_SSL;
+        }
+        SecBuffer in[2] = {};
+        in[0].BufferType = SECBUFFER_TOKEN;
+        in[0].cbBuffer = static_cast<unsigned long>(encrypted_.size());
+        in[0].pvBuffer = encrypted_.data();
+        in[1].BufferType = SECBUFFER_EMPTY;
+        SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
+        SecBuffer out[1] = {};
+        out[0].BufferType = SECBUFFER_TOKEN;
+        SecBufferDesc outDesc{SECBUFFER_VERSION, 1, out};
+        unsigned long attributes = 0;
+        SECURITY_STATUS status = InitializeSecurityContextW(
+            &cred_, first ? nullptr : &context_, const_cast<SEC_WCHAR*>(host.c_str()), flags, 0, 0,
+            first ? nullptr : &inDesc, 0, first ? &context_ : nullptr, &outDesc, &attributes, nullptr);
+        if (first) haveContext_ = status == SEC_I_CONTINUE_NEEDED || status == SEC_E_OK;
+        first = false;
+        if (out[0].pvBuffer) {
+            bool sent = out[0].cbBuffer == 0 || SendRaw(out[0].pvBuffer, static_cast<int>(out[0].cbBuffer));
+            FreeContextBuffer(out[0].pvBuffer);
+            if (!sent) return timedOut_ ? BASS_ERROR_TIMEOUT : BASS_ERROR_SSL;
+        }
+        if (status == SEC_E_INCOMPLETE_MESSAGE) {
+            needData = true;
+            continue;
+        }
+        if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) return BASS_ERROR_SSL;
+        // What the server sent beyond this step stays for the next one.
+        if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0 && in[1].cbBuffer <= encrypted_.size())
+            encrypted_.erase(encrypted_.begin(), encrypted_.end() - in[1].cbBuffer);
+        else
+            encrypted_.clear();
+        if (status == SEC_E_OK) break;
+        needData = encrypted_.empty();
+    }
+    if (!haveContext_ || !VerifyServer(host)) return BASS_ERROR_SSL;
+    if (QueryContextAttributesW(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK) return BASS_ERROR_SSL;
+    return BASS_OK;
+}
+
+// The chain must end at a trusted root, be valid for server use and name
+// the host.
+bool TlsTransport::VerifyServer(const std::wstring& host) {
+    PCCERT_CONTEXT cert = nullptr;
+    if (QueryContextAttributesW(&context_, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) != SEC_E_OK || !cert) return false;
+    LPSTR usages[] = {const_cast<LPSTR>(szOID_PKIX_KP_SERVER_AUTH), const_cast<LPSTR>(szOID_SERVER_GATED_CRYPTO),
+                      const_cast<LPSTR>(szOID_SGC_NETSCAPE)};
+    CERT_CHAIN_PARA para{};
+    para.cbSize = sizeof(para);
+    para.RequestedUsage.dwType = USAGE_MATCH_TYPE_OR;
+    para.RequestedUsage.Usage.cUsageIdentifier = 3;
+    para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
+    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    bool ok = CertGetCertificateChain(nullptr, cert, nullptr, cert->hCertStore, &para, 0, nullptr, &chain) && chain;
+    if (ok) {
+        HTTPSPolicyCallbackData https{};
+        https.cbStruct = sizeof(https);
+        https.dwAuthType = AUTHTYPE_SERVER;
+        https.pwszServerName = const_cast<wchar_t*>(host.c_str());
+        CERT_CHAIN_POLICY_PARA policy{};
+        policy.cbSize = sizeof(policy);
+        policy.pvExtraPolicyPara = &https;
+        CERT_CHAIN_POLICY_STATUS result{};
+        result.cbSize = sizeof(result);
+        ok = CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &result) && result.dwError == 0;
+    }
+    if (chain) CertFreeCertificateChain(chain);
+    CertFreeCertificateContext(cert);
+    return ok;
+}
+
+bool TlsTransport::Continue(std::vector<char>* data) {
+    SecBuffer in[2] = {};
+    in[0].BufferType = SECBUFFER_TOKEN;
+    in[0].cbBuffer = static_cast<unsigned long>(data->size());
+    in[0].pvBuffer = data->empty() ? nullptr : data->data();
+    in[1].BufferType = SECBUFFER_EMPTY;
+    SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
+    SecBuffer out[1] = {};
+    out[0].BufferType = SECBUFFER_TOKEN;
+    SecBufferDesc outDesc{SECBUFFER_VERSION, 1, out};
+    unsigned long attributes = 0;
+    SECURITY_STATUS status = InitializeSecurityContextW(&cred_, &context_, const_cast<SEC_WCHAR*>(host_.c_str()),
+                                                        kContextFlags, 0, 0, &inDesc, 0, nullptr, &outDesc,
+                                                        &attributes, nullptr);
+    if (out[0].pvBuffer) {
+        bool sent = out[0].cbBuffer == 0 || SendRaw(out[0].pvBuffer, static_cast<int>(out[0].cbBuffer));
+        FreeContextBuffer(out[0].pvBuffer);
+        if (!sent) return false;
+    }
+    if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) return false;
+    if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0 && in[1].cbBuffer <= data->size())
+        data->erase(data->begin(), data->end() - in[1].cbBuffer);
+    else
+        data->clear();
+    return true;
+}
+
+bool TlsTransport::Send(const void* data, int size) {
+    const char* bytes = static_cast<const char*>(data);
+    std::vector<char> message;
+    while (size > 0) {
+        int n = std::min<int>(size, static_cast<int>(sizes_.cbMaximumMessage));
+        message.assign(sizes_.cbHeader + static_cast<size_t>(n) + sizes_.cbTrailer, 0);
+        std::memcpy(message.data() + sizes_.cbHeader, bytes, static_cast<size_t>(n));
+        SecBuffer buffers[4] = {};
+        buffers[0] = {sizes_.cbHeader, SECBUFFER_STREAM_HEADER, message.data()};
+        buffers[1] = {static_cast<unsigned long>(n), SECBUFFER_DATA, message.data() + sizes_.cbHeader};
+        buffers[2] = {sizes_.cbTrailer, SECBUFFER_STREAM_TRAILER, message.data() + sizes_.cbHeader + n};
+        buffers[3].BufferType = SECBUFFER_EMPTY;
+        SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
+        if (EncryptMessage(&context_, 0, &desc, 0) != SEC_E_OK) return false;
+        int total = static_cast<int>(buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer);
+        if (!SendRaw(message.data(), total)) return false;
+        bytes += n;
+        size -= n;
+    }
+    return true;
+}
+
+int TlsTransport::Receive(void* buffer, int size) {
+    for (;;) {
+        if (plainPos_ < plain_.size()) {
+            int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(size), plain_.size() - plainPos_));
+            std::memcpy(buffer, plain_.data() + plainPos_, static_cast<size_t>(n));
+            plainPos_ += static_cast<size_t>(n);
+            return n;
+        }
+        if (closed_) return 0;
+        plain_.clear();
+        plainPos_ = 0;
+        SECURITY_STATUS status = SEC_E_INCOMPLETE_MESSAGE;
+        if (!encrypted_.empty()) {
+            SecBuffer buffers[4] = {};
+            buffers[0] = {static_cast<unsigned long>(encrypted_.size()), SECBUFFER_DATA, encrypted_.data()};
+            for (int i = 1; i < 4; ++i) buffers[i].BufferType = SECBUFFER_EMPTY;
+            SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
+            status = DecryptMessage(&context_, &desc, 0, nullptr);
+            if (status == SEC_E_OK) {
+                std::vector<char> extra;
+                for (const SecBuffer& b : buffers) {
+                    if (b.BufferType == SECBUFFER_DATA && b.pvBuffer)
+                        plain_.insert(plain_.end(), static_cast<char*>(b.pvBuffer),
+                                      static_cast<char*>(b.pvBuffer) + b.cbBuffer);
+                    if (b.BufferType == SECBUFFER_EXTRA && b.pvBuffer)
+                        extra.assign(static_cast<char*>(b.pvBuffer), static_cast<char*>(b.pvBuffer) + b.cbBuffer);
+                }
+                encrypted_.swap(extra);
+                continue;
+            }
+            if (status == SEC_I_CONTEXT_EXPIRED) {  // the server closed the session
+                closed_ = true;
+                return 0;
+            }
+            if (status == SEC_I_RENEGOTIATE) {
+                // TLS 1.3 sends handshake messages (session tickets) after
+                // the handshake: they go back to the security context.
+                std::vector<char> extra;
+                for (const SecBuffer& b : buffers)
+                    if (b.BufferType == SECBUFFER_EXTRA && b.pvBuffer)
+                        extra.assign(static_cast<char*>(b.pvBuffer), static_cast<char*>(b.pvBuffer) + b.cbBuffer);
+                if (!Continue(&extra)) return -1;
+                encrypted_.swap(extra);
+                continue;
+            }
+            if (status != SEC_E_INCOMPLETE_MESSAGE) return -1;
+        }
+        char raw[16384];
+        int n = ReceiveRaw(raw, sizeof(raw));
+        if (n <= 0) return n;
+        encrypted_.insert(encrypted_.end(), raw, raw + n);
+    }
+}
+
+}  // namespace
+
+AudioNetTransport::~AudioNetTransport() {
+    if (socket_ != INVALID_SOCKET) closesocket(socket_);
+}
+
+bool AudioNetTransport::Wait(bool forWrite) {
+    DWORD waited = 0;
+    for (;;) {
+        if (Aborted(abort_)) return false;
+        DWORD slice = std::min(kSliceMs, timeoutMs_ - std::min(waited, timeoutMs_));
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(socket_, &set);
+        fd_set errors;
+        FD_ZERO(&errors);
+        FD_SET(socket_, &errors);
+        timeval tv{static_cast<long>(slice / 1000), static_cast<long>((slice % 1000) * 1000)};
+        int r = select(0, forWrite ? nullptr : &set, forWrite ? &set : nullptr, &errors, &tv);
+        if (r != 0) return true;  // ready, or an error the next call reports
+        waited += slice;
+        if (waited >= timeoutMs_) {
+            timedOut_ = true;
+            return false;
+        }
+    }
+}
+
+bool AudioNetTransport::SendRaw(const void* data, int size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        int n = send(socket_, bytes, size, 0);
+        if (n > 0) {
+            bytes += n;
+            size -= n;
+            continue;
+        }
+        if (WSAGetLastError() != WSAEWOULDBLOCK || !Wait(true)) return false;
+    }
+    return true;
+}
+
+int AudioNetTransport::ReceiveRaw(void* buffer, int size) {
+    for (;;) {
+        int n = recv(socket_, static_cast<char*>(buffer), size, 0);
+        if (n >= 0) return n;
+        if (WSAGetLastError() != WSAEWOULDBLOCK || !Wait(false)) return -1;
+    }
+}
+
+std::unique_ptr<AudioNetTransport> AudioNetTransport::Connect(const std::string& host, int port, bool tls,
+                                                              DWORD timeoutMs, const std::atomic<bool>* abort,
+                                                              int* error) {
+    StartWinsock();
+    timeoutMs = std::max<DWORD>(timeoutMs, 1);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* addresses = nullptr;
+    int r = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &addresses);
+    if (r != 0) {
+        // No answer at all about the name means no network; a name that
+        // does not exist cannot be connected to.
+        *error = r == WSATRY_AGAIN || r == WSAENETDOWN ? BASS_ERROR_NONET : BASS_ERROR_FILEOPEN;
+        return nullptr;
+    }
+    *error = BASS_ERROR_FILEOPEN;
+    SOCKET connected = INVALID_SOCKET;
+    for (addrinfo* a = addresses; a && connected == INVALID_SOCKET; a = a->ai_next) {
+        SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (s == INVALID_SOCKET) continue;
+        u_long nonBlocking = 1;
+        ioctlsocket(s, FIONBIO, &nonBlocking);
+        int result = connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen));
+        if (result != 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
+            *error = SocketErrorCode(WSAGetLastError());
+            closesocket(s);
+            continue;
+        }
+        // A connection that fails is reported in the error set, one that
+        // succeeds in the write set.
+        DWORD waited = 0;
+        for (;;) {
+            if (Aborted(abort)) {
+                *error = BASS_ERROR_FILEOPEN;
+                break;
+            }
+            DWORD slice = std::min(kSliceMs, timeoutMs - std::min(waited, timeoutMs));
+            fd_set writable, failed;
+            FD_ZERO(&writable);
+            FD_SET(s, &writable);
+            FD_ZERO(&failed);
+            FD_SET(s, &failed);
+            timeval tv{static_cast<long>(slice / 1000), static_cast<long>((slice % 1000) * 1000)};
+            int ready = select(0, nullptr, &writable, &failed, &tv);
+            if (ready > 0 && FD_ISSET(s, &failed)) {
+                int code = 0;
+                int length = sizeof(code);
+                getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code), &length);
+                *error = SocketErrorCode(code ? code : WSAECONNREFUSED);
+                break;
+            }
+            if (ready > 0 && FD_ISSET(s, &writable)) {
+                connected = s;
+                break;
+            }
+            if (ready < 0) {
+                *error = SocketErrorCode(WSAGetLastError());
+                break;
+            }
+            waited += slice;
+            if (waited >= timeoutMs) {
+                *error = BASS_ERROR_TIMEOUT;
+                break;
+            }
+        }
+        if (connected == INVALID_SOCKET) closesocket(s);
+    }
+    freeaddrinfo(addresses);
+    if (connected == INVALID_SOCKET) return nullptr;
+    BOOL noDelay = TRUE;
+    setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
+    if (!tls) {
+        *error = BASS_OK;
+        return std::unique_ptr<AudioNetTransport>(new TcpTransport(connected, timeoutMs, abort));
+    }
+    std::unique_ptr<TlsTransport> secure(new TlsTransport(connected, timeoutMs, abort));
+    *error = secure->Handshake(host);
+    if (*error != BASS_OK) return nullptr;
+    return secure;
+}

@@ -1,0 +1,112 @@
+#include "tests/playback/local_server.h"
+
+#include <ws2tcpip.h>
+
+namespace {
+
+void StartWinsock() {
+    static bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    (void)started;
+}
+
+SOCKET ListenOnLoopback(int* port) {
+    StartWinsock();
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(s, 16) != 0) {
+        closesocket(s);
+        return INVALID_SOCKET;
+    }
+    int len = sizeof(addr);
+    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    *port = ntohs(addr.sin_port);
+    return s;
+}
+
+}  // namespace
+
+LocalServer::LocalServer(Handler handler) : handler_(std::move(handler)) {
+    listener_ = ListenOnLoopback(&port_);
+    if (listener_ != INVALID_SOCKET) acceptThread_ = std::thread([this] { AcceptLoop(); });
+}
+
+LocalServer::~LocalServer() {
+    stopping_ = true;
+    closesocket(listener_);
+    if (acceptThread_.joinable()) acceptThread_.join();
+    std::vector<std::thread> clients;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        for (SOCKET s : sockets_) shutdown(s, SD_BOTH);
+        clients.swap(clients_);
+    }
+    for (std::thread& t : clients) t.join();
+}
+
+std::string LocalServer::Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::vector<std::string> LocalServer::Requests() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return requests_;
+}
+
+void LocalServer::AcceptLoop() {
+    while (!stopping_) {
+        SOCKET client = accept(listener_, nullptr, nullptr);
+        if (client == INVALID_SOCKET) break;
+        std::lock_guard<std::mutex> lock(lock_);
+        sockets_.push_back(client);
+        clients_.emplace_back([this, client] { Serve(client); });
+    }
+}
+
+void LocalServer::Serve(SOCKET client) {
+    std::string head;
+    char buffer[1024];
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
+        int n = recv(client, buffer, sizeof(buffer), 0);
+        if (n <= 0) break;
+        head.append(buffer, static_cast<size_t>(n));
+    }
+    if (!head.empty()) {
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            requests_.push_back(head);
+        }
+        handler_(*this, client, head);
+    }
+    shutdown(client, SD_SEND);
+    closesocket(client);
+}
+
+bool SendAll(SOCKET socket, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        int n = send(socket, bytes.data() + done, static_cast<int>(bytes.size() - done), 0);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+int RefusingPort() {
+    int port = 0;
+    SOCKET s = ListenOnLoopback(&port);
+    closesocket(s);
+    return port;
+}
+
+std::string RequestPath(const std::string& request) {
+    size_t a = request.find(' ');
+    if (a == std::string::npos) return std::string();
+    size_t b = request.find(' ', a + 1);
+    return request.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+}

@@ -1,0 +1,29 @@
+# Opening files and URLs: in-process over the null output, with servers on
+# 127.0.0.1 (inside the test, and an HTTPS one with a self-signed
+# certificate started by tls_server.py as a CTest fixture).
+set(CORVANTA_OPEN_FIXTURE_DIR ${CMAKE_BINARY_DIR}/tests/fixtures/open)
+add_custom_command(
+  OUTPUT ${CORVANTA_OPEN_FIXTURE_DIR}/tone.mp3 ${CORVANTA_OPEN_FIXTURE_DIR}/hls/playlist.m3u8
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/make_open_fixtures.sh ${CORVANTA_OPEN_FIXTURE_DIR}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/make_open_fixtures.sh
+  COMMENT "Making the stream fixtures of the open tests"
+  VERBATIM)
+add_custom_target(corvanta_open_fixtures
+  DEPENDS ${CORVANTA_OPEN_FIXTURE_DIR}/tone.mp3 ${CORVANTA_OPEN_FIXTURE_DIR}/hls/playlist.m3u8)
+
+set(CORVANTA_TLS_SERVER_DIR ${CMAKE_BINARY_DIR}/tests/tls-server)
+add_test(NAME open_tls_server_start
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tls_server.py start ${CORVANTA_TLS_SERVER_DIR})
+add_test(NAME open_tls_server_stop
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tls_server.py stop ${CORVANTA_TLS_SERVER_DIR})
+set_tests_properties(open_tls_server_start PROPERTIES FIXTURES_SETUP open_tls_server)
+set_tests_properties(open_tls_server_stop PROPERTIES FIXTURES_CLEANUP open_tls_server)
+
+add_library(corvanta_open_test_support STATIC open_test_support.cpp local_server.cpp)
+target_link_libraries(corvanta_open_test_support PUBLIC corvanta_playback corvanta_audio_fixtures ws2_32)
+
+corvanta_add_test(playback_open_tests
+  SOURCES open_file_test.cpp open_url_test.cpp
+  LIBS corvanta_open_test_support
+  FIXTURES_REQUIRED open_tls_server)
+add_dependencies(playback_open_tests corvanta_open_fixtures corvanta_audio_plugins)

@@ -1,0 +1,306 @@
+// Internet streams from servers on 127.0.0.1: an MP3 station with ICY
+// metadata, a stream that stalls, an HLS playlist, and the error box for
+// each way a URL can fail.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "app/shell.h"
+#include "playback/open.h"
+#include "playback/playback_state.h"
+#include "tempo/tempo.h"
+#include "tests/playback/local_server.h"
+#include "tests/playback/open_test_support.h"
+
+namespace {
+
+constexpr DWORD kDecodeUrl = BASS_STREAM_DECODE | BASS_STREAM_BLOCK | BASS_STREAM_STATUS;
+const char kFirstTitle[] = "StreamTitle='First Song';StreamUrl='';";
+const char kSecondTitle[] = "StreamTitle='Second Song';";
+
+std::string MetaBlock(const std::string& text) {
+    size_t units = (text.size() + 15) / 16;
+    std::string block(1, static_cast<char>(units));
+    block += text;
+    block.resize(1 + units * 16, '\0');
+    return block;
+}
+
+// A station: the MP3 fixture over and over, ICY metadata every 4096 bytes,
+// "First Song" in the first block and "Second Song" in the 25th (six seconds in).
+// stallAfterBytes > 0: the sending pauses there for stallMs, the
+// connection kept open; totalBytes > 0: the station closes after that much.
+struct Station {
+    bool icyStatus = true;
+    size_t stallAfterBytes = 0;
+    DWORD stallMs = 0;
+    size_t totalBytes = 0;
+    std::string mp3 = ReadFileBytes(OpenFixture(L"tone.mp3"));
+
+    void Serve(LocalServer& server, SOCKET client) const {
+        std::string head = icyStatus ? "ICY 200 OK\r\n" : "HTTP/1.0 200 OK\r\n";
+        head += "icy-name: Test Station\r\nicy-genre: Testing\r\nicy-br: 128\r\nicy-metaint: 4096\r\n"
+                "Content-Type: audio/mpeg\r\n\r\n";
+        if (!SendAll(client, head)) return;
+        size_t sent = 0, pos = 0;
+        for (int block = 0; !server.Stopping(); ++block) {
+            std::string audio;
+            while (audio.size() < 4096) {
+                size_t n = std::min(mp3.size() - pos, 4096 - audio.size());
+                audio.append(mp3, pos, n);
+                pos = (pos + n) % mp3.size();
+            }
+            std::string meta = block == 0 ? MetaBlock(kFirstTitle) : block == 24 ? MetaBlock(kSecondTitle) : std::string(1, '\0');
+            if (!SendAll(client, audio + meta)) return;
+            sent += 4096;
+            if (stallAfterBytes && sent == stallAfterBytes) Sleep(stallMs);
+            if (totalBytes && sent >= totalBytes) return;
+        }
+    }
+};
+
+std::vector<std::string> HeaderLines(const char* block, DWORD length) {
+    std::vector<std::string> lines;
+    for (DWORD i = 0; i < length && block[i];) {
+        std::string line(block + i);
+        i += static_cast<DWORD>(line.size()) + 1;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string MetaOf(DWORD channel) {
+    const char* meta = BASS_ChannelGetTags(channel, BASS_TAG_META);
+    return meta ? meta : "";
+}
+
+bool WaitForCount(const std::atomic<int>& count, int wanted) {
+    DWORD start = GetTickCount();
+    while (count < wanted) {
+        if (GetTickCount() - start > 5000) return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+void CALLBACK CountSync(HSYNC, DWORD, DWORD, void* user) { ++*static_cast<std::atomic<int>*>(user); }
+
+class OpenUrlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(playback.ok());
+        BASS_SetConfigPtr(BASS_CONFIG_NET_AGENT, "CorvantaTest/1.0");
+        BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 5000);
+        BASS_SetConfig(BASS_CONFIG_NET_BUFFER, 1000);
+        BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 0);
+    }
+    PlaybackFixture playback;
+};
+
+TEST_F(OpenUrlTest, AStationGivesItsHeadersAndEachNewTitle) {
+    for (bool icy : {true, false}) {
+        SCOPED_TRACE(icy ? "ICY 200 OK" : "HTTP/1.0 200 OK");
+        Station station;
+        station.icyStatus = icy;
+        LocalServer server([&](LocalServer& s, SOCKET client, const std::string&) { station.Serve(s, client); });
+        HSTREAM stream = BASS_StreamCreateURL(server.Url("/stream").c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
+        ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+        std::atomic<int> metaSyncs{0};
+        ASSERT_NE(BASS_ChannelSetSync(stream, BASS_SYNC_META, 0, CountSync, &metaSyncs), 0u);
+
+        DWORD kind = icy ? BASS_TAG_ICY : BASS_TAG_HTTP;
+        const char* block = BASS_ChannelGetTags(stream, kind);
+        ASSERT_NE(block, nullptr);
+        std::vector<std::string> lines = HeaderLines(block, AudioChannelGetTagsLength(stream, kind));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], icy ? "ICY 200 OK" : "HTTP/1.0 200 OK");
+        EXPECT_TRUE(Contains(lines, "icy-name: Test Station"));
+        EXPECT_TRUE(Contains(lines, "icy-br: 128"));
+        EXPECT_EQ(BASS_ChannelGetTags(stream, icy ? BASS_TAG_HTTP : BASS_TAG_ICY), nullptr);
+
+        // The request asked for metadata, with the configured agent.
+        std::vector<std::string> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_NE(requests[0].find("GET /stream HTTP/1.0\r\n"), std::string::npos);
+        EXPECT_NE(requests[0].find("Icy-MetaData: 1\r\n"), std::string::npos);
+        EXPECT_NE(requests[0].find("User-Agent: CorvantaTest/1.0\r\n"), std::string::npos);
+
+        EXPECT_EQ(MetaOf(stream), kFirstTitle);
+        std::vector<float> audio;
+        DWORD start = GetTickCount();
+        while (MetaOf(stream) != kSecondTitle && GetTickCount() - start < 15000) {
+            std::vector<float> more = Pull(stream, 4096);
+            if (more.empty()) Sleep(5);
+            audio.insert(audio.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ(MetaOf(stream), kSecondTitle);
+        // The title that came with the connection was there before the
+        // sync was set; the change fires it.
+        EXPECT_TRUE(WaitForCount(metaSyncs, 1));
+        EXPECT_EQ(metaSyncs, 1);
+        // The tone, measured before the station's first loop back to the
+        // file's start.
+        ASSERT_GT(audio.size(), 3u * 44100 * 2);
+        audio.resize(3 * 44100 * 2);
+        EXPECT_NEAR(ZeroCrossingHz(audio, 2, 44100), 440.0, 3.0);
+        BASS_StreamFree(stream);
+    }
+}
+
+TEST_F(OpenUrlTest, AStationPlaysAndEveryTitleChangeReachesTheWindow) {
+    Station station;
+    LocalServer server([&](LocalServer& s, SOCKET client, const std::string&) { station.Serve(s, client); });
+    std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/live";
+    ASSERT_TRUE(OpenAndPlayUrl(url));
+    EXPECT_NE(g_Playback.PlaybackStream, 0u);
+    EXPECT_EQ(g_Playback.SourceStream, 0u);  // the tempo stream owns it
+    EXPECT_NE(g_Playback.MetaSync, 0u);
+    EXPECT_EQ(GetTempoProcessor()->GetAlgorithm(), TempoAlgorithmSoundTouch);
+
+    // The tags are asked of the tempo stream, which answers for its source.
+    EXPECT_EQ(MetaOf(g_Playback.PlaybackStream), kFirstTitle);
+    EXPECT_TRUE(playback.window().WaitFor([&](const MSG& m) { return m.message == WM_USER_STREAM_META; }, 20000));
+    EXPECT_EQ(MetaOf(g_Playback.PlaybackStream), kSecondTitle);
+    const char* icy = BASS_ChannelGetTags(g_Playback.PlaybackStream, BASS_TAG_ICY);
+    ASSERT_NE(icy, nullptr);
+    EXPECT_STREQ(icy, "ICY 200 OK");
+    EXPECT_EQ(BASS_ChannelIsActive(g_Playback.PlaybackStream), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
+}
+
+TEST_F(OpenUrlTest, AStallingStationWaitsAndEndsOnlyWhenTheServerCloses) {
+    Station station;
+    station.stallAfterBytes = 4096 * 8;  // two seconds of audio
+    station.stallMs = 4000;
+    station.totalBytes = 4096 * 12;
+    LocalServer server([&](LocalServer& s, SOCKET client, const std::string&) { station.Serve(s, client); });
+    BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 15000);
+    ASSERT_TRUE(OpenAndPlayUrl(L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/stall"));
+    HSTREAM stream = g_Playback.PlaybackStream;
+
+    // Within the pause: the two seconds have been heard, nothing ends.
+    auto isNext = [](const MSG& m) { return m.message == WM_COMMAND && LOWORD(m.wParam) == CMD_NEXT; };
+    EXPECT_FALSE(playback.window().WaitFor(isNext, 3500));
+    EXPECT_NE(BASS_ChannelIsActive(stream), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
+
+    // After it the rest plays and the closed connection ends the stream.
+    MSG next{};
+    EXPECT_TRUE(playback.window().WaitFor(
+        [&](const MSG& m) {
+            next = m;
+            return isNext(m);
+        },
+        20000));
+    EXPECT_EQ(static_cast<DWORD>(next.lParam), stream);
+    double heard = BASS_ChannelBytes2Seconds(stream, BASS_ChannelGetPosition(stream, BASS_POS_BYTE));
+    EXPECT_NEAR(heard, 12 * 4096 / 16000.0, 0.5);  // 128 kbps
+}
+
+TEST_F(OpenUrlTest, AnHlsPlaylistPlaysItsSegmentsInOrder) {
+    ASSERT_NE(LoadTestPlugin(L"basshls.dll"), 0u);
+    std::filesystem::path folder = std::filesystem::path(OpenFixture(L"hls"));
+    LocalServer server([&](LocalServer&, SOCKET client, const std::string& request) {
+        std::string path = RequestPath(request);
+        std::string name = path.substr(path.find_last_of('/') + 1);
+        std::string body = ReadFileBytes((folder / name).wstring());
+        if (name.find('.') == std::string::npos || body.empty()) {
+            SendAll(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
+        std::string type = name.find(".m3u8") != std::string::npos ? "application/vnd.apple.mpegurl" : "video/mp2t";
+        SendAll(client, "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+    HSTREAM stream = BASS_StreamCreateURL(server.Url("/radio/playlist.m3u8").c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT,
+                                          nullptr, nullptr);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    std::vector<float> audio;
+    DWORD start = GetTickCount();
+    for (;;) {
+        float buffer[8192];
+        DWORD got = BASS_ChannelGetData(stream, buffer, sizeof(buffer) | BASS_DATA_FLOAT);
+        if (got == static_cast<DWORD>(-1)) break;
+        if (got == 0) {
+            ASSERT_LT(GetTickCount() - start, 20000u);
+            Sleep(5);
+        }
+        audio.insert(audio.end(), buffer, buffer + got / sizeof(float));
+    }
+    EXPECT_NEAR(audio.size() / 2 / 44100.0, 4.0, 0.15);
+    EXPECT_NEAR(ZeroCrossingHz(audio, 2, 44100), 440.0, 5.0);
+    std::vector<std::string> paths;
+    for (const std::string& r : server.Requests()) paths.push_back(RequestPath(r));
+    for (const char* segment : {"/radio/seg0.ts", "/radio/seg1.ts", "/radio/seg2.ts", "/radio/seg3.ts"})
+        EXPECT_TRUE(Contains(paths, segment)) << segment;
+    BASS_StreamFree(stream);
+}
+
+struct UrlErrorCase {
+    const char* name;
+    std::wstring url;
+    std::wstring text;
+};
+
+TEST_F(OpenUrlTest, EveryFailureShowsTheUrlTheReasonAndTheCode) {
+    BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 1000);
+    LocalServer silent([](LocalServer& s, SOCKET, const std::string&) {
+        while (!s.Stopping()) Sleep(20);
+    });
+    LocalServer missing([](LocalServer&, SOCKET client, const std::string&) { SendAll(client, "HTTP/1.0 404 Not Found\r\n\r\n"); });
+    LocalServer page([](LocalServer&, SOCKET client, const std::string&) {
+        SendAll(client, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>" + std::string(20000, 'p') +
+                            "</body></html>");
+    });
+    const std::wstring refused = L"http://127.0.0.1:" + std::to_wstring(RefusingPort());
+    auto at = [](const LocalServer& s, const wchar_t* path) { return L"http://127.0.0.1:" + std::to_wstring(s.Port()) + path; };
+    const std::wstring longUrl = refused + L"/" + std::wstring(150 - refused.size() - 1, L'a');
+    const UrlErrorCase cases[] = {
+        {"refused", refused + L"/stream", L"Cannot play URL:\n" + refused + L"/stream\n\nError: Could not connect to URL. (code 2)"},
+        {"scheme in capitals", L"HTTP://127.0.0.1:" + refused.substr(17) + L"/Upper",
+         L"Cannot play URL:\nHTTP://127.0.0.1:" + refused.substr(17) + L"/Upper\n\nError: Could not connect to URL. (code 2)"},
+        {"never answers", at(silent, L"/quiet"),
+         L"Cannot play URL:\n" + at(silent, L"/quiet") + L"\n\nError: Connection timed out. (code 40)"},
+        {"not found", at(missing, L"/gone"), L"Cannot play URL:\n" + at(missing, L"/gone") + L"\n\nError: Could not connect to URL. (code 2)"},
+        {"a web page", at(page, L"/index.html"),
+         L"Cannot play URL:\n" + at(page, L"/index.html") +
+             L"\n\nError: Unsupported stream format. Check bass_aac.dll is in lib folder. (code 41)"},
+        {"150 characters", longUrl, L"Cannot play URL:\n" + longUrl.substr(0, 100) + L"...\n\nError: Could not connect to URL. (code 2)"},
+    };
+    for (const UrlErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool played = true;
+        std::wstring text = RunAndReadErrorBox([&] { played = OpenAndPlay(c.url); });
+        EXPECT_FALSE(played);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(g_Playback.SourceStream, 0u);
+        EXPECT_EQ(g_Playback.PlaybackStream, 0u);
+        EXPECT_FALSE(g_Playback.StreamLoading);
+    }
+}
+
+TEST_F(OpenUrlTest, AUrlWithLineBreaksIsRefusedBeforeAnythingIsSent) {
+    LocalServer server([](LocalServer&, SOCKET client, const std::string&) { SendAll(client, "HTTP/1.0 404 Not Found\r\n\r\n"); });
+    std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/a\r\nX-Injected: yes";
+    std::wstring text = RunAndReadErrorBox([&] { EXPECT_FALSE(OpenAndPlayUrl(url)); });
+    EXPECT_EQ(text, L"Cannot play URL:\n" + url +
+                        L"\n\nError: Unsupported stream format. Check bass_aac.dll is in lib folder. (code 41)");
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(OpenUrlTest, AnHttpsServerWithACertificateThatDoesNotVerifyIsRefused) {
+    // The server is started by the test run (tls_server.py, a CTest fixture).
+    std::ifstream portFile(std::filesystem::path(OpenFixture(L"..\\..\\tls-server\\port.txt")));
+    int port = 0;
+    portFile >> port;
+    if (port == 0) GTEST_SKIP() << "the TLS test server of the CTest fixture is not running";
+    std::wstring url = L"https://127.0.0.1:" + std::to_wstring(port) + L"/secure";
+    std::wstring text = RunAndReadErrorBox([&] { EXPECT_FALSE(OpenAndPlayUrl(url)); });
+    EXPECT_EQ(text, L"Cannot play URL:\n" + url + L"\n\nError: SSL/HTTPS not supported. (code 10)");
+}
+
+}  // namespace
