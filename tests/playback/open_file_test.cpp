@@ -4,12 +4,14 @@
 // the error box names the file and the reason.
 #include <gtest/gtest.h>
 
+#include "app/main_window.h"
 #include "app/shell.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
 #include "playback/playlist.h"
 #include "tempo/tempo.h"
 #include "tempo/tempo_testing.h"
+#include "playback/transport.h"
 #include "tests/playback/open_test_support.h"
 
 namespace {
@@ -142,6 +144,32 @@ TEST_F(OpenFileTest, TheEndPostsNextWithTheStreamAndALaterOpenMakesItStale) {
     EXPECT_TRUE(IsStaleEndOfStream(next.lParam));
     // A key or menu command is never stale.
     EXPECT_FALSE(IsStaleEndOfStream(0));
+}
+
+TEST_F(OpenFileTest, AStaleEndOfStreamDoesNotSkipTheEntryTheUserChose) {
+    g_Playlist.entries = {ShortWav(L"first.wav", 0.3), ShortWav(L"second.wav"), ShortWav(L"third.wav")};
+    PlayTrack(0);
+    ASSERT_EQ(g_Playlist.currentIndex, 0);
+    MSG ended{};
+    ASSERT_TRUE(playback.window().WaitFor(
+        [&](const MSG& m) {
+            ended = m;
+            return m.message == WM_COMMAND && LOWORD(m.wParam) == CMD_NEXT;
+        },
+        10000));
+
+    // Before the window handles it, the user picks the second entry.
+    PlayTrack(1);
+    ASSERT_EQ(g_Playlist.currentIndex, 1);
+    MainWndProc(playback.window().handle(), WM_COMMAND, ended.wParam, ended.lParam);
+    EXPECT_EQ(g_Playlist.currentIndex, 1);
+
+    // The end of the entry that plays now still moves on, and so does the key.
+    MainWndProc(playback.window().handle(), WM_COMMAND, CMD_NEXT, static_cast<LPARAM>(g_Playback.PlaybackStream));
+    EXPECT_EQ(g_Playlist.currentIndex, 2);
+    PlayTrack(0);
+    MainWndProc(playback.window().handle(), WM_COMMAND, CMD_NEXT, 0);
+    EXPECT_EQ(g_Playlist.currentIndex, 1);
 }
 
 struct FileErrorCase {

@@ -24,6 +24,6 @@ target_link_libraries(corvanta_open_test_support PUBLIC corvanta_playback corvan
 
 corvanta_add_test(playback_open_tests
   SOURCES open_file_test.cpp open_url_test.cpp
-  LIBS corvanta_open_test_support
+  LIBS corvanta_open_test_support corvanta_shell
   FIXTURES_REQUIRED open_tls_server)
 add_dependencies(playback_open_tests corvanta_open_fixtures corvanta_audio_plugins)
