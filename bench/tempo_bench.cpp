@@ -1,0 +1,140 @@
+// Real-time factor of the SoundTouch engine as the player runs it: a tempo
+// stream of the audio library over a decoded WAV file, tempo +50 % and
+// pitch +3 semitones, read as the update thread reads it. Seconds of the
+// source processed per second of CPU, beside SoundTouch alone at the same
+// settings (the engine's own cost without decoding and the stream around
+// it). 300 s of generated stereo audio at 44.1 kHz (long enough for the
+// process clock's coarse ticks), decoded from memory.
+//   tempo_bench [seconds]
+#include <windows.h>
+
+#include <soundtouch/SoundTouch.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_library.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+constexpr float kTempoPercent = 50.0f;
+constexpr float kPitchSemitones = 3.0f;
+constexpr double kPi = 3.14159265358979323846;
+
+// A chord with a slow tremolo and a little noise, interleaved.
+std::vector<float> MakeAudio(double seconds) {
+    const size_t frames = static_cast<size_t>(seconds * kRate);
+    std::vector<float> audio(frames * kChannels);
+    unsigned noise = 12345;
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double chord = std::sin(2 * kPi * 220 * t) + 0.6 * std::sin(2 * kPi * 277.2 * t) +
+                             0.4 * std::sin(2 * kPi * 329.6 * t);
+        const double tremolo = 0.6 + 0.4 * std::sin(2 * kPi * 0.5 * t);
+        noise = noise * 1664525u + 1013904223u;
+        const double hiss = (static_cast<double>(noise >> 8) / (1u << 24) - 0.5) * 0.05;
+        audio[2 * i] = static_cast<float>(0.25 * chord * tremolo + hiss);
+        audio[2 * i + 1] = static_cast<float>(0.25 * chord * (1.6 - tremolo) - hiss);
+    }
+    return audio;
+}
+
+std::string MakeWav(const std::vector<float>& audio) {
+    std::string wav;
+    auto u32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t data = static_cast<uint32_t>(audio.size() * 2);
+    wav += "RIFF";
+    u32(36 + data);
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(kChannels);
+    u32(kRate);
+    u32(kRate * kChannels * 2);
+    u16(kChannels * 2);
+    u16(16);
+    wav += "data";
+    u32(data);
+    for (float s : audio) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(s * 32767.0f))));
+    return wav;
+}
+
+double ProcessCpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto seconds = [](const FILETIME& f) {
+        return (static_cast<double>(f.dwHighDateTime) * 4294967296.0 + f.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+// The tempo stream over the file, pulled in the update thread's blocks.
+double RunTempoStream(const std::string& wav, size_t* outFrames) {
+    HSTREAM source = BASS_StreamCreateFile(TRUE, wav.data(), 0, wav.size(), BASS_STREAM_DECODE);
+    HSTREAM tempo = source ? BASS_FX_TempoCreate(source, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_FX_FREESOURCE) : 0;
+    if (!tempo) {
+        std::fprintf(stderr, "cannot make the tempo stream (error %d)\n", BASS_ErrorGetCode());
+        std::exit(1);
+    }
+    BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO, kTempoPercent);
+    BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO_PITCH, kPitchSemitones);
+    std::vector<float> block(4410 * kChannels);  // 100 ms, one update period
+    double start = ProcessCpuSeconds();
+    size_t frames = 0;
+    for (;;) {
+        DWORD got = BASS_ChannelGetData(tempo, block.data(), static_cast<DWORD>(block.size() * 4) | BASS_DATA_FLOAT);
+        if (got == static_cast<DWORD>(-1) || got == 0) break;
+        frames += got / 4 / kChannels;
+    }
+    double cpu = ProcessCpuSeconds() - start;
+    BASS_StreamFree(tempo);
+    *outFrames = frames;
+    return cpu;
+}
+
+double RunSoundTouch(const std::vector<float>& audio, size_t* outFrames) {
+    soundtouch::SoundTouch touch;
+    touch.setSampleRate(kRate);
+    touch.setChannels(kChannels);
+    touch.setTempoChange(kTempoPercent);
+    touch.setPitchSemiTones(kPitchSemitones);
+    std::vector<float> out(4096 * kChannels);
+    const size_t frames = audio.size() / kChannels;
+    double start = ProcessCpuSeconds();
+    size_t produced = 0;
+    for (size_t at = 0; at < frames; at += 2048) {
+        touch.putSamples(audio.data() + at * kChannels, static_cast<unsigned>(std::min<size_t>(2048, frames - at)));
+        while (unsigned n = touch.receiveSamples(out.data(), 4096)) produced += n;
+    }
+    touch.flush();
+    while (unsigned n = touch.receiveSamples(out.data(), 4096)) produced += n;
+    double cpu = ProcessCpuSeconds() - start;
+    *outFrames = produced;
+    return cpu;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    double seconds = argc > 1 ? std::wcstod(argv[1], nullptr) : 300.0;
+    if (!(seconds > 0)) seconds = 300.0;
+    std::vector<float> audio = MakeAudio(seconds);
+    const std::string wav = MakeWav(audio);
+
+    std::printf("SoundTouch engine, %.0f s of stereo 44.1 kHz, tempo +%.0f %%, pitch +%.0f semitones\n", seconds,
+                kTempoPercent, kPitchSemitones);
+    size_t frames = 0;
+    double cpu = RunTempoStream(wav, &frames);
+    std::printf("  tempo stream (file decoding, SoundTouch, the stream): %7.1f x real time  (%.2f s CPU, %.2f s out)\n",
+                seconds / cpu, cpu, static_cast<double>(frames) / kRate);
+    cpu = RunSoundTouch(audio, &frames);
+    std::printf("  SoundTouch alone:                                     %7.1f x real time  (%.2f s CPU, %.2f s out)\n",
+                seconds / cpu, cpu, static_cast<double>(frames) / kRate);
+    return 0;
+}
