@@ -568,7 +568,11 @@ HSTREAM CreateUrlStream(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC
     // never reach the server as extra request headers.
     if (AudioHasControlCharacters(text)) return AudioFail(BASS_ERROR_FILEFORM, 0u);
     AudioHttpUrl parts;
-    if (!AudioParseHttpUrl(text, &parts)) return AudioFail(BASS_ERROR_FILEOPEN, 0u);
+    if (!AudioParseHttpUrl(text, &parts)) {
+        // ftp:// streams are not built; anything else is not a stream address.
+        bool ftp = text.size() >= 6 && _strnicmp(text.c_str(), "ftp://", 6) == 0;
+        return AudioFail(ftp ? BASS_ERROR_NOTAVAIL : BASS_ERROR_FILEOPEN, 0u);
+    }
     int error = BASS_OK;
     std::unique_ptr<UrlSource> source = UrlSource::Open(text, offset, flags, aacOnly, proc, user, &error);
     if (!source) return AudioFail(error, 0u);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -34,15 +35,18 @@ std::string MetaBlock(const std::string& text) {
 // connection kept open; totalBytes > 0: the station closes after that much.
 struct Station {
     bool icyStatus = true;
+    bool chunked = false;  // HTTP/1.1 with the body in chunks
     size_t stallAfterBytes = 0;
     DWORD stallMs = 0;
     size_t totalBytes = 0;
     std::string mp3 = ReadFileBytes(OpenFixture(L"tone.mp3"));
 
     void Serve(LocalServer& server, SOCKET client) const {
-        std::string head = icyStatus ? "ICY 200 OK\r\n" : "HTTP/1.0 200 OK\r\n";
+        std::string head = icyStatus ? "ICY 200 OK\r\n" : chunked ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.0 200 OK\r\n";
         head += "icy-name: Test Station\r\nicy-genre: Testing\r\nicy-br: 128\r\nicy-metaint: 4096\r\n"
-                "Content-Type: audio/mpeg\r\n\r\n";
+                "Content-Type: audio/mpeg\r\n";
+        if (chunked) head += "Transfer-Encoding: chunked\r\n";
+        head += "\r\n";
         if (!SendAll(client, head)) return;
         size_t sent = 0, pos = 0;
         for (int block = 0; !server.Stopping(); ++block) {
@@ -53,7 +57,19 @@ struct Station {
                 pos = (pos + n) % mp3.size();
             }
             std::string meta = block == 0 ? MetaBlock(kFirstTitle) : block == 24 ? MetaBlock(kSecondTitle) : std::string(1, '\0');
-            if (!SendAll(client, audio + meta)) return;
+            std::string body = audio + meta;
+            if (chunked) {
+                // Chunks that do not line up with the metadata blocks.
+                std::string framed;
+                for (size_t at = 0; at < body.size(); at += 1500) {
+                    size_t n = std::min<size_t>(1500, body.size() - at);
+                    char size[16];
+                    std::snprintf(size, sizeof(size), "%zx\r\n", n);
+                    framed += size + body.substr(at, n) + "\r\n";
+                }
+                body = framed;
+            }
+            if (!SendAll(client, body)) return;
             sent += 4096;
             if (stallAfterBytes && sent == stallAfterBytes) Sleep(stallMs);
             if (totalBytes && sent >= totalBytes) return;
@@ -104,10 +120,17 @@ protected:
 };
 
 TEST_F(OpenUrlTest, AStationGivesItsHeadersAndEachNewTitle) {
-    for (bool icy : {true, false}) {
-        SCOPED_TRACE(icy ? "ICY 200 OK" : "HTTP/1.0 200 OK");
+    struct Answer {
+        const char* status;
+        bool icy, chunked;
+    };
+    for (const Answer& answer : {Answer{"ICY 200 OK", true, false}, Answer{"HTTP/1.0 200 OK", false, false},
+                                 Answer{"HTTP/1.1 200 OK", false, true}}) {
+        SCOPED_TRACE(answer.status);
+        const bool icy = answer.icy;
         Station station;
         station.icyStatus = icy;
+        station.chunked = answer.chunked;
         LocalServer server([&](LocalServer& s, SOCKET client, const std::string&) { station.Serve(s, client); });
         HSTREAM stream = BASS_StreamCreateURL(server.Url("/stream").c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
         ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
@@ -119,7 +142,7 @@ TEST_F(OpenUrlTest, AStationGivesItsHeadersAndEachNewTitle) {
         ASSERT_NE(block, nullptr);
         std::vector<std::string> lines = HeaderLines(block, AudioChannelGetTagsLength(stream, kind));
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0], icy ? "ICY 200 OK" : "HTTP/1.0 200 OK");
+        EXPECT_EQ(lines[0], answer.status);
         EXPECT_TRUE(Contains(lines, "icy-name: Test Station"));
         EXPECT_TRUE(Contains(lines, "icy-br: 128"));
         EXPECT_EQ(BASS_ChannelGetTags(stream, icy ? BASS_TAG_HTTP : BASS_TAG_ICY), nullptr);

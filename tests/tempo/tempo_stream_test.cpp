@@ -66,6 +66,37 @@ TEST(TempoStream, StretchesLengthAndPitchAsTheAttributesSay) {
     }
 }
 
+TEST(TempoStream, A16BitStreamGivesTheSameSound) {
+    HSTREAM tempo = BASS_FX_TempoCreate(OpenSource(TenSecondSine()), BASS_STREAM_DECODE | BASS_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    BASS_CHANNELINFO info{};
+    ASSERT_TRUE(BASS_ChannelGetInfo(tempo, &info));
+    EXPECT_FALSE(info.flags & BASS_SAMPLE_FLOAT);
+    BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO, 100.0f);
+    std::vector<float> out = PullAll(tempo);
+    EXPECT_NEAR(Seconds(out, 2, 44100), 5.0, 0.05);
+    EXPECT_NEAR(ZeroCrossingHz(out, 2, 44100), 440.0, 440.0 * 0.015);
+    EXPECT_NEAR(Peak(out), 16000.0f / 32768.0f, 0.05f);
+    BASS_StreamFree(tempo);
+}
+
+TEST(TempoStream, PreventClickFadesInAfterASeek) {
+    HSTREAM tempo = BASS_FX_TempoCreate(OpenSource(TenSecondSine()), kDecodeFloat | BASS_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO_OPTION_PREVENT_CLICK, 1.0f);
+    Pull(tempo, 44100);
+    // A place where the tone is far from a zero crossing.
+    ASSERT_TRUE(BASS_ChannelSetPosition(tempo, BASS_ChannelSeconds2Bytes(tempo, 4.1234), BASS_POS_BYTE | BASS_POS_FLUSH));
+    std::vector<float> after = Pull(tempo, 4410);
+    ASSERT_EQ(after.size(), 4410u * 2);
+    // The first milliseconds rise from silence; from 5 ms on the tone is whole.
+    std::vector<float> first(after.begin(), after.begin() + 2 * 22);
+    std::vector<float> later(after.begin() + 2 * 441, after.end());
+    EXPECT_LT(Peak(first), 0.05f);
+    EXPECT_GT(Peak(later), 0.45f);
+    BASS_StreamFree(tempo);
+}
+
 TEST(TempoStream, LengthAndPositionAreOnTheSourcesTimeline) {
     HSTREAM source = OpenSource(TenSecondSine());
     HSTREAM tempo = BASS_FX_TempoCreate(source, kDecodeFloat | BASS_FX_FREESOURCE);
