@@ -3,13 +3,15 @@
 # certificate started by tls_server.py as a CTest fixture).
 set(CORVANTA_OPEN_FIXTURE_DIR ${CMAKE_BINARY_DIR}/tests/fixtures/open)
 add_custom_command(
-  OUTPUT ${CORVANTA_OPEN_FIXTURE_DIR}/tone.mp3 ${CORVANTA_OPEN_FIXTURE_DIR}/hls/playlist.m3u8
+  OUTPUT ${CORVANTA_OPEN_FIXTURE_DIR}/tone.mp3 ${CORVANTA_OPEN_FIXTURE_DIR}/tone.aac
+         ${CORVANTA_OPEN_FIXTURE_DIR}/hls/playlist.m3u8
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/make_open_fixtures.sh ${CORVANTA_OPEN_FIXTURE_DIR}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/make_open_fixtures.sh
   COMMENT "Making the stream fixtures of the open tests"
   VERBATIM)
 add_custom_target(corvanta_open_fixtures
-  DEPENDS ${CORVANTA_OPEN_FIXTURE_DIR}/tone.mp3 ${CORVANTA_OPEN_FIXTURE_DIR}/hls/playlist.m3u8)
+  DEPENDS ${CORVANTA_OPEN_FIXTURE_DIR}/tone.mp3 ${CORVANTA_OPEN_FIXTURE_DIR}/tone.aac
+          ${CORVANTA_OPEN_FIXTURE_DIR}/hls/playlist.m3u8)
 
 set(CORVANTA_TLS_SERVER_DIR ${CMAKE_BINARY_DIR}/tests/tls-server)
 add_test(NAME open_tls_server_start

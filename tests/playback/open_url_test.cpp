@@ -263,6 +263,45 @@ TEST_F(OpenUrlTest, AnHlsPlaylistPlaysItsSegmentsInOrder) {
     BASS_StreamFree(stream);
 }
 
+TEST_F(OpenUrlTest, AnAacStationNeedsTheAacPlugIn) {
+    const std::string aac = ReadFileBytes(OpenFixture(L"tone.aac"));
+    ASSERT_FALSE(aac.empty());
+    LocalServer server([&](LocalServer&, SOCKET client, const std::string&) {
+        SendAll(client, "HTTP/1.0 200 OK\r\nContent-Type: audio/aacp\r\nicy-name: AAC Station\r\n\r\n" + aac);
+    });
+    const std::string url = server.Url("/aac");
+    EXPECT_EQ(BASS_AAC_StreamCreateURL(url.c_str(), 0, kDecodeUrl, nullptr, nullptr), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+
+    HPLUGIN plugin = LoadTestPlugin(L"bass_aac.dll");
+    ASSERT_NE(plugin, 0u);
+    HSTREAM stream = BASS_AAC_StreamCreateURL(url.c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    BASS_CHANNELINFO info{};
+    ASSERT_TRUE(BASS_ChannelGetInfo(stream, &info));
+    EXPECT_EQ(info.ctype, static_cast<DWORD>(BASS_CTYPE_STREAM_URL));
+    EXPECT_EQ(info.plugin, plugin);
+    std::vector<float> audio;
+    DWORD start = GetTickCount();
+    for (;;) {
+        float buffer[8192];
+        DWORD got = BASS_ChannelGetData(stream, buffer, sizeof(buffer) | BASS_DATA_FLOAT);
+        if (got == static_cast<DWORD>(-1) || GetTickCount() - start > 20000) break;
+        if (got == 0) Sleep(5);
+        audio.insert(audio.end(), buffer, buffer + got / sizeof(float));
+    }
+    EXPECT_NEAR(audio.size() / 2 / 44100.0, 4.0, 0.1);
+    EXPECT_NEAR(ZeroCrossingHz(audio, 2, 44100), 440.0, 3.0);
+    BASS_StreamFree(stream);
+
+    // An MP3 station is not one for the AAC opener.
+    Station station;
+    LocalServer mp3([&](LocalServer& s, SOCKET client, const std::string&) { station.Serve(s, client); });
+    EXPECT_EQ(BASS_AAC_StreamCreateURL(mp3.Url("/mp3").c_str(), 0, kDecodeUrl, nullptr, nullptr), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+    BASS_PluginFree(plugin);
+}
+
 struct UrlErrorCase {
     const char* name;
     std::wstring url;
