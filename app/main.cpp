@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/handover.h"
+#include "app/hotkeys.h"
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "playback/playlist.h"
@@ -79,7 +80,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
     }
 
     LoadSettings();
-    // Hotkey bindings: LoadHotkeys().
+    LoadHotkeys();
     // YouTube: ResetYouTubeState().
     AddCommandLineFiles();
 

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include "app/handover.h"
+#include "app/hotkeys.h"
 #include "app/shell.h"
 #include "playback/audio_startup.h"
 #include "playback/open.h"
@@ -45,7 +46,7 @@ bool StartUp(HWND window) {
     // Announcements made before this point are dropped.
     InitSpeech(window);
 
-    // Global hotkeys: RegisterAllHotkeys().
+    RegisterAllHotkeys();
 
     UpdateShuffleMenuCheck(window);
 
@@ -80,7 +81,7 @@ void ShutDown(HWND window) {
     KillTimer(window, TIMER_SCHEDULED_END);
 
     // Tray icon: RemoveTrayIcon().
-    // Global hotkeys: UnregisterAllHotkeys().
+    UnregisterAllHotkeys();
     // Recording: StopRecording().
     // Remembered position: SaveResumePosition(current entry) when a
     // playback stream exists and the current index is valid.
@@ -154,7 +155,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             HandleTimer(window, wParam);
             return 0;
         case WM_HOTKEY:
-            // The binding with this id posts its action's command.
+            HandleHotkeyMessage(window, wParam);
             return 0;
         case WM_COMMAND:
             // The end of a stream the user has already left behind must not
