@@ -62,6 +62,10 @@ struct TempoState {
     std::unique_ptr<TempoProcessor> CurrentTempoProcessor;
     // The algorithm the next creation uses.
     int CurrentTempoAlgorithm = TempoAlgorithmSoundTouch;
+    // The processor outlives the audio library, which is gone by the time
+    // the process's objects are destroyed: it is left to the end of the
+    // process rather than freeing streams of a library that no longer runs.
+    ~TempoState() { CurrentTempoProcessor.release(); }
 };
 
 extern TempoState g_Tempo;
