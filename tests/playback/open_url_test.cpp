@@ -224,6 +224,32 @@ TEST_F(OpenUrlTest, AStallingStationWaitsAndEndsOnlyWhenTheServerCloses) {
     EXPECT_NEAR(heard, 12 * 4096 / 16000.0, 0.5);  // 128 kbps
 }
 
+TEST_F(OpenUrlTest, NothingIsGivenUntilThePreBufferIsFilled) {
+    // Two seconds of audio, then a pause; the buffer holds four seconds
+    // and three quarters of it must be there before the stream gives any.
+    Station station;
+    station.stallAfterBytes = 4096 * 8;
+    station.stallMs = 3000;
+    LocalServer server([&](LocalServer& s, SOCKET client, const std::string&) { station.Serve(s, client); });
+    BASS_SetConfig(BASS_CONFIG_NET_BUFFER, 4000);
+    BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 75);
+    HSTREAM stream = BASS_StreamCreateURL(server.Url("/prebuffer").c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    float buffer[4096];
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 2000) {
+        ASSERT_EQ(BASS_ChannelGetData(stream, buffer, sizeof(buffer) | BASS_DATA_FLOAT), 0u);
+        Sleep(50);
+    }
+    DWORD got = 0;
+    while (got == 0 && GetTickCount() - start < 15000) {
+        got = BASS_ChannelGetData(stream, buffer, sizeof(buffer) | BASS_DATA_FLOAT);
+        Sleep(5);
+    }
+    EXPECT_EQ(got, sizeof(buffer));
+    BASS_StreamFree(stream);
+}
+
 TEST_F(OpenUrlTest, AnHlsPlaylistPlaysItsSegmentsInOrder) {
     ASSERT_NE(LoadTestPlugin(L"basshls.dll"), 0u);
     std::filesystem::path folder = std::filesystem::path(OpenFixture(L"hls"));
