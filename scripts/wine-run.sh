@@ -10,6 +10,10 @@ set -u
 . "$CORVANTA_ROOT/scripts/wine-prefix.sh"
 corvanta_wine_prefix
 corvanta_audio_up
+# A wineserver that Wine starts on its own inherits our output pipes and
+# outlives the program, so a caller reading them (CTest) would wait for it.
+# Start one detached from them instead; it exits 2 when one already runs.
+"$CORVANTA_WINESERVER" -p10 </dev/null >/dev/null 2>&1 || true
 "$CORVANTA_WINE" "$@"
 rc=$?
 corvanta_audio_down
