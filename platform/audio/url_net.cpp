@@ -1,6 +1,7 @@
 #include "platform/audio/url_net.h"
 
 #include "platform/audio/audio_library.h"
+#include "platform/audio/url_test.h"
 
 #include <ws2tcpip.h>
 #define SECURITY_WIN32
@@ -51,6 +52,16 @@ int SocketErrorCode(int wsa) {
 }
 
 bool Aborted(const std::atomic<bool>* abort) { return abort && abort->load(); }
+
+// The certificate a test trusts (AudioTestTrustServerCertificate).
+std::mutex g_trustedLock;
+std::vector<unsigned char> g_trustedCertificate;
+
+bool IsTrustedForTest(PCCERT_CONTEXT cert) {
+    std::lock_guard<std::mutex> lock(g_trustedLock);
+    return !g_trustedCertificate.empty() && cert->cbCertEncoded == g_trustedCertificate.size() &&
+           std::memcmp(cert->pbCertEncoded, g_trustedCertificate.data(), g_trustedCertificate.size()) == 0;
+}
 
 class TcpTransport : public AudioNetTransport {
 public:
@@ -155,6 +166,10 @@ int TlsTransport::Handshake(const std::string& hostName) {
 bool TlsTransport::VerifyServer(const std::wstring& host) {
     PCCERT_CONTEXT cert = nullptr;
     if (QueryContextAttributesW(&context_, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) != SEC_E_OK || !cert) return false;
+    if (IsTrustedForTest(cert)) {
+        CertFreeCertificateContext(cert);
+        return true;
+    }
     LPSTR usages[] = {const_cast<LPSTR>(szOID_PKIX_KP_SERVER_AUTH), const_cast<LPSTR>(szOID_SERVER_GATED_CRYPTO),
                       const_cast<LPSTR>(szOID_SGC_NETSCAPE)};
     CERT_CHAIN_PARA para{};
@@ -285,6 +300,12 @@ int TlsTransport::Receive(void* buffer, int size) {
 }
 
 }  // namespace
+
+void AudioTestTrustServerCertificate(const void* der, size_t size) {
+    std::lock_guard<std::mutex> lock(g_trustedLock);
+    const unsigned char* bytes = static_cast<const unsigned char*>(der);
+    g_trustedCertificate.assign(bytes, bytes + (der ? size : 0));
+}
 
 AudioNetTransport::~AudioNetTransport() {
     if (socket_ != INVALID_SOCKET) closesocket(socket_);

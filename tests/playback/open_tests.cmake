@@ -15,14 +15,15 @@ add_custom_target(corvanta_open_fixtures
 
 set(CORVANTA_TLS_SERVER_DIR ${CMAKE_BINARY_DIR}/tests/tls-server)
 add_test(NAME open_tls_server_start
-  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tls_server.py start ${CORVANTA_TLS_SERVER_DIR})
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tls_server.py start ${CORVANTA_TLS_SERVER_DIR}
+          ${CORVANTA_OPEN_FIXTURE_DIR}/tone.mp3)
 add_test(NAME open_tls_server_stop
   COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tls_server.py stop ${CORVANTA_TLS_SERVER_DIR})
 set_tests_properties(open_tls_server_start PROPERTIES FIXTURES_SETUP open_tls_server)
 set_tests_properties(open_tls_server_stop PROPERTIES FIXTURES_CLEANUP open_tls_server)
 
 add_library(corvanta_open_test_support STATIC open_test_support.cpp local_server.cpp)
-target_link_libraries(corvanta_open_test_support PUBLIC corvanta_playback corvanta_audio_fixtures ws2_32)
+target_link_libraries(corvanta_open_test_support PUBLIC corvanta_playback corvanta_audio_fixtures ws2_32 crypt32)
 
 corvanta_add_test(playback_open_tests
   SOURCES open_file_test.cpp open_url_test.cpp

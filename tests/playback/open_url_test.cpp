@@ -9,11 +9,14 @@
 #include <fstream>
 
 #include "app/shell.h"
+#include "platform/audio/url_test.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
 #include "tempo/tempo.h"
 #include "tests/playback/local_server.h"
 #include "tests/playback/open_test_support.h"
+
+#include <wincrypt.h>
 
 namespace {
 
@@ -380,15 +383,57 @@ TEST_F(OpenUrlTest, AUrlWithLineBreaksIsRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(server.Requests().empty());
 }
 
-TEST_F(OpenUrlTest, AnHttpsServerWithACertificateThatDoesNotVerifyIsRefused) {
-    // The server is started by the test run (tls_server.py, a CTest fixture).
+// The HTTPS server started by the test run (tls_server.py, a CTest
+// fixture), its port and its self-signed certificate.
+int TlsServerPort() {
     std::ifstream portFile(std::filesystem::path(OpenFixture(L"..\\..\\tls-server\\port.txt")));
     int port = 0;
     portFile >> port;
+    return port;
+}
+
+std::vector<BYTE> TlsServerCertificate() {
+    std::string pem = ReadFileBytes(OpenFixture(L"..\\..\\tls-server\\cert.pem"));
+    DWORD size = 0;
+    if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
+                              nullptr, nullptr))
+        return {};
+    std::vector<BYTE> der(size);
+    CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(), &size,
+                         nullptr, nullptr);
+    return der;
+}
+
+TEST_F(OpenUrlTest, AnHttpsServerWithACertificateThatDoesNotVerifyIsRefused) {
+    int port = TlsServerPort();
     if (port == 0) GTEST_SKIP() << "the TLS test server of the CTest fixture is not running";
     std::wstring url = L"https://127.0.0.1:" + std::to_wstring(port) + L"/secure";
     std::wstring text = RunAndReadErrorBox([&] { EXPECT_FALSE(OpenAndPlayUrl(url)); });
     EXPECT_EQ(text, L"Cannot play URL:\n" + url + L"\n\nError: SSL/HTTPS not supported. (code 10)");
+}
+
+TEST_F(OpenUrlTest, AnHttpsStreamPlaysOnceItsServerIsTrusted) {
+    int port = TlsServerPort();
+    if (port == 0) GTEST_SKIP() << "the TLS test server of the CTest fixture is not running";
+    std::vector<BYTE> der = TlsServerCertificate();
+    ASSERT_FALSE(der.empty());
+    AudioTestTrustServerCertificate(der.data(), der.size());
+    std::string url = "https://127.0.0.1:" + std::to_string(port) + "/tone.mp3";
+    HSTREAM stream = BASS_StreamCreateURL(url.c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
+    AudioTestTrustServerCertificate(nullptr, 0);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    std::vector<float> audio;
+    DWORD start = GetTickCount();
+    for (;;) {
+        float buffer[8192];
+        DWORD got = BASS_ChannelGetData(stream, buffer, sizeof(buffer) | BASS_DATA_FLOAT);
+        if (got == static_cast<DWORD>(-1) || GetTickCount() - start > 20000) break;
+        if (got == 0) Sleep(5);
+        audio.insert(audio.end(), buffer, buffer + got / sizeof(float));
+    }
+    EXPECT_NEAR(audio.size() / 2 / 44100.0, 4.0, 0.1);
+    EXPECT_NEAR(ZeroCrossingHz(audio, 2, 44100), 440.0, 3.0);
+    BASS_StreamFree(stream);
 }
 
 }  // namespace

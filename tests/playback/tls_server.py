@@ -2,8 +2,10 @@
 """An HTTPS server on 127.0.0.1 whose certificate is self-signed, for the
 test that a certificate which does not verify is refused.
 
-    tls_server.py start <folder>   listens, writes <folder>/port.txt, returns
-    tls_server.py stop <folder>    ends the server started there
+    tls_server.py start <folder> <file>   listens, writes <folder>/port.txt and
+                                          <folder>/cert.pem, returns; answers
+                                          every request with the file
+    tls_server.py stop <folder>           ends the server started there
 """
 import os
 import signal
@@ -15,12 +17,14 @@ import threading
 import time
 
 
-def serve(folder):
+def serve(folder, body_file):
     cert = os.path.join(folder, "cert.pem")
     key = os.path.join(folder, "key.pem")
     subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
                     "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1"],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(body_file, "rb") as f:
+        body = f.read()
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -37,7 +41,7 @@ def serve(folder):
             with context.wrap_socket(conn, server_side=True) as tls:
                 tls.settimeout(10)
                 tls.recv(4096)
-                tls.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + b"\0" * 4096)
+                tls.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + body)
         except (OSError, ssl.SSLError):
             pass
 
@@ -48,6 +52,7 @@ def serve(folder):
 
 def main():
     command, folder = sys.argv[1], sys.argv[2]
+    body_file = sys.argv[3] if len(sys.argv) > 3 else os.devnull
     os.makedirs(folder, exist_ok=True)
     port_file = os.path.join(folder, "port.txt")
     if command == "start":
@@ -60,7 +65,7 @@ def main():
             devnull = os.open(os.devnull, os.O_RDWR)
             os.dup2(devnull, 1)
             os.dup2(devnull, 2)
-            serve(folder)
+            serve(folder, body_file)
             os._exit(0)
         for _ in range(200):
             if os.path.exists(port_file):
