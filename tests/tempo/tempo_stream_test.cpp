@@ -30,6 +30,8 @@ const std::wstring& TenSecondSine() {
     return path;
 }
 
+void CALLBACK CountEnd(HSYNC, DWORD, DWORD, void* user) { ++*static_cast<int*>(user); }
+
 struct StretchCase {
     const char* name;
     DWORD attrib;
@@ -56,7 +58,10 @@ TEST(TempoStream, StretchesLengthAndPitchAsTheAttributesSay) {
         HSTREAM tempo = BASS_FX_TempoCreate(source, kDecodeFloat | BASS_FX_FREESOURCE);
         ASSERT_NE(tempo, 0u) << BASS_ErrorGetCode();
         ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, c.attrib, c.value));
+        int ends = 0;
+        ASSERT_NE(BASS_ChannelSetSync(tempo, BASS_SYNC_END, 0, CountEnd, &ends), 0u);
         std::vector<float> out = PullAll(tempo);
+        EXPECT_EQ(ends, 1);  // the end sync, once, when the last sample has been delivered
         EXPECT_NEAR(Seconds(out, 2, 44100), c.seconds, c.seconds * 0.01);
         EXPECT_NEAR(ZeroCrossingHz(out, 2, 44100), c.hz, c.hz * 0.015);
         // Once everything has come out the stream says it has ended.
