@@ -203,6 +203,13 @@ TEST_F(OpenFileTest, AnUnplayableFileShowsItsNameAndTheReason) {
     }
 }
 
+TEST_F(OpenFileTest, AMidiFileWithSincInterpolationGivesTheFormatErrorToo) {
+    g_Settings.SincInterp = true;
+    std::wstring path = WriteScratchFile(L"TUNE.MID", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 26));
+    std::wstring text = RunAndReadErrorBox([&] { EXPECT_FALSE(OpenAndPlay(path)); });
+    EXPECT_EQ(text, L"Cannot play file:\nTUNE.MID\n\nUnsupported file format.");
+}
+
 TEST_F(OpenFileTest, WithTwoOrMoreEntriesAFailureIsSilent) {
     g_Playlist.entries = {L"a", L"b"};
     bool played = true;
