@@ -10,6 +10,7 @@
 #include "playback/playback_state.h"
 #include "playback/playlist.h"
 #include "tempo/tempo.h"
+#include "tests/tempo/null_processor.h"
 #include "tempo/tempo_testing.h"
 #include "playback/transport.h"
 #include "tests/playback/open_test_support.h"
@@ -23,35 +24,12 @@ std::wstring ShortWav(const std::wstring& name, double seconds = 3.0, DWORD rate
     return WriteSineWav(name, wav);
 }
 
-// An engine whose Create always fails; counts how often it was made.
-int g_failingMade = 0;
-class FailingProcessor : public TempoProcessor {
-public:
-    explicit FailingProcessor(int algorithm) : algorithm_(algorithm) { ++g_failingMade; }
-    HSTREAM Create(DWORD, float) override { return 0; }
-    void Release() override {}
-    void SetTempo(float) override {}
-    void SetPitch(float) override {}
-    void SetRate(float) override {}
-    float GetTempo() override { return 0; }
-    float GetPitch() override { return 0; }
-    float GetRate() override { return 1; }
-    bool IsReady() override { return false; }
-    int GetAlgorithm() override { return algorithm_; }
-    double GetLength() override { return 0; }
-    double GetPosition() override { return 0; }
-    void SetPosition(double) override {}
-    DWORD GetSourceChannel() override { return 0; }
-private:
-    int algorithm_;
-};
-std::unique_ptr<TempoProcessor> MakeFailing(int algorithm) { return std::make_unique<FailingProcessor>(algorithm); }
 
 class OpenFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(playback.ok());
-        g_failingMade = 0;
+        NullTempoProcessor::made = 0;
     }
     void TearDown() override {
         SetTempoEngineForTesting(TempoAlgorithmSoundTouch, nullptr);
@@ -102,25 +80,25 @@ TEST_F(OpenFileTest, TheRatePlaysAsTheStreamFrequency) {
 }
 
 TEST_F(OpenFileTest, AFailingEngineFallsBackToSoundTouchOnce) {
-    SetTempoEngineForTesting(TempoAlgorithmRubberBandFiner, MakeFailing);
+    SetTempoEngineForTesting(TempoAlgorithmRubberBandFiner, MakeNullTempoProcessor);
     g_Settings.TempoAlgorithm = TempoAlgorithmRubberBandFiner;
     std::wstring text = RunAndReadErrorBox([&] { EXPECT_TRUE(OpenAndPlay(ShortWav(L"fallback.wav"))); });
     EXPECT_EQ(text, L"");  // nothing tells the user
-    EXPECT_EQ(g_failingMade, 1);
+    EXPECT_EQ(NullTempoProcessor::made, 1);
     EXPECT_EQ(GetTempoProcessor()->GetAlgorithm(), TempoAlgorithmSoundTouch);
     EXPECT_NE(g_Playback.PlaybackStream, 0u);
     EXPECT_EQ(g_Playback.SourceStream, 0u);
 }
 
 TEST_F(OpenFileTest, WhenEveryEngineFailsTheBoxSaysSoAndNothingIsLeftOpen) {
-    SetTempoEngineForTesting(TempoAlgorithmSoundTouch, MakeFailing);
-    SetTempoEngineForTesting(TempoAlgorithmRubberBandFiner, MakeFailing);
+    SetTempoEngineForTesting(TempoAlgorithmSoundTouch, MakeNullTempoProcessor);
+    SetTempoEngineForTesting(TempoAlgorithmRubberBandFiner, MakeNullTempoProcessor);
     g_Settings.TempoAlgorithm = TempoAlgorithmRubberBandFiner;
     bool played = true;
     std::wstring text = RunAndReadErrorBox([&] { played = OpenAndPlay(ShortWav(L"noengine.wav")); });
     EXPECT_FALSE(played);
     EXPECT_EQ(text, L"Failed to create tempo stream.");
-    EXPECT_EQ(g_failingMade, 2);
+    EXPECT_EQ(NullTempoProcessor::made, 2);
     EXPECT_EQ(g_Playback.PlaybackStream, 0u);
     EXPECT_EQ(g_Playback.SourceStream, 0u);
     EXPECT_FALSE(g_Playback.StreamLoading);

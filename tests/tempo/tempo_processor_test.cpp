@@ -6,33 +6,10 @@
 #include "tempo/tempo.h"
 #include "tempo/tempo_testing.h"
 #include "tests/tempo/audio_fixtures.h"
+#include "tests/tempo/null_processor.h"
 
 namespace {
 
-// An engine that tells itself apart by its algorithm number and never
-// builds anything.
-class MarkedProcessor : public TempoProcessor {
-public:
-    explicit MarkedProcessor(int algorithm) : algorithm_(algorithm) {}
-    HSTREAM Create(DWORD, float) override { return 0; }
-    void Release() override {}
-    void SetTempo(float) override {}
-    void SetPitch(float) override {}
-    void SetRate(float) override {}
-    float GetTempo() override { return 0; }
-    float GetPitch() override { return 0; }
-    float GetRate() override { return 1; }
-    bool IsReady() override { return false; }
-    int GetAlgorithm() override { return algorithm_; }
-    double GetLength() override { return 0; }
-    double GetPosition() override { return 0; }
-    void SetPosition(double) override {}
-    DWORD GetSourceChannel() override { return 0; }
-private:
-    int algorithm_;
-};
-
-std::unique_ptr<TempoProcessor> MakeMarked(int algorithm) { return std::make_unique<MarkedProcessor>(algorithm); }
 
 class TempoFactoryTest : public ::testing::Test {
 protected:
@@ -60,7 +37,7 @@ TEST_F(TempoFactoryTest, UnknownAlgorithmsGiveAnIdleSoundTouchEngine) {
 }
 
 TEST_F(TempoFactoryTest, TheCurrentProcessorChangesOnlyWhenItIsRebuilt) {
-    SetTempoEngineForTesting(TempoAlgorithmRubberBandFiner, MakeMarked);
+    SetTempoEngineForTesting(TempoAlgorithmRubberBandFiner, MakeNullTempoProcessor);
     TempoProcessor* first = GetTempoProcessor();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetAlgorithm(), TempoAlgorithmSoundTouch);
