@@ -8,6 +8,7 @@
 // exact (WAV, AIFF, FLAC, Ogg); the length comes from the container and is
 // corrected to the frames really decoded once the end has been reached.
 #include "platform/audio/ffmpeg_io.h"
+#include "platform/audio/frame_converter.h"
 #include "platform/audio/internal.h"
 #include "platform/audio/plugins/format_registry.h"
 #include "platform/audio/tag_blocks.h"
@@ -70,21 +71,17 @@ private:
     FileSource() = default;
     bool DecodeMore();
     bool TakeFrame();
-    bool SetUpConverter(const AVFrame* frame);
     bool SeekAttempt(uint64_t target, uint64_t from);
     int64_t FrameToTs(uint64_t frame) const;
 
     std::unique_ptr<AudioByteInput> input_;
     AVFormatContext* fmt_ = nullptr;
     AVCodecContext* dec_ = nullptr;
-    SwrContext* swr_ = nullptr;
     AVPacket* pkt_ = nullptr;
     AVFrame* frame_ = nullptr;
     int stream_ = -1;
     AVRational tb_{1, 1};
-    AVSampleFormat outFmt_ = AV_SAMPLE_FMT_S16;
-    int swrInRate_ = 0, swrInFmt_ = -1;
-    AVChannelLayout swrInLayout_{};
+    AudioFrameConverter converter_;
 
     AudioFormat format_;
     AudioStreamInfo info_;
@@ -117,8 +114,6 @@ private:
 };
 
 FileSource::~FileSource() {
-    swr_free(&swr_);
-    av_channel_layout_uninit(&swrInLayout_);
     av_frame_free(&frame_);
     av_packet_free(&pkt_);
     avcodec_free_context(&dec_);
@@ -169,7 +164,6 @@ std::unique_ptr<FileSource> FileSource::Open(std::unique_ptr<AudioByteInput> inp
     if (s->dec_->sample_rate <= 0 || s->dec_->ch_layout.nb_channels <= 0) return nullptr;
     s->tb_ = st->time_base;
     s->isOgg_ = std::strcmp(container, "ogg") == 0;
-    s->outFmt_ = asFloat ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
     s->format_.freq = static_cast<DWORD>(s->dec_->sample_rate);
     s->format_.chans = static_cast<DWORD>(std::min(s->dec_->ch_layout.nb_channels, 8));
     s->format_.isFloat = asFloat;
@@ -224,33 +218,6 @@ const char* FileSource::Tags(DWORD kind, DWORD* length) {
     return data;
 }
 
-bool FileSource::SetUpConverter(const AVFrame* frame) {
-    if (swr_ && frame->sample_rate == swrInRate_ && frame->format == swrInFmt_ &&
-        av_channel_layout_compare(&frame->ch_layout, &swrInLayout_) == 0)
-        return true;
-    swr_free(&swr_);
-    AVChannelLayout out{};
-    av_channel_layout_default(&out, static_cast<int>(format_.chans));
-    AVChannelLayout in{};
-    if (frame->ch_layout.nb_channels > 0)
-        av_channel_layout_copy(&in, &frame->ch_layout);
-    else
-        av_channel_layout_default(&in, static_cast<int>(format_.chans));
-    int r = swr_alloc_set_opts2(&swr_, &out, outFmt_, static_cast<int>(format_.freq), &in,
-                                static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&out);
-    if (r < 0 || swr_init(swr_) < 0) {
-        av_channel_layout_uninit(&in);
-        swr_free(&swr_);
-        return false;
-    }
-    swrInRate_ = frame->sample_rate;
-    swrInFmt_ = frame->format;
-    av_channel_layout_uninit(&swrInLayout_);
-    swrInLayout_ = in;
-    return true;
-}
-
 // Converts the decoded frame in frame_ and adds it to pending_, dropping
 // what lies before skipTo_.
 bool FileSource::TakeFrame() {
@@ -273,17 +240,10 @@ bool FileSource::TakeFrame() {
                                                 AVRational{1, static_cast<int>(format_.freq)}, tb_);
         originFinal_ = true;
     }
-    if (!SetUpConverter(frame_)) return false;
     const DWORD frameBytes = format_.FrameBytes();
-    int capacity = swr_get_out_samples(swr_, frame_->nb_samples);
-    if (capacity <= 0) return true;
-    size_t old = pending_.size();
-    pending_.resize(old + static_cast<size_t>(capacity) * frameBytes);
-    uint8_t* out = pending_.data() + old;
-    int made = swr_convert(swr_, &out, capacity, const_cast<const uint8_t**>(frame_->extended_data),
-                           frame_->nb_samples);
-    if (made < 0) made = 0;
-    pending_.resize(old + static_cast<size_t>(made) * frameBytes);
+    const size_t old = pending_.size();
+    int made = converter_.Append(frame_, format_, &pending_);
+    if (made < 0) return false;
     int64_t first = nextFrame_;
     lastFrameStart_ = first;
     nextFrame_ += made;

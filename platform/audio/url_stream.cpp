@@ -16,6 +16,7 @@
 // the last ICY metadata string as BASS_TAG_META, with BASS_SYNC_META fired
 // each time it changes.
 #include "platform/audio/channel.h"
+#include "platform/audio/frame_converter.h"
 #include "platform/audio/plugins/format_registry.h"
 #include "platform/audio/url_http.h"
 
@@ -159,12 +160,10 @@ private:
     int nestedError_ = BASS_OK;        // HLS: why a playlist or segment did not open
     AVFormatContext* fmt_ = nullptr;
     AVCodecContext* dec_ = nullptr;
-    SwrContext* swr_ = nullptr;
     AVPacket* pkt_ = nullptr;
     AVFrame* frame_ = nullptr;
     int stream_ = -1;
-    int swrInRate_ = 0, swrInFmt_ = -1;
-    AVChannelLayout swrInLayout_{};
+    AudioFrameConverter converter_;
     bool demuxEnded_ = false;
     int badPackets_ = 0;
 
@@ -194,8 +193,6 @@ UrlSource::~UrlSource() {
     abort_ = true;
     space_.notify_all();
     if (worker_.joinable()) worker_.join();
-    swr_free(&swr_);
-    av_channel_layout_uninit(&swrInLayout_);
     av_frame_free(&frame_);
     av_packet_free(&pkt_);
     avcodec_free_context(&dec_);
@@ -401,39 +398,7 @@ bool UrlSource::OpenDecoder(bool aacOnly, bool asFloat, int* error) {
 }
 
 bool UrlSource::Convert(const AVFrame* frame, std::vector<uint8_t>* out) {
-    if (!swr_ || frame->sample_rate != swrInRate_ || frame->format != swrInFmt_ ||
-        av_channel_layout_compare(&frame->ch_layout, &swrInLayout_) != 0) {
-        swr_free(&swr_);
-        AVChannelLayout outLayout{};
-        av_channel_layout_default(&outLayout, static_cast<int>(format_.chans));
-        AVChannelLayout in{};
-        if (frame->ch_layout.nb_channels > 0)
-            av_channel_layout_copy(&in, &frame->ch_layout);
-        else
-            av_channel_layout_default(&in, static_cast<int>(format_.chans));
-        int r = swr_alloc_set_opts2(&swr_, &outLayout, format_.isFloat ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16,
-                                    static_cast<int>(format_.freq), &in, static_cast<AVSampleFormat>(frame->format),
-                                    frame->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&outLayout);
-        if (r < 0 || swr_init(swr_) < 0) {
-            av_channel_layout_uninit(&in);
-            swr_free(&swr_);
-            return false;
-        }
-        swrInRate_ = frame->sample_rate;
-        swrInFmt_ = frame->format;
-        av_channel_layout_uninit(&swrInLayout_);
-        swrInLayout_ = in;
-    }
-    int capacity = swr_get_out_samples(swr_, frame->nb_samples);
-    if (capacity <= 0) return true;
-    size_t frameBytes = format_.FrameBytes();
-    size_t old = out->size();
-    out->resize(old + static_cast<size_t>(capacity) * frameBytes);
-    uint8_t* dst = out->data() + old;
-    int made = swr_convert(swr_, &dst, capacity, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-    out->resize(old + static_cast<size_t>(std::max(made, 0)) * frameBytes);
-    return true;
+    return converter_.Append(frame, format_, out) >= 0;
 }
 
 // The next decoded frame, converted, appended to out; false at the end of
