@@ -71,6 +71,20 @@ TEST(AudioPlayback, PlaysToTheEndOnceWithEverySampleInOrder) {
     EXPECT_TRUE(BASS_StreamFree(s));
 }
 
+// The position once what the device still had queued has been heard: the
+// first of two readings 50 ms apart that agree (at most 3 s), so a loaded
+// machine that drains the device slowly does not look like a moving pause.
+double SteadyPositionSeconds(HSTREAM s) {
+    double last = PositionSeconds(s);
+    for (int i = 0; i < 60; ++i) {
+        Sleep(50);
+        double now = PositionSeconds(s);
+        if (now == last) return now;
+        last = now;
+    }
+    return last;
+}
+
 TEST(AudioPlayback, PauseHoldsThePositionAndPlayResumesIt) {
     AudioSession session;
     ASSERT_TRUE(session.ok());
@@ -83,8 +97,7 @@ TEST(AudioPlayback, PauseHoldsThePositionAndPlayResumesIt) {
 
     ASSERT_TRUE(BASS_ChannelPause(s));
     EXPECT_EQ(BASS_ChannelIsActive(s), (DWORD)BASS_ACTIVE_PAUSED);
-    Sleep(150);  // what the device still had queued is heard
-    double paused = PositionSeconds(s);
+    double paused = SteadyPositionSeconds(s);
     Sleep(300);
     EXPECT_DOUBLE_EQ(PositionSeconds(s), paused);
 
@@ -95,8 +108,7 @@ TEST(AudioPlayback, PauseHoldsThePositionAndPlayResumesIt) {
 
     ASSERT_TRUE(BASS_ChannelStop(s));
     EXPECT_EQ(BASS_ChannelIsActive(s), (DWORD)BASS_ACTIVE_STOPPED);
-    Sleep(150);
-    double stopped = PositionSeconds(s);
+    double stopped = SteadyPositionSeconds(s);
     Sleep(200);
     EXPECT_DOUBLE_EQ(PositionSeconds(s), stopped);
     ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));  // goes on from where it stopped
