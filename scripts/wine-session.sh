@@ -11,7 +11,7 @@ case "${1:-}" in
     corvanta_audio_up
     echo "$CORVANTA_OWN_PULSE" > "$state"
     # Exits with 2 when a server for the prefix already runs: that one serves.
-    "$CORVANTA_WINESERVER" -p || true
+    "$CORVANTA_WINESERVER" -p </dev/null >/dev/null 2>&1 || true
     ;;
   stop)
     "$CORVANTA_WINESERVER" -k >/dev/null 2>&1 || true
