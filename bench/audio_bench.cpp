@@ -13,17 +13,9 @@
 #include <vector>
 
 #include "platform/audio/audio_library.h"
+#include "bench/cpu_time.h"
 
 namespace {
-
-double CpuSeconds() {
-    FILETIME create, exit, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &create, &exit, &kernel, &user);
-    auto sec = [](FILETIME t) {
-        return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e7;
-    };
-    return sec(kernel) + sec(user);
-}
 
 double WallSeconds() {
     LARGE_INTEGER f, c;
@@ -55,7 +47,7 @@ void BenchDecode(const std::wstring& path, bool asFloat) {
     }
     std::vector<char> buffer(65536);
     double bytes = 0;
-    double cpu0 = CpuSeconds(), wall0 = WallSeconds();
+    double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
     while (WallSeconds() - wall0 < 2.0) {
         DWORD got = BASS_ChannelGetData(s, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (got == static_cast<DWORD>(-1)) {
@@ -64,7 +56,7 @@ void BenchDecode(const std::wstring& path, bool asFloat) {
         }
         bytes += got;
     }
-    double cpu = CpuSeconds() - cpu0;
+    double cpu = ProcessCpuSeconds() - cpu0;
     double audio = BASS_ChannelBytes2Seconds(s, static_cast<QWORD>(bytes));
     std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
     std::printf("decode %-14ls %-6s %8.0f x real time  (%.1f s of audio in %.2f s CPU)\n", name.c_str(),
@@ -99,9 +91,9 @@ void BenchOutput(const char* label, DWORD freq, float rate) {
     BASS_ChannelSetAttribute(s, BASS_ATTRIB_VOL, 0.7f);
     BASS_ChannelPlay(s, FALSE);
     Sleep(300);
-    double cpu0 = CpuSeconds(), wall0 = WallSeconds();
+    double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
     Sleep(4000);
-    double cpu = CpuSeconds() - cpu0, wall = WallSeconds() - wall0;
+    double cpu = ProcessCpuSeconds() - cpu0, wall = WallSeconds() - wall0;
     std::printf("output %-28s %6.2f ms CPU per second of audio\n", label, 1000.0 * cpu / wall);
     BASS_StreamFree(s);
 }
@@ -135,9 +127,9 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("output: no device (error %d)\n", BASS_ErrorGetCode());
         return 1;
     }
-    double idle0 = CpuSeconds();
+    double idle0 = ProcessCpuSeconds();
     Sleep(2000);
-    std::printf("output %-28s %6.2f ms CPU per second\n", "idle (nothing playing)", (CpuSeconds() - idle0) * 500.0);
+    std::printf("output %-28s %6.2f ms CPU per second\n", "idle (nothing playing)", (ProcessCpuSeconds() - idle0) * 500.0);
     BenchOutput("44100 Hz, same rate", 44100, 1.0f);
     BenchOutput("48000 Hz, converted", 48000, 1.0f);
     BenchOutput("44100 Hz at rate 1.5", 44100, 1.5f);

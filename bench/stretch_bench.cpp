@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+#include "bench/cpu_time.h"
 
 namespace {
 
@@ -39,15 +40,6 @@ std::vector<std::vector<float>> MakeAudio(double seconds) {
     audio[1][i] = static_cast<float>(0.25 * chord * (1.6 - tremolo) - hiss);
   }
   return audio;
-}
-
-double ProcessCpuSeconds() {
-  FILETIME created, exited, kernel, user;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  auto seconds = [](const FILETIME& f) {
-    return (static_cast<double>(f.dwHighDateTime) * 4294967296.0 + f.dwLowDateTime) / 1e7;
-  };
-  return seconds(kernel) + seconds(user);
 }
 
 size_t RunRubberBand(const std::vector<std::vector<float>>& audio, RubberBand::RubberBandStretcher::Options engine) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/audio/audio_library.h"
+#include "bench/cpu_time.h"
 
 namespace {
 
@@ -63,15 +64,6 @@ std::string MakeWav(const std::vector<float>& audio) {
     u32(data);
     for (float s : audio) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(s * 32767.0f))));
     return wav;
-}
-
-double ProcessCpuSeconds() {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    auto seconds = [](const FILETIME& f) {
-        return (static_cast<double>(f.dwHighDateTime) * 4294967296.0 + f.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
 }
 
 // The tempo stream over the file, pulled in the update thread's blocks.
