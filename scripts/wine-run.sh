@@ -13,7 +13,11 @@ corvanta_audio_up
 # A wineserver that Wine starts on its own inherits our output pipes and
 # outlives the program, so a caller reading them (CTest) would wait for it.
 # Start one detached from them instead; it exits 2 when one already runs.
-"$CORVANTA_WINESERVER" -p10 </dev/null >/dev/null 2>&1 || true
+# On a fresh server the prefix's services are booted detached as well: the
+# first program would start them with our pipes.
+if "$CORVANTA_WINESERVER" -p10 </dev/null >/dev/null 2>&1; then
+  "$CORVANTA_WINE" wineboot </dev/null >/dev/null 2>&1 || true
+fi
 "$CORVANTA_WINE" "$@"
 rc=$?
 corvanta_audio_down

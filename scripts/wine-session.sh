@@ -12,6 +12,10 @@ case "${1:-}" in
     echo "$CORVANTA_OWN_PULSE" > "$state"
     # Exits with 2 when a server for the prefix already runs: that one serves.
     "$CORVANTA_WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+    # The first program on a fresh server starts the prefix's services, which
+    # inherit its pipes and live on; boot them here, detached, so CTest never
+    # waits on a pipe a service holds.
+    "$CORVANTA_WINE" wineboot </dev/null >/dev/null 2>&1 || true
     ;;
   stop)
     "$CORVANTA_WINESERVER" -k >/dev/null 2>&1 || true
