@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/audio/audio_library.h"
-#include "bench/cpu_time.h"
+#include "bench/bench_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-#include "bench/cpu_time.h"
+#include "bench/bench_support.h"
 
 namespace {
 
@@ -21,24 +21,14 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr double kTempo = 1.5;
 constexpr size_t kBlock = 1024;
-constexpr double kPi = 3.14159265358979323846;
 
-// A chord with a slow tremolo and a little noise, so the engines meet
-// changing material rather than one steady tone. Planar channels.
+// The shared benchmark signal, split into planar channels for Rubber Band.
 std::vector<std::vector<float>> MakeAudio(double seconds) {
-  const size_t frames = static_cast<size_t>(seconds * kRate);
+  const std::vector<float> interleaved = MakeBenchAudio(seconds, kRate);
+  const size_t frames = interleaved.size() / kChannels;
   std::vector<std::vector<float>> audio(kChannels, std::vector<float>(frames));
-  unsigned noise = 12345;
-  for (size_t i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    const double chord = std::sin(2 * kPi * 220 * t) + 0.6 * std::sin(2 * kPi * 277.2 * t) +
-                         0.4 * std::sin(2 * kPi * 329.6 * t);
-    const double tremolo = 0.6 + 0.4 * std::sin(2 * kPi * 0.5 * t);
-    noise = noise * 1664525u + 1013904223u;
-    const double hiss = (static_cast<double>(noise >> 8) / (1u << 24) - 0.5) * 0.05;
-    audio[0][i] = static_cast<float>(0.25 * chord * tremolo + hiss);
-    audio[1][i] = static_cast<float>(0.25 * chord * (1.6 - tremolo) - hiss);
-  }
+  for (size_t i = 0; i < frames; ++i)
+    for (int c = 0; c < kChannels; ++c) audio[c][i] = interleaved[i * kChannels + c];
   return audio;
 }
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/audio/audio_library.h"
-#include "bench/cpu_time.h"
+#include "bench/bench_support.h"
 
 namespace {
 
@@ -25,25 +25,8 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr float kTempoPercent = 50.0f;
 constexpr float kPitchSemitones = 3.0f;
-constexpr double kPi = 3.14159265358979323846;
 
-// A chord with a slow tremolo and a little noise, interleaved.
-std::vector<float> MakeAudio(double seconds) {
-    const size_t frames = static_cast<size_t>(seconds * kRate);
-    std::vector<float> audio(frames * kChannels);
-    unsigned noise = 12345;
-    for (size_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        const double chord = std::sin(2 * kPi * 220 * t) + 0.6 * std::sin(2 * kPi * 277.2 * t) +
-                             0.4 * std::sin(2 * kPi * 329.6 * t);
-        const double tremolo = 0.6 + 0.4 * std::sin(2 * kPi * 0.5 * t);
-        noise = noise * 1664525u + 1013904223u;
-        const double hiss = (static_cast<double>(noise >> 8) / (1u << 24) - 0.5) * 0.05;
-        audio[2 * i] = static_cast<float>(0.25 * chord * tremolo + hiss);
-        audio[2 * i + 1] = static_cast<float>(0.25 * chord * (1.6 - tremolo) - hiss);
-    }
-    return audio;
-}
+std::vector<float> MakeAudio(double seconds) { return MakeBenchAudio(seconds, kRate); }
 
 std::string MakeWav(const std::vector<float>& audio) {
     std::string wav;
