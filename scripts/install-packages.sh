@@ -3,7 +3,7 @@
 set -eu
 pkgs=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
       cmake ninja-build wine64 pulseaudio pulseaudio-utils xvfb tcl nasm googletest
-      dpkg-dev gcc xz-utils make pkg-config autoconf automake libtool sox lame flac vorbis-tools opus-tools python3
+      dpkg-dev gcc xz-utils make pkg-config autoconf automake libtool sox lame flac vorbis-tools opus-tools wavpack python3
       clang libclang-rt-14-dev ffmpeg)
 missing=()
 for p in "${pkgs[@]}"; do
