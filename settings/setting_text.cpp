@@ -50,7 +50,12 @@ bool ParseDecimalPrefix(const wchar_t* text, size_t length, double& value) {
 }
 
 std::wstring FormatFixed(float value, int decimals) {
-    char buffer[64];
+    // A float widens to the same value, so both give the same text.
+    return FormatFixed(static_cast<double>(value), decimals);
+}
+
+std::wstring FormatFixed(double value, int decimals) {
+    char buffer[400];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
                                 std::chars_format::fixed, decimals);
     if (result.ec != std::errc()) return L"0";

@@ -14,3 +14,4 @@ bool ParseDecimalPrefix(const wchar_t* text, size_t length, double& value);
 
 // The value with the given number of decimals, like "%.*f".
 std::wstring FormatFixed(float value, int decimals);
+std::wstring FormatFixed(double value, int decimals);

@@ -44,6 +44,9 @@ TEST(SettingText, FixedDecimals) {
   EXPECT_EQ(FormatFixed(0.5f, 3), L"0.500");
   EXPECT_EQ(FormatFixed(12000.0f, 1), L"12000.0");
   EXPECT_EQ(FormatFixed(1.005f, 2), L"1.00");  // 1.005f lies just below 1.005
+  // Seconds of a long file keep their hundredths: a float would give .88.
+  EXPECT_EQ(FormatFixed(1234567.89, 2), L"1234567.89");
+  EXPECT_EQ(FormatFixed(42.5, 2), L"42.50");
 }
 
 }  // namespace
