@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the tag readers natively (clang, libFuzzer,
+# Builds the fuzz targets of the tag and playlist readers natively (clang, libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer) over the same reader
 # sources the program uses, and runs each for a bounded time.
 #   scripts/fuzz.sh [seconds-per-target]      (default 20)
@@ -15,10 +15,10 @@ command -v "$cxx" >/dev/null || { echo "fuzz: $cxx not found (scripts/install-pa
 src="$CORVANTA_ROOT"
 readers=("$src/trackinfo/text_encoding.cpp" "$src/trackinfo/id3_tags.cpp"
          "$src/trackinfo/tag_text.cpp" "$src/trackinfo/tag_lookup.cpp"
-         "$src/platform/audio/tag_readers.cpp")
+         "$src/platform/audio/tag_readers.cpp" "$src/playlists/playlist_text.cpp")
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$src")
-targets=(id3_tags tag_blocks stream_title audio_tag_readers)
+targets=(id3_tags tag_blocks stream_title audio_tag_readers playlist_text)
 mkdir -p "$out"
 
 pids=()
@@ -45,13 +45,18 @@ seed stream_title plain "StreamTitle='Some Artist - Some Song';StreamUrl='';"
 seed stream_title text-attr 'Some Artist - text="Some Song" song_spot="M"'
 seed stream_title attrs 'title="Song" artist="Band"'
 seed stream_title quoted 'StreamTitle="Double";'
+seed playlist_text m3u '\xef\xbb\xbf#EXTM3U\r\n#EXTINF:10,A - B\r\n\tsub\\a.mp3 \r\nhttp://h/s\n'
+seed playlist_text pls '[playlist]\r\nNumberOfEntries=2\r\nFile1= "http://h/x" \r\nFILE2=b.mp3\r\n'
+seed playlist_text pls-utf16 '\xff\xfe[\x00p\x00l\x00a\x00y\x00l\x00i\x00s\x00t\x00]\x00\n\x00F\x00i\x00l\x00e\x001\x00=\x00x\x00'
+
+dict_of() { case "$1" in playlist_text) echo playlists.dict ;; *) echo trackinfo.dict ;; esac; }
 
 echo "fuzz: ${#targets[@]} targets, ${seconds} s each"
 pids=()
 for t in "${targets[@]}"; do
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
   "$out/${t}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-    -dict="$src/tests/fuzz/trackinfo.dict" -artifact_prefix="$out/crash-$t-" \
+    -dict="$src/tests/fuzz/$(dict_of "$t")" -artifact_prefix="$out/crash-$t-" \
     -print_final_stats=1 "$out/corpus-$t" > "$out/$t.log" 2>&1 &
   pids+=($!)
 done

@@ -1,4 +1,5 @@
 #include "platform/audio/ffmpeg_io.h"
+#include "platform/files/long_path.h"
 #include "platform/audio/audio_library.h"
 
 #include <algorithm>
@@ -24,7 +25,8 @@ AudioByteInput::~AudioByteInput() {
 
 std::unique_ptr<AudioByteInput> AudioByteInput::OpenFile(const wchar_t* path, uint64_t offset, uint64_t length,
                                                          int* error) {
-    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    // Files deep in a tree may be longer than MAX_PATH; the long form opens them.
+    HANDLE h = CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         *error = BASS_ERROR_FILEOPEN;

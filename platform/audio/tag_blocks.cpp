@@ -1,4 +1,5 @@
 #include "platform/audio/tag_blocks.h"
+#include "platform/files/long_path.h"
 
 #include <windows.h>
 
@@ -59,7 +60,7 @@ AudioTagBlocks BuildBlocks(const TagByteSource& source, const AVFormatContext* f
 AudioTagBlocks ReadAudioTagBlocksInFile(const wchar_t* path, uint64_t offset, uint64_t length,
                                         const AVFormatContext* format) {
     if (!path) return {};
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE file = CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     LARGE_INTEGER size;

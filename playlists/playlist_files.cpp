@@ -1,0 +1,153 @@
+// Playlist files from disk: the bytes are read here and handed to the plain
+// readers of playlist_text.cpp; their entries are decoded and resolved
+// against the playlist's place.
+#include <windows.h>
+
+#include <climits>
+#include <cwctype>
+
+#include "app/text_utils.h"
+#include "platform/files/long_path.h"
+#include "playlists/playlist_text.h"
+#include "playlists/playlists.h"
+
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// The whole file; false when it cannot be opened or read. A bare name is
+// looked up in the current folder.
+bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
+    HANDLE file = CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size;
+    bool ok = GetFileSizeEx(file, &size) && GetFileType(file) == FILE_TYPE_DISK &&
+              static_cast<unsigned long long>(size.QuadPart) < (1ull << 31);
+    if (ok) {
+        bytes->assign(static_cast<size_t>(size.QuadPart), '\0');
+        size_t done = 0;
+        while (ok && done < bytes->size()) {
+            DWORD got = 0;
+            ok = ReadFile(file, &(*bytes)[done], static_cast<DWORD>(bytes->size() - done), &got, nullptr) &&
+                 got > 0;
+            done += got;
+        }
+        bytes->resize(done);
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+std::wstring Decode(const std::string& text, UINT codePage, DWORD flags) {
+    if (text.empty() || text.size() > INT_MAX) return std::wstring();
+    int length = static_cast<int>(text.size());
+    int needed = MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
+    if (needed <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(needed), L'\0');
+    if (MultiByteToWideChar(codePage, flags, text.data(), length, &wide[0], needed) != needed)
+        return std::wstring();
+    return wide;
+}
+
+// UTF-8 when the bytes are valid UTF-8, else the ANSI code page; empty when
+// neither decodes.
+std::wstring DecodeEntryText(const std::string& text) {
+    std::wstring wide = Decode(text, CP_UTF8, MB_ERR_INVALID_CHARS);
+    return wide.empty() ? Decode(text, CP_ACP, 0) : wide;
+}
+
+// Where a playlist sits: its folder (up to and including the last
+// separator, empty without one) and its root (the drive "D:" or the share
+// "\\server\share", empty for a relative playlist path).
+struct PlaylistPlace {
+    std::wstring folder;
+    std::wstring root;
+};
+
+PlaylistPlace PlaceOf(const std::wstring& playlist) {
+    PlaylistPlace place;
+    size_t separator = playlist.find_last_of(L"\\/");
+    if (separator != std::wstring::npos) place.folder = playlist.substr(0, separator + 1);
+    std::wstring path = playlist;
+    // The long forms \\?\D:\ and \\?\UNC\server\share give plain roots.
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+        path = L"\\\\" + path.substr(8);
+    } else if (path.compare(0, 4, L"\\\\?\\") == 0) {
+        path = path.substr(4);
+    }
+    if (path.size() >= 2 && path[1] == L':' && std::iswalpha(path[0])) {
+        place.root = path.substr(0, 2);
+    } else if (path.size() > 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        // \\server\share: up to the separator after the share's name.
+        size_t server = path.find_first_of(L"\\/", 2);
+        size_t share = server == std::wstring::npos ? std::wstring::npos : path.find_first_of(L"\\/", server + 1);
+        if (server != std::wstring::npos && server > 2)
+            place.root = share == std::wstring::npos ? path : path.substr(0, share);
+    }
+    return place;
+}
+
+// One entry as written in a playlist, made into what the player opens.
+std::wstring ResolveEntry(const PlaylistPlace& place, const std::wstring& entry) {
+    if (entry.size() >= 3 && entry[1] == L':') return entry;
+    if (!IsSeparator(entry[0])) return place.folder + entry;
+    // \\server\share\x is used as it is; \x takes the playlist's drive or
+    // share, as it would in the folder the playlist was made in.
+    if (entry.size() >= 2 && IsSeparator(entry[1])) return entry;
+    return place.root + entry;
+}
+
+void AppendEntry(const PlaylistPlace& place, const std::string& text, std::vector<std::wstring>& out) {
+    const std::wstring decoded = DecodeEntryText(text);
+    if (decoded.empty()) return;
+    if (IsUrl(decoded)) {
+        out.push_back(decoded);
+        return;
+    }
+    // A playlist may name anything; it never makes the player touch a
+    // device, not even to ask for its attributes, as written or resolved.
+    if (IsDevicePath(decoded)) return;
+    std::wstring entry = ResolveEntry(place, decoded);
+    if (IsDevicePath(entry)) return;
+    DWORD attributes = GetFileAttributesW(LongPathForm(entry).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ScanFolderRecursive(entry, out, 0);
+    } else {
+        out.push_back(std::move(entry));
+    }
+}
+
+}  // namespace
+
+std::vector<std::wstring> ReadPlaylistFile(const std::wstring& path) {
+    std::wstring extension = ExtensionOf(path);
+    if (extension.empty()) return {};
+    for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(c));
+    return extension == L".pls" ? ReadPlsPlaylist(path) : ReadM3uPlaylist(path);
+}
+
+std::vector<std::wstring> ReadM3uPlaylist(const std::wstring& path) {
+    std::vector<std::wstring> entries;
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes)) return entries;
+    const PlaylistPlace place = PlaceOf(path);
+    for (const std::string& line : ReadM3uLines(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+        AppendEntry(place, line, entries);
+    return entries;
+}
+
+std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path) {
+    std::vector<std::wstring> entries;
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes)) return entries;
+    const PlaylistPlace place = PlaceOf(path);
+    for (const std::string& value :
+         ReadPlsFileValues(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+        AppendEntry(place, value, entries);
+    return entries;
+}
+
+std::wstring ExtractStreamUrlFromPlaylistText(const std::string& body) {
+    return Utf8ToWide(FindStreamUrlInPlaylistBody(body.data(), body.size()));
+}

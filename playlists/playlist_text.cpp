@@ -1,0 +1,171 @@
+#include "playlists/playlist_text.h"
+
+#include <cstring>
+#include <map>
+
+#include "trackinfo/text_encoding.h"
+
+namespace {
+
+// [begin, end) without leading characters in lead and trailing ones in trail.
+void Trim(const char*& begin, const char*& end, const char* lead, const char* trail) {
+    while (begin < end && std::strchr(lead, *begin) != nullptr && *begin != '\0') ++begin;
+    while (end > begin && std::strchr(trail, end[-1]) != nullptr && end[-1] != '\0') --end;
+}
+
+bool HasUtf8Bom(const unsigned char* data, size_t length) {
+    return length >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) c = LowerAscii(c);
+    return text;
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    size_t n = std::strlen(prefix);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (LowerAscii(text[i]) != prefix[i]) return false;
+    return true;
+}
+
+bool IsHttpUrlNoCase(const std::string& text) {
+    return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://");
+}
+
+// One pair of enclosing quotes, as the profile reader drops them.
+std::string Unquote(const char* begin, const char* end) {
+    if (end - begin >= 2 && (*begin == '"' || *begin == '\'') && end[-1] == *begin) {
+        ++begin;
+        --end;
+    }
+    return std::string(begin, end);
+}
+
+// The key=value lines of the first [playlist] section, keys lower-cased.
+std::map<std::string, std::string> ReadPlaylistSection(const char* text, size_t length) {
+    std::map<std::string, std::string> values;
+    const char* const stop = text + length;
+    bool inSection = false;
+    bool sectionSeen = false;
+    for (const char* line = text; line < stop;) {
+        const char* lineEnd = line;
+        while (lineEnd < stop && *lineEnd != '\n' && *lineEnd != '\r') ++lineEnd;
+        const char* next = lineEnd < stop ? lineEnd + 1 : stop;
+        const char* begin = line;
+        const char* end = lineEnd;
+        Trim(begin, end, " \t", " \t");
+        line = next;
+        if (begin == end) continue;
+        if (*begin == '[') {
+            const char* close = static_cast<const char*>(std::memchr(begin, ']', static_cast<size_t>(end - begin)));
+            const char* nameBegin = begin + 1;
+            const char* nameEnd = close != nullptr ? close : end;
+            Trim(nameBegin, nameEnd, " \t", " \t");
+            bool isPlaylist = LowerAscii(std::string(nameBegin, nameEnd)) == "playlist";
+            // Only the first [playlist] section is read.
+            if (inSection || (isPlaylist && sectionSeen)) break;
+            inSection = isPlaylist;
+            sectionSeen = sectionSeen || isPlaylist;
+            continue;
+        }
+        if (!inSection) continue;
+        const char* equals = static_cast<const char*>(std::memchr(begin, '=', static_cast<size_t>(end - begin)));
+        if (equals == nullptr) continue;
+        const char* keyBegin = begin;
+        const char* keyEnd = equals;
+        Trim(keyBegin, keyEnd, " \t", " \t");
+        const char* valueBegin = equals + 1;
+        const char* valueEnd = end;
+        Trim(valueBegin, valueEnd, " \t", " \t");
+        values.emplace(LowerAscii(std::string(keyBegin, keyEnd)), Unquote(valueBegin, valueEnd));
+    }
+    return values;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadM3uLines(const unsigned char* data, size_t length) {
+    std::vector<std::string> lines;
+    if (data == nullptr) return lines;
+    const char* text = reinterpret_cast<const char*>(data);
+    const char* const stop = text + length;
+    if (HasUtf8Bom(data, length)) text += 3;
+    for (const char* line = text; line < stop;) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(stop - line)));
+        const char* next = lineEnd != nullptr ? lineEnd + 1 : stop;
+        if (lineEnd == nullptr) lineEnd = stop;
+        const char* nul = static_cast<const char*>(std::memchr(line, '\0', static_cast<size_t>(lineEnd - line)));
+        const char* begin = line;
+        const char* end = nul != nullptr ? nul : lineEnd;
+        line = next;
+        Trim(begin, end, " \t", "\t\n\r ");
+        if (begin == end || *begin == '#') continue;
+        lines.emplace_back(begin, end);
+    }
+    return lines;
+}
+
+std::vector<std::string> ReadPlsFileValues(const unsigned char* data, size_t length) {
+    std::vector<std::string> entries;
+    if (data == nullptr) return entries;
+    std::string text;
+    if (length >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
+        text = Utf16ToUtf8(data + 2, length - 2, data[0] == 0xFE);
+    } else if (HasUtf8Bom(data, length)) {
+        text.assign(reinterpret_cast<const char*>(data) + 3, length - 3);
+    } else {
+        text.assign(reinterpret_cast<const char*>(data), length);
+    }
+    const std::map<std::string, std::string> values = ReadPlaylistSection(text.data(), text.size());
+    for (int n = 1; n <= MaxPlsEntries; ++n) {
+        auto found = values.find("file" + std::to_string(n));
+        if (found == values.end() || found->second.empty()) break;
+        // A value is read up to a NUL, as the profile reader hands it over.
+        std::string value(found->second.c_str());
+        if (value.empty()) break;
+        entries.push_back(std::move(value));
+    }
+    return entries;
+}
+
+std::string FindStreamUrlInPlaylistBody(const char* body, size_t length) {
+    if (body == nullptr || length == 0) return std::string();
+    const std::string original(body, length);
+    const std::string lowered = LowerAscii(original);
+
+    // PLS form: both "[playlist]" and "file1=" somewhere, in any case.
+    size_t file1 = lowered.find("file1=");
+    if (lowered.find("[playlist]") != std::string::npos && file1 != std::string::npos) {
+        const char* begin = original.data() + file1 + 6;
+        const char* end = begin;
+        const char* const stop = original.data() + original.size();
+        while (end < stop && *end != '\r' && *end != '\n') ++end;
+        Trim(begin, end, " \t", " \t");
+        std::string value(begin, end);
+        // Any other kind of value (a share, a local path) falls through to
+        // the line form.
+        if (IsHttpUrlNoCase(value)) return value;
+    }
+
+    // Line form: the first line that begins with "http://" or "https://".
+    const char* const stop = original.data() + original.size();
+    for (const char* line = original.data(); line < stop;) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(stop - line)));
+        const char* next = lineEnd != nullptr ? lineEnd + 1 : stop;
+        if (lineEnd == nullptr) lineEnd = stop;
+        const char* begin = line;
+        const char* end = lineEnd;
+        line = next;
+        Trim(begin, end, " \t", " \t\r");
+        size_t size = static_cast<size_t>(end - begin);
+        if (size == 0 || *begin == '#') continue;
+        if ((size >= 7 && std::memcmp(begin, "http://", 7) == 0) ||
+            (size >= 8 && std::memcmp(begin, "https://", 8) == 0))
+            return std::string(begin, end);
+    }
+    return std::string();
+}

@@ -1,0 +1,74 @@
+// Playlists and file loading: which files are audio and which are playlist
+// files, folder scans, the M3U/M3U8/PLS readers, the stream URL of a
+// downloaded playlist, the Open and Add Folder commands, the clipboard and
+// the Playlist Manager dialog. Everything runs on the GUI thread and keeps no
+// state but the open dialog's. This header needs no platform header, so the
+// plain rules (path_rules.cpp) build natively too.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// ---- Path rules (path_rules.cpp) ----
+
+// The audio extensions, with their dot, in lower case. ".alac" is not one:
+// the Open dialog offers it, but a folder scan does not list it.
+constexpr const wchar_t* AudioExtensionTable[] = {
+    L".mp3", L".wav", L".ogg", L".flac", L".m4a", L".wma", L".aac", L".opus",
+    L".aiff", L".ape", L".wv", L".mid", L".midi", L".dff", L".dsf",
+};
+
+// The text from the last '.' of the string to its end, the dot included;
+// empty when there is no dot. In a full path a dot in a folder name gives an
+// "extension" that holds a separator and matches nothing.
+std::wstring ExtensionOf(const std::wstring& path);
+
+// True when extension (with its dot) is a row of AudioExtensionTable, in
+// any letter case.
+bool IsAudioExtension(const std::wstring& extension);
+
+// True when the path's extension is .m3u, .m3u8 or .pls, in any case.
+bool IsPlaylistFile(const std::wstring& path);
+
+// True when a path would make the program open a device rather than a file:
+// a path in the \\.\, \\?\ or \??\ namespace (a \\?\X:\ drive path is a
+// file), or one whose last component is a reserved device name (CON, PRN,
+// AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$), with or without an extension.
+// Entries from playlist files and the clipboard are dropped when this holds,
+// before any file-system call.
+bool IsDevicePath(const std::wstring& path);
+
+// folder, one separator, name: no second '\' when folder already ends with
+// '\' or '/', so D:\ and a.mp3 give D:\a.mp3.
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
+
+// ---- Folders (folder_scan.cpp) ----
+
+// Appends every audio file under folder, depth-first in the file system's
+// enumeration order, down to 32 levels below it. Links and junctions are
+// never followed or listed. Long paths are enumerated through their long
+// form; the entries keep the plain form. Callers pass depth 0.
+void ScanFolderRecursive(const std::wstring& folder, std::vector<std::wstring>& out, int depth);
+
+// Replaces out with the audio files of the folder that holds file (links to
+// files included) and returns file's position among them, 0 when it is not
+// there. A file without a folder part, or a folder that cannot be read,
+// gives just the file. file must not be an element of out.
+int ExpandFileToFolder(const std::wstring& file, std::vector<std::wstring>& out);
+
+// ---- Playlist files (playlist_files.cpp) ----
+
+// The entries of a playlist file: ".pls" (any case) is read as PLS, any
+// other extension as M3U; a path without a '.' gives nothing. Relative
+// entries join the playlist's folder, rooted ones ("\x") its drive or share;
+// URLs, drive paths and UNC paths stay as written; folders are replaced by
+// their audio files; device paths are dropped. Lines are decoded as UTF-8
+// when they are valid UTF-8, else in the ANSI code page.
+std::vector<std::wstring> ReadPlaylistFile(const std::wstring& path);
+std::vector<std::wstring> ReadM3uPlaylist(const std::wstring& path);
+std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path);
+
+// The http:// or https:// stream URL a downloaded PLS or M3U body (UTF-8)
+// names; empty when it names none.
+std::wstring ExtractStreamUrlFromPlaylistText(const std::string& body);
+
