@@ -1,16 +1,11 @@
 #include "tempo/soundtouch_processor.h"
 
 #include "settings/settings.h"
+#include "tempo/engine_support.h"
 
 namespace {
 
 float Flag(bool on) { return on ? 1.0f : 0.0f; }
-
-double BytesToSeconds(HSTREAM stream, QWORD bytes) {
-    if (bytes == static_cast<QWORD>(-1)) return 0.0;
-    double seconds = BASS_ChannelBytes2Seconds(stream, bytes);
-    return seconds > 0.0 ? seconds : 0.0;
-}
 
 }  // namespace
 
@@ -66,12 +61,12 @@ void SoundTouchProcessor::SetRate(float factor) {
 
 double SoundTouchProcessor::GetLength() {
     if (tempoStream == 0) return 0.0;
-    return BytesToSeconds(tempoStream, BASS_ChannelGetLength(tempoStream, BASS_POS_BYTE));
+    return ChannelBytesToSeconds(tempoStream, BASS_ChannelGetLength(tempoStream, BASS_POS_BYTE));
 }
 
 double SoundTouchProcessor::GetPosition() {
     if (tempoStream == 0) return 0.0;
-    return BytesToSeconds(tempoStream, BASS_ChannelGetPosition(tempoStream, BASS_POS_BYTE));
+    return ChannelBytesToSeconds(tempoStream, BASS_ChannelGetPosition(tempoStream, BASS_POS_BYTE));
 }
 
 void SoundTouchProcessor::SetPosition(double seconds) {

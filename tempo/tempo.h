@@ -71,8 +71,8 @@ struct TempoState {
 extern TempoState g_Tempo;
 
 // A new Idle processor for an algorithm (tempo 0, pitch 0, rate 1, 44100 Hz):
-// an engine that is not part of the program, and every unknown number, gives
-// the SoundTouch engine. Null when it cannot be allocated.
+// 1 and 2 the Rubber Band engines, 3 Speedy; every other number gives the
+// SoundTouch engine. Null when it cannot be allocated.
 std::unique_ptr<TempoProcessor> CreateTempoProcessor(int algorithm);
 
 // The current processor, created for CurrentTempoAlgorithm when there is

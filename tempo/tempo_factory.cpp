@@ -1,5 +1,7 @@
 // The factory of tempo processors and the one current processor.
+#include "tempo/rubberband_processor.h"
 #include "tempo/soundtouch_processor.h"
+#include "tempo/speedy_processor.h"
 #include "tempo/tempo.h"
 #include "tempo/tempo_testing.h"
 
@@ -13,15 +15,25 @@ std::unique_ptr<TempoProcessor> MakeSoundTouch(int) {
     return std::unique_ptr<TempoProcessor>(new (std::nothrow) SoundTouchProcessor());
 }
 
-// The engines by algorithm number. The Rubber Band engines (1 and 2) and
-// Speedy (3) join this table as they become part of the program; until then
-// those numbers, like every unknown one, give the SoundTouch engine.
+std::unique_ptr<TempoProcessor> MakeRubberBand(int algorithm) {
+    return std::unique_ptr<TempoProcessor>(new (std::nothrow) RubberBandProcessor(algorithm));
+}
+
+std::unique_ptr<TempoProcessor> MakeSpeedy(int) {
+    return std::unique_ptr<TempoProcessor>(new (std::nothrow) SpeedyProcessor());
+}
+
+// The engines by algorithm number; every unknown number gives the
+// SoundTouch engine.
 struct TempoEngine {
     int algorithm;
     TempoEngineMaker make;
 };
 const TempoEngine kEngines[] = {
     {TempoAlgorithmSoundTouch, MakeSoundTouch},
+    {TempoAlgorithmRubberBandFaster, MakeRubberBand},
+    {TempoAlgorithmRubberBandFiner, MakeRubberBand},
+    {TempoAlgorithmSpeedy, MakeSpeedy},
 };
 
 constexpr int kTestSlots = 4;

@@ -1,5 +1,6 @@
 #include "tests/tempo/audio_fixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -47,14 +48,53 @@ std::wstring WriteScratchFile(const std::wstring& name, const std::string& bytes
     return path;
 }
 
+namespace {
+
+std::string WavFile(const std::string& data, DWORD rate, DWORD channels, const std::string& info) {
+    std::string file = "RIFF";
+    Put32(file, static_cast<uint32_t>(4 + 8 + 16 + (info.empty() ? 0 : 8 + info.size()) + 8 + data.size()));
+    file += "WAVEfmt ";
+    Put32(file, 16);
+    Put16(file, 1);
+    Put16(file, static_cast<uint16_t>(channels));
+    Put32(file, rate);
+    Put32(file, rate * channels * 2);
+    Put16(file, static_cast<uint16_t>(channels * 2));
+    Put16(file, 16);
+    if (!info.empty()) {
+        file += "LIST";
+        Put32(file, static_cast<uint32_t>(info.size()));
+        file += info;
+    }
+    file += "data";
+    Put32(file, static_cast<uint32_t>(data.size()));
+    file += data;
+    return file;
+}
+
+}  // namespace
+
+std::wstring WriteWav(const std::wstring& name, const std::vector<float>& samples, DWORD rate, DWORD channels) {
+    std::string data;
+    data.reserve(samples.size() * 2);
+    for (float v : samples) {
+        long s = std::lround(std::max(-1.0f, std::min(1.0f, v)) * 32767.0f);
+        Put16(data, static_cast<uint16_t>(static_cast<int16_t>(s)));
+    }
+    return WriteScratchFile(name, WavFile(data, rate, channels, ""));
+}
+
 std::wstring WriteSineWav(const std::wstring& name, const SineWav& wav) {
     const size_t sineFrames = static_cast<size_t>(wav.seconds * wav.rate);
     const size_t frames = sineFrames + static_cast<size_t>(wav.silenceSeconds * wav.rate);
+    const size_t tailStart = wav.tailHz > 0.0 ? sineFrames - static_cast<size_t>(wav.tailSeconds * wav.rate) : sineFrames;
     std::string data;
     data.reserve(frames * wav.channels * 2);
-    const double step = 2.0 * 3.14159265358979323846 * wav.hz / wav.rate;
+    constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+    double phase = 0.0;
     for (size_t i = 0; i < frames; ++i) {
-        int16_t v = i < sineFrames ? static_cast<int16_t>(std::lround(16000.0 * std::sin(step * static_cast<double>(i)))) : 0;
+        int16_t v = i < sineFrames ? static_cast<int16_t>(std::lround(16000.0 * std::sin(phase))) : 0;
+        phase += kTwoPi * (i < tailStart ? wav.hz : wav.tailHz) / wav.rate;
         for (DWORD c = 0; c < wav.channels; ++c) Put16(data, static_cast<uint16_t>(v));
     }
     std::string info;
@@ -66,25 +106,7 @@ std::wstring WriteSineWav(const std::wstring& name, const SineWav& wav) {
         Put32(info, static_cast<uint32_t>(title.size()));
         info += title;
     }
-    std::string file = "RIFF";
-    Put32(file, static_cast<uint32_t>(4 + 8 + 16 + (info.empty() ? 0 : 8 + info.size()) + 8 + data.size()));
-    file += "WAVEfmt ";
-    Put32(file, 16);
-    Put16(file, 1);
-    Put16(file, static_cast<uint16_t>(wav.channels));
-    Put32(file, wav.rate);
-    Put32(file, wav.rate * wav.channels * 2);
-    Put16(file, static_cast<uint16_t>(wav.channels * 2));
-    Put16(file, 16);
-    if (!info.empty()) {
-        file += "LIST";
-        Put32(file, static_cast<uint32_t>(info.size()));
-        file += info;
-    }
-    file += "data";
-    Put32(file, static_cast<uint32_t>(data.size()));
-    file += data;
-    return WriteScratchFile(name, file);
+    return WriteScratchFile(name, WavFile(data, wav.rate, wav.channels, info));
 }
 
 std::vector<float> Pull(DWORD stream, size_t frames) {
@@ -117,6 +139,63 @@ double ZeroCrossingHz(const std::vector<float>& samples, DWORD channels, DWORD r
     }
     if (crossings < 2) return 0.0;
     return static_cast<double>(crossings - 1) * rate / static_cast<double>(last - first);
+}
+
+std::vector<double> WindowedHz(const std::vector<float>& samples, DWORD channels, DWORD rate, size_t windowFrames) {
+    std::vector<double> hz;
+    const size_t frames = samples.size() / channels;
+    for (size_t start = 0; start + windowFrames <= frames; start += windowFrames) {
+        size_t crossings = 0;
+        float peak = 0.0f;
+        for (size_t i = start; i < start + windowFrames; ++i) {
+            peak = std::max(peak, std::fabs(samples[i * channels]));
+            if (i > 0 && samples[(i - 1) * channels] < 0.0f && samples[i * channels] >= 0.0f) ++crossings;
+        }
+        hz.push_back(peak < 0.05f ? 0.0 : static_cast<double>(crossings) * rate / static_cast<double>(windowFrames));
+    }
+    return hz;
+}
+
+std::vector<float> TonesAndBursts(int cycles) {
+    constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+    const size_t toneFrames = static_cast<size_t>(kToneSeconds * 44100), burstFrames = static_cast<size_t>(kBurstSeconds * 44100);
+    std::vector<float> out;
+    out.reserve((toneFrames + burstFrames) * 2 * static_cast<size_t>(cycles));
+    unsigned noise = 987654321u;
+    size_t t = 0;
+    for (int c = 0; c < cycles; ++c) {
+        for (size_t i = 0; i < toneFrames; ++i, ++t) {
+            double v = 0.0;
+            for (int k = 1; k <= 5; ++k) v += std::sin(kTwoPi * 150.0 * k * static_cast<double>(t) / 44100.0) / k;
+            out.push_back(static_cast<float>(0.25 * v));
+            out.push_back(static_cast<float>(0.25 * v));
+        }
+        for (size_t i = 0; i < burstFrames; ++i, ++t) {
+            noise = noise * 1664525u + 1013904223u;
+            float v = static_cast<float>((static_cast<double>(noise >> 8) / (1u << 24) - 0.5) * 0.8);
+            out.push_back(v);
+            out.push_back(v);
+        }
+    }
+    return out;
+}
+
+ToneAndBurstSeconds MeasureTonesAndBursts(const std::vector<float>& samples, DWORD channels) {
+    constexpr size_t kWindow = 220;  // 5 ms
+    ToneAndBurstSeconds r;
+    const size_t frames = samples.size() / channels;
+    for (size_t start = 0; start + kWindow <= frames; start += kWindow) {
+        size_t crossings = 0;
+        float peak = 0.0f;
+        for (size_t i = start + 1; i < start + kWindow; ++i) {
+            peak = std::max(peak, std::fabs(samples[i * channels]));
+            if ((samples[(i - 1) * channels] < 0.0f) != (samples[i * channels] < 0.0f)) ++crossings;
+        }
+        if (peak < 0.05f) continue;
+        // The tones cross about 10 times per window, the noise about 110.
+        (crossings > 40 ? r.bursts : r.tones) += kWindow / 44100.0;
+    }
+    return r;
 }
 
 float Peak(const std::vector<float>& samples) {
