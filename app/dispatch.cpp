@@ -7,6 +7,7 @@
 #include "playback/audio_startup.h"
 #include "playback/seek_amounts.h"
 #include "playback/transport.h"
+#include "playback/volume.h"
 #include "settings/settings.h"
 #include "trackinfo/readouts.h"
 
@@ -48,6 +49,9 @@ void DispatchCommand(HWND window, WORD id) {
         case CMD_PLAY: StartPlayback(); break;
         case CMD_PAUSE: PausePlayback(); break;
         case CMD_BEGINNING: SeekTo(0.0); break;
+        case CMD_VOLUME_UP: StepVolume(+1); break;
+        case CMD_VOLUME_DOWN: StepVolume(-1); break;
+        case CMD_MUTE: ToggleMute(); break;
         case CMD_PREVIOUS_SEEK_AMOUNT: CycleSeekAmount(-1); break;
         case CMD_NEXT_SEEK_AMOUNT: CycleSeekAmount(+1); break;
         case CMD_SPEAK_SEEK_AMOUNT: SpeakSeekAmount(); break;

@@ -2,10 +2,29 @@
 // output device, the loaded format plug-ins and the SoundFont.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "platform/audio/audio_library.h"
+
+// A flag the GUI thread writes and the audio thread's DSP procedures read
+// without a lock. Copies take the value, so the state stays assignable.
+class SharedFlag {
+public:
+    SharedFlag(bool value = false) : value_(value) {}
+    SharedFlag(const SharedFlag& other) : value_(other.value_.load(std::memory_order_relaxed)) {}
+    SharedFlag& operator=(const SharedFlag& other) { return *this = other.get(); }
+    SharedFlag& operator=(bool value) {
+        value_.store(value, std::memory_order_relaxed);
+        return *this;
+    }
+    bool get() const { return value_.load(std::memory_order_relaxed); }
+    operator bool() const { return get(); }
+
+private:
+    std::atomic<bool> value_;
+};
 
 struct PlaybackState {
     // Decoding channel of the current input; 0 when none, and 0 again as
@@ -15,7 +34,8 @@ struct PlaybackState {
     HSTREAM PlaybackStream = 0;
     HSYNC EndSync = 0;
     HSYNC MetaSync = 0;
-    bool Muted = false;
+    // Read by the volume DSP on the audio thread.
+    SharedFlag Muted = false;
     // True while an open is under way; seeks are ignored meanwhile.
     bool StreamLoading = false;
     // True while PlayTrack runs.

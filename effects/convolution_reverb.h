@@ -1,0 +1,94 @@
+// The convolution reverb: uniformly partitioned overlap-add convolution of
+// the running input with a recorded impulse response, blocks of 1024
+// frames through 2048-point transforms and a frequency-domain delay line.
+//
+// Threads: the GUI thread loads responses while the audio thread may be
+// running Process. A response is built whole aside (spectra, its own zeroed
+// delay lines, overlap and work buffers) and published with one pointer
+// exchange; a processing call takes the pointer once and works only on that
+// response, so it sees either the old response or the new one, never a mix.
+// The replaced response is freed on the GUI thread once no processing call
+// holds it; the audio thread never allocates or frees.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "effects/fft.h"
+
+// Longest response accepted, in frames: 2^19, about 12 s at 44.1 kHz
+// (512 partitions). Longer ones are refused before anything is allocated.
+constexpr size_t kMaxImpulseResponseFrames = size_t(1) << 19;
+
+// One loaded response with the state that runs it.
+struct ConvolutionResponse {
+    int partitionCount = 0;      // P
+    // Spectra and delay-line slots keep the 1025 bins 0..N/2 of each
+    // 2048-point transform; the other half of a real signal's spectrum is
+    // their mirror image and is rebuilt before the inverse transform.
+    std::vector<Complex> spectraLeft, spectraRight;      // P x 1025
+    std::vector<Complex> delayLineLeft, delayLineRight;  // P x 1025
+    std::vector<float> inputLeft, inputRight;            // 1024: the block being filled
+    std::vector<float> overlapLeft, overlapRight;        // 2048: now playing, then the tail
+    std::vector<Complex> fftBuffer;                      // 2048
+    int inputCount = 0;
+    int delayLinePosition = 0;
+    bool prepared = false;
+};
+
+struct ConvolutionReverb {
+    static constexpr int fftSize = 2048;
+    static constexpr int blockSize = 1024;
+    static constexpr int binCount = fftSize / 2 + 1;
+
+    // Percent and dB; copied from Conv Mix and Conv Gain by the DSP
+    // procedure at the start of each call.
+    float mix = 50.0f;
+    float gainDb = 0.0f;
+
+    ConvolutionReverb() = default;
+    ~ConvolutionReverb();
+    ConvolutionReverb(const ConvolutionReverb&) = delete;
+    ConvolutionReverb& operator=(const ConvolutionReverb&) = delete;
+
+    // Decodes the file (any format the audio library reads) and replaces the
+    // response. False, with the previous response kept, when the file cannot
+    // be opened, measured or read, is longer than the cap, holds a sample
+    // that is not finite, or does not fit in memory.
+    bool LoadImpulseResponse(const std::wstring& path);
+    // The same from samples already decoded (left and right, frames each).
+    bool SetImpulseResponse(const float* left, const float* right, size_t frames);
+
+    // Resets the positions of the loaded response and marks it prepared;
+    // its buffers were sized when it was built and keep what they hold.
+    bool Prepare(uint32_t sampleRate);
+    // Convolves interleaved stereo float frames in place; leaves them as
+    // they are while the response is missing, empty or not prepared.
+    void Process(float* buffer, size_t frames);
+    // What the DSP procedure does: prepares a loaded response that is not
+    // prepared yet, then processes.
+    void PrepareAndProcess(float* buffer, size_t frames);
+
+    bool IsLoaded() const;
+    int PartitionCount() const;  // 0 without a response
+
+ private:
+    ConvolutionResponse* Acquire();
+    void Release();
+    void Publish(ConvolutionResponse* response);
+
+    std::atomic<ConvolutionResponse*> response_{nullptr};
+    // The response a processing call is working on (null between calls);
+    // the loader frees a replaced response only once it is not here.
+    std::atomic<ConvolutionResponse*> inUse_{nullptr};
+    // One processing call at a time: a second stream's concurrent call
+    // passes its buffer through rather than sharing the delay line.
+    std::atomic<bool> busy_{false};
+};
+
+// The one instance, which lives for the whole process (a static object, so
+// fetching it never allocates, whichever thread asks).
+ConvolutionReverb* GetConvolutionReverb();

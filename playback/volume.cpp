@@ -1,0 +1,48 @@
+#include "playback/volume.h"
+
+#include <cstdio>
+
+#include "app/speech.h"
+#include "playback/playback_state.h"
+#include "settings/settings.h"
+
+namespace {
+
+// The DSP procedures read the level on the audio thread; a whole 32-bit
+// store keeps every read a value that was set.
+void StoreVolume(float level) { __atomic_store(&g_Settings.Volume, &level, __ATOMIC_RELAXED); }
+
+void ApplyLegacyVolume() {
+    if (g_Settings.LegacyVolume && g_Playback.PlaybackStream)
+        BASS_ChannelSetAttribute(g_Playback.PlaybackStream, BASS_ATTRIB_VOL,
+                                 LegacyVolumeAttribute(g_Settings.Volume, g_Playback.Muted));
+}
+
+}  // namespace
+
+float LegacyVolumeAttribute(float level, bool muted) { return muted ? 0.0f : level * level; }
+
+void SetVolume(float level) {
+    const float bound = g_Settings.AllowAmplify ? 4.0f : 1.0f;
+    if (!(level >= 0.0f)) level = 0.0f;  // a negative level, or one that is not a number
+    if (level > bound) level = bound;
+    StoreVolume(level);
+    ApplyLegacyVolume();
+    if (g_Settings.SpeakVolume) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Volume %d%%", static_cast<int>(level * 100.0f + 0.5f));
+        SpeakText(text);
+    }
+    // The status bar shows the level once it exists: UpdateStatusBar().
+}
+
+void StepVolume(int direction) {
+    SetVolume(g_Settings.Volume + static_cast<float>(direction) * g_Settings.VolumeStep);
+}
+
+void ToggleMute() {
+    g_Playback.Muted = !g_Playback.Muted;
+    ApplyLegacyVolume();
+    SpeakText(g_Playback.Muted ? "Muted" : "Unmuted");
+    // The status bar shows the mute state once it exists: UpdateStatusBar().
+}

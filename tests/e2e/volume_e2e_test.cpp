@@ -1,0 +1,52 @@
+// The volume and mute keys of the real program, read through what it says.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "tests/e2e/player.h"
+
+namespace {
+
+TEST(VolumeE2e, VolumeKeysAndMuteSpeakTheirNewState) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"short-one.wav"}));
+    ASSERT_TRUE(player.Start({L"short-one.wav"}));
+    EXPECT_EQ(player.Ask(CMD_VOLUME_DOWN), "Volume 98%");
+    EXPECT_EQ(player.Ask(CMD_VOLUME_UP), "Volume 100%");
+    EXPECT_EQ(player.Ask(CMD_VOLUME_UP), "Volume 100%");  // held at full
+    EXPECT_EQ(player.Ask(CMD_MUTE), "Muted");
+    EXPECT_EQ(player.Ask(CMD_MUTE), "Unmuted");
+    EXPECT_EQ(player.Close(), 0);
+}
+
+TEST(VolumeE2e, AmplifyingGoesAboveFullAndTheLevelIsKept) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"short-one.wav"}, "[Playback]\r\nAllowAmplify=1\r\n"));
+    ASSERT_TRUE(player.Start({L"short-one.wav"}));
+    EXPECT_EQ(player.Ask(CMD_VOLUME_UP), "Volume 102%");
+    EXPECT_EQ(player.Close(), 0);
+    wchar_t value[32] = {};
+    GetPrivateProfileStringW(L"Playback", L"Volume", L"", value, 32, player.Path(L"Corvanta.ini").c_str());
+    EXPECT_STREQ(value, L"102");
+}
+
+TEST(VolumeE2e, WithVolumeSpeechOffOnlyMuteSpeaks) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({}, "[Speech]\r\nVolume=0\r\n"));
+    ASSERT_TRUE(player.Start());
+    const size_t mark = player.Mark();
+    ASSERT_TRUE(player.Do(CMD_VOLUME_DOWN));
+    ASSERT_TRUE(player.Do(CMD_VOLUME_DOWN));
+    EXPECT_EQ(player.Ask(CMD_MUTE), "Muted");
+    EXPECT_EQ(player.SpokenSince(mark), std::vector<std::string>{"Muted"});
+    EXPECT_EQ(player.Close(), 0);
+    wchar_t value[32] = {};
+    GetPrivateProfileStringW(L"Playback", L"Volume", L"", value, 32, player.Path(L"Corvanta.ini").c_str());
+    EXPECT_STREQ(value, L"96");  // the level still changed
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "tests/effects/dsp_signal.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace dsp_test {
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+// Scratch files of this run, removed at exit.
+struct TempFiles {
+    std::vector<std::wstring> paths;
+    ~TempFiles() {
+        for (const std::wstring& path : paths) DeleteFileW(path.c_str());
+    }
+} g_TempFiles;
+
+void Put32(std::string& bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void Put16(std::string& bytes, uint16_t value) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+}
+
+}  // namespace
+
+std::vector<float> StereoTones(size_t frames, double leftHz, double leftAmp, double rightHz, double rightAmp,
+                               int rate) {
+    std::vector<float> out(2 * frames);
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        out[2 * i] = static_cast<float>(leftAmp * std::sin(2 * kPi * leftHz * t));
+        out[2 * i + 1] = static_cast<float>(rightAmp * std::sin(2 * kPi * rightHz * t));
+    }
+    return out;
+}
+
+std::vector<float> Noise(size_t samples, float amplitude, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-amplitude, amplitude);
+    std::vector<float> out(samples);
+    for (float& s : out) s = uniform(random);
+    return out;
+}
+
+std::vector<float> Channel(const std::vector<float>& interleaved, int channels, int channel) {
+    std::vector<float> out(interleaved.size() / channels);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = interleaved[i * channels + channel];
+    return out;
+}
+
+double ToneAmplitude(const std::vector<float>& samples, size_t start, size_t count, double hz, int rate) {
+    double re = 0, im = 0, windowSum = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * kPi * i / (count - 1));
+        const double phase = 2 * kPi * hz * static_cast<double>(start + i) / rate;
+        re += samples[start + i] * w * std::cos(phase);
+        im += samples[start + i] * w * std::sin(phase);
+        windowSum += w;
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / windowSum;
+}
+
+double Decibels(double ratio) { return 20.0 * std::log10(ratio); }
+
+std::wstring WriteTempBytes(const std::string& bytes, const wchar_t* extension) {
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    static int counter = 0;
+    std::wstring path = std::wstring(folder) + L"corvanta-dsp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(++counter) + extension;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::wstring();
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    g_TempFiles.paths.push_back(path);
+    return written == bytes.size() ? path : std::wstring();
+}
+
+std::wstring WriteFloatWav(const std::vector<float>& samples, int channels, int rate) {
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 4);
+    std::string bytes = "RIFF";
+    Put32(bytes, 36 + dataBytes);
+    bytes += "WAVEfmt ";
+    Put32(bytes, 16);
+    Put16(bytes, 3);  // IEEE float
+    Put16(bytes, static_cast<uint16_t>(channels));
+    Put32(bytes, static_cast<uint32_t>(rate));
+    Put32(bytes, static_cast<uint32_t>(rate * channels * 4));
+    Put16(bytes, static_cast<uint16_t>(channels * 4));
+    Put16(bytes, 32);
+    bytes += "data";
+    Put32(bytes, dataBytes);
+    const size_t header = bytes.size();
+    bytes.resize(header + dataBytes);
+    std::memcpy(&bytes[header], samples.data(), dataBytes);
+    return WriteTempBytes(bytes, L".wav");
+}
+
+}  // namespace dsp_test
