@@ -85,24 +85,36 @@ std::wstring WriteTempBytes(const std::string& bytes, const wchar_t* extension) 
     return written == bytes.size() ? path : std::wstring();
 }
 
-std::wstring WriteFloatWav(const std::vector<float>& samples, int channels, int rate) {
-    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 4);
+namespace {
+
+std::wstring WriteWav(const void* data, uint32_t dataBytes, int format, int bits, int channels, int rate) {
+    const int sampleBytes = bits / 8;
     std::string bytes = "RIFF";
     Put32(bytes, 36 + dataBytes);
     bytes += "WAVEfmt ";
     Put32(bytes, 16);
-    Put16(bytes, 3);  // IEEE float
+    Put16(bytes, static_cast<uint16_t>(format));
     Put16(bytes, static_cast<uint16_t>(channels));
     Put32(bytes, static_cast<uint32_t>(rate));
-    Put32(bytes, static_cast<uint32_t>(rate * channels * 4));
-    Put16(bytes, static_cast<uint16_t>(channels * 4));
-    Put16(bytes, 32);
+    Put32(bytes, static_cast<uint32_t>(rate * channels * sampleBytes));
+    Put16(bytes, static_cast<uint16_t>(channels * sampleBytes));
+    Put16(bytes, static_cast<uint16_t>(bits));
     bytes += "data";
     Put32(bytes, dataBytes);
     const size_t header = bytes.size();
     bytes.resize(header + dataBytes);
-    std::memcpy(&bytes[header], samples.data(), dataBytes);
+    if (dataBytes) std::memcpy(&bytes[header], data, dataBytes);
     return WriteTempBytes(bytes, L".wav");
+}
+
+}  // namespace
+
+std::wstring WriteFloatWav(const std::vector<float>& samples, int channels, int rate) {
+    return WriteWav(samples.data(), static_cast<uint32_t>(samples.size() * 4), 3, 32, channels, rate);
+}
+
+std::wstring WritePcm16Wav(const std::vector<int16_t>& samples, int channels, int rate) {
+    return WriteWav(samples.data(), static_cast<uint32_t>(samples.size() * 2), 1, 16, channels, rate);
 }
 
 }  // namespace dsp_test

@@ -27,6 +27,8 @@ double Decibels(double ratio);
 // temporary folder and gives its path; the file is removed when the test
 // program ends.
 std::wstring WriteFloatWav(const std::vector<float>& samples, int channels, int rate);
+// The same as 16-bit PCM.
+std::wstring WritePcm16Wav(const std::vector<int16_t>& samples, int channels, int rate);
 std::wstring WriteTempBytes(const std::string& bytes, const wchar_t* extension);
 
 }  // namespace dsp_test
