@@ -1,6 +1,7 @@
 // Audio library figures: decoding speed per format, and what the output
 // path (update thread, mixer, rate conversion, device) costs in CPU time
-// per second of audio heard.
+// per second of audio heard (and while nothing plays), and how soon a
+// started stream is heard.
 //   audio_bench.exe [--no-sound] [file ...]
 // Without files it decodes the core test fixtures of the build tree. The
 // output figures use the null sink's device, or with --no-sound device 0,
@@ -98,6 +99,29 @@ void BenchOutput(const char* label, DWORD freq, float rate) {
     BASS_StreamFree(s);
 }
 
+// How long a stream started on a resting device takes until its position
+// moves (the device has played its first frames): the mean of five starts.
+void BenchStartLatency() {
+    Sine sine;
+    sine.step = 2 * 3.14159265358979 * 440.0 / 44100;
+    double total = 0;
+    const int starts = 5;
+    for (int i = 0; i < starts; ++i) {
+        HSTREAM s = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT, &Sine::Proc, &sine);
+        if (!s) {
+            std::printf("output start latency: cannot create (error %d)\n", BASS_ErrorGetCode());
+            return;
+        }
+        Sleep(300);  // the device rests
+        double t0 = WallSeconds();
+        BASS_ChannelPlay(s, FALSE);
+        while (BASS_ChannelGetPosition(s, BASS_POS_BYTE) == 0 && WallSeconds() - t0 < 2.0) Sleep(1);
+        total += WallSeconds() - t0;
+        BASS_StreamFree(s);
+    }
+    std::printf("output %-28s %6.1f ms until the first frames are heard\n", "start latency", 1000.0 * total / starts);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -130,6 +154,7 @@ int wmain(int argc, wchar_t** argv) {
     double idle0 = ProcessCpuSeconds();
     Sleep(2000);
     std::printf("output %-28s %6.2f ms CPU per second\n", "idle (nothing playing)", (ProcessCpuSeconds() - idle0) * 500.0);
+    BenchStartLatency();
     BenchOutput("44100 Hz, same rate", 44100, 1.0f);
     BenchOutput("48000 Hz, converted", 48000, 1.0f);
     BenchOutput("44100 Hz at rate 1.5", 44100, 1.5f);

@@ -1,8 +1,11 @@
 // Test hooks of the audio library: a made-up device list, so device choice
-// and start-up failures can be tested without the machine's devices.
+// and start-up failures can be tested without the machine's devices, and
+// what the output has done.
 #pragma once
 
 #include "platform/audio/audio_library.h"
+
+#include <cstdint>
 
 struct AudioTestDevice {
     const char* name;    // ANSI code page
@@ -17,3 +20,6 @@ struct AudioTestDevice {
 void AudioTestSetDeviceList(const AudioTestDevice* devices, int count);
 // Back to the machine's own devices.
 void AudioTestUseRealDevices();
+
+// Blocks the output thread has mixed for the device since BASS_Init.
+uint64_t AudioTestBlocksMixed();

@@ -168,13 +168,20 @@ std::vector<AudioDevice> AudioEnumerateDevices();
 bool AudioOutputStart(const AudioDevice& device, DWORD freq);
 void AudioOutputStop();
 bool AudioOutputRunning();
+// Wakes the output thread, which rests while no channel plays (a channel
+// was started). Harmless before start and after stop.
+void AudioOutputWake();
 DWORD AudioOutputFreq();
 // Device frames heard so far (counted since AudioOutputStart).
 uint64_t AudioOutputPlayedFrames();
 
 // The mixer: fills frames of interleaved stereo float at device frame
 // deviceFrame, with playedFrame heard so far. Called by the output thread.
-void AudioMixBlock(float* out, DWORD frames, uint64_t deviceFrame, uint64_t playedFrame);
+// True while a channel plays (its end still to be heard included), so
+// further blocks are wanted.
+bool AudioMixBlock(float* out, DWORD frames, uint64_t deviceFrame, uint64_t playedFrame);
+// True when any played channel is playing.
+bool AudioAnyChannelPlaying();
 // The heard stream frame of a played channel (lock held).
 double AudioHeardFrame(const AudioChannel& channel, uint64_t playedFrame);
 // Clears what a played channel had buffered, from stream frame on (lock held).

@@ -53,6 +53,7 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
         ch->state = AudioPlayState::Playing;
     }
     AudioUpdateWake();
+    AudioOutputWake();
     AudioSetError(BASS_OK);
     return TRUE;
 }

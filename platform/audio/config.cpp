@@ -14,7 +14,7 @@ DWORD Clamp(DWORD v, DWORD lo, DWORD hi) { return std::min(std::max(v, lo), hi);
 BOOL BASS_SetConfig(DWORD option, DWORD value) {
     switch (option) {
     case BASS_CONFIG_BUFFER: g_AudioConfig.bufferMs = Clamp(value, 10, 5000); break;
-    case BASS_CONFIG_UPDATEPERIOD: g_AudioConfig.updatePeriodMs = Clamp(value, 5, 100); break;
+    case BASS_CONFIG_UPDATEPERIOD: g_AudioConfig.updatePeriodMs = Clamp(value, 5, 500); break;
     case BASS_CONFIG_CURVE_VOL: g_AudioConfig.curveVol = value ? 1 : 0; break;
     case BASS_CONFIG_NET_TIMEOUT: g_AudioConfig.netTimeoutMs = value; break;
     case BASS_CONFIG_NET_BUFFER: g_AudioConfig.netBufferMs = Clamp(value, 1000, 5 * 60 * 1000); break;

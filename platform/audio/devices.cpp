@@ -149,8 +149,9 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win, const void* clsid)
 BOOL BASS_Free() {
     if (!g_initialised) return AudioFail(BASS_ERROR_INIT, FALSE);
     AudioFreeAllChannels();
-    AudioUpdateStop();
+    // The output thread wakes the update thread: it goes first.
     AudioOutputStop();
+    AudioUpdateStop();
     g_initialised = false;
     g_initDevice = -1;
     AudioSetError(BASS_OK);

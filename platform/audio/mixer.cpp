@@ -82,16 +82,18 @@ double AudioHeardFrame(const AudioChannel& ch, uint64_t played) {
     return std::max(0.0, std::min(heard, last));
 }
 
-void AudioMixBlock(float* out, DWORD frames, uint64_t deviceFrame, uint64_t played) {
+bool AudioMixBlock(float* out, DWORD frames, uint64_t deviceFrame, uint64_t played) {
     std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
     std::vector<std::shared_ptr<AudioChannel>> channels = AudioPlayedChannels();
     thread_local std::vector<float> made;
     const double deviceFreq = AudioOutputFreq();
     bool wake = false;
+    bool playing = false;
     for (const std::shared_ptr<AudioChannel>& chp : channels) {
         AudioChannel& ch = *chp;
         std::lock_guard<std::mutex> guard(ch.lock);
         if (ch.freed) continue;
+        if (ch.state == AudioPlayState::Playing) playing = true;
         while (ch.marks.size() > 1 && ch.marks.front().device1 <= played) ch.marks.pop_front();
         if (ch.endMixed) {
             if (ch.state == AudioPlayState::Playing && played >= ch.endDeviceFrame) {
@@ -141,4 +143,5 @@ void AudioMixBlock(float* out, DWORD frames, uint64_t deviceFrame, uint64_t play
         if (!ch.sourceEnded && ch.ringFrames * 2 < (ch.ring.size() / chans) * std::max(ch.attribBuffer, 0.1f)) wake = true;
     }
     if (wake) AudioUpdateWake();
+    return playing;
 }

@@ -1,6 +1,7 @@
 // The device end: a thread that keeps a few short blocks queued on the
 // waveOut device and asks the mixer for each one. Device 0 and test
 // devices run the same loop against a clock instead of a device.
+#include "platform/audio/audio_test.h"
 #include "platform/audio/channel.h"
 
 #include <mmsystem.h>
@@ -14,16 +15,19 @@ namespace {
 constexpr int kBlocks = 8;        // queued blocks
 constexpr DWORD kBlockMs = 10;    // per block: about 80 ms of latency in all
 constexpr DWORD kStallMs = 2000;  // no block done for this long: the device is reset
+constexpr DWORD kIdleCheckMs = 500;  // while idle: a look now and then, should a wake be missed
 
 struct Output {
     std::thread thread;
     std::atomic<bool> running{false};
     HWAVEOUT wave = nullptr;
-    HANDLE event = nullptr;
+    HANDLE event = nullptr;         // a block is done, or a channel started (AudioOutputWake)
     DWORD freq = 44100;
     DWORD blockFrames = 441;
     bool floatFormat = true;
     std::atomic<uint64_t> played{0};
+    std::atomic<uint64_t> mixedBlocks{0};
+    std::mutex wakeLock;            // AudioOutputWake against closing the event
     std::vector<WAVEHDR> headers;
     std::vector<std::vector<char>> blocks;
 };
@@ -43,13 +47,42 @@ void ConvertBlock(const float* mix, char* out, DWORD frames, bool toFloat) {
     }
 }
 
+// Counts the blocks the device has finished but the loop has not yet
+// reused, oldest first, so the heard position is right while it rests.
+void CountFinishedBlocks(int oldest, DWORD* lastDone) {
+    for (int i = 0; i < kBlocks; ++i) {
+        WAVEHDR& h = g_output.headers[(oldest + i) % kBlocks];
+        if (!(h.dwFlags & WHDR_PREPARED)) continue;  // never written yet
+        if (!(h.dwFlags & WHDR_DONE)) return;
+        if (h.dwUser == 0) {
+            g_output.played += g_output.blockFrames;
+            h.dwUser = 1;  // counted
+            *lastDone = GetTickCount();
+        }
+    }
+}
+
+// While no channel plays the device is fed nothing, so neither this
+// thread nor the driver wakes for blocks of silence; BASS_ChannelPlay
+// wakes it, and the first block of the new stream is heard at once
+// because nothing is queued ahead of it.
 void WaveLoop() {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     std::vector<float> mix(g_output.blockFrames * 2);
     uint64_t written = 0;
     int next = 0;
     DWORD lastDone = GetTickCount();
+    bool feeding = true;
     while (g_output.running) {
+        if (!feeding) {
+            CountFinishedBlocks(next, &lastDone);
+            if (!AudioAnyChannelPlaying()) {
+                WaitForSingleObject(g_output.event, kIdleCheckMs);
+                continue;
+            }
+            feeding = true;
+            lastDone = GetTickCount();
+        }
         WAVEHDR& h = g_output.headers[next];
         if (h.dwFlags & WHDR_PREPARED) {
             if (!(h.dwFlags & WHDR_DONE)) {
@@ -63,31 +96,52 @@ void WaveLoop() {
                 continue;
             }
             lastDone = GetTickCount();
-            g_output.played += g_output.blockFrames;
+            if (h.dwUser == 0) g_output.played += g_output.blockFrames;
             h.dwFlags &= ~WHDR_DONE;
         } else {
             waveOutPrepareHeader(g_output.wave, &h, sizeof h);
         }
-        AudioMixBlock(mix.data(), g_output.blockFrames, written, g_output.played);
+        feeding = AudioMixBlock(mix.data(), g_output.blockFrames, written, g_output.played);
+        ++g_output.mixedBlocks;
         ConvertBlock(mix.data(), h.lpData, g_output.blockFrames, g_output.floatFormat);
+        h.dwUser = 0;
         waveOutWrite(g_output.wave, &h, sizeof h);
         written += g_output.blockFrames;
         next = (next + 1) % kBlocks;
     }
 }
 
+// The same against the clock: frames count as heard at the device rate
+// from when they were mixed, and while nothing plays the clock rests.
 void ClockLoop() {
     std::vector<float> mix(g_output.blockFrames * 2);
     uint64_t written = 0;
-    auto start = std::chrono::steady_clock::now();
+    uint64_t baseFrame = 0;  // heard at baseTime
+    auto baseTime = std::chrono::steady_clock::now();
     const uint64_t latency = static_cast<uint64_t>(kBlocks) * g_output.blockFrames;
+    bool feeding = true;
     while (g_output.running) {
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        uint64_t heard = static_cast<uint64_t>(elapsed * g_output.freq);
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - baseTime).count();
+        uint64_t heard = baseFrame + static_cast<uint64_t>(elapsed * g_output.freq);
         if (heard > written) heard = written;
         g_output.played = heard;
+        if (!feeding) {
+            if (heard < written) {
+                Sleep(kBlockMs / 2);  // what was mixed is still being heard
+                continue;
+            }
+            if (!AudioAnyChannelPlaying()) {
+                WaitForSingleObject(g_output.event, kIdleCheckMs);
+                continue;
+            }
+            feeding = true;
+            baseFrame = written;
+            baseTime = std::chrono::steady_clock::now();
+            heard = written;
+        }
         if (written - heard < latency) {
-            AudioMixBlock(mix.data(), g_output.blockFrames, written, heard);
+            feeding = AudioMixBlock(mix.data(), g_output.blockFrames, written, heard);
+            ++g_output.mixedBlocks;
             written += g_output.blockFrames;
         } else {
             Sleep(kBlockMs / 2);
@@ -120,14 +174,16 @@ bool AudioOutputStart(const AudioDevice& device, DWORD freq) {
     g_output.freq = freq;
     g_output.blockFrames = freq * kBlockMs / 1000;
     g_output.played = 0;
+    g_output.mixedBlocks = 0;
+    g_output.event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!g_output.event) return AudioFail(BASS_ERROR_MEM, false);
     if (device.waveOutId == -2) {
         g_output.running = true;
         g_output.thread = std::thread(ClockLoop);
         return true;
     }
-    g_output.event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!g_output.event) return AudioFail(BASS_ERROR_MEM, false);
     if (!OpenWave(device.waveOutId, freq, true) && !OpenWave(device.waveOutId, freq, false)) {
+        std::lock_guard<std::mutex> guard(g_output.wakeLock);
         CloseHandle(g_output.event);
         g_output.event = nullptr;
         return AudioFail(BASS_ERROR_DRIVER, false);
@@ -156,13 +212,22 @@ void AudioOutputStop() {
         waveOutClose(g_output.wave);
         g_output.wave = nullptr;
     }
-    if (g_output.event) {
-        CloseHandle(g_output.event);
+    {
+        std::lock_guard<std::mutex> guard(g_output.wakeLock);
+        if (g_output.event) CloseHandle(g_output.event);
         g_output.event = nullptr;
     }
     g_output.headers.clear();
     g_output.blocks.clear();
 }
+
+void AudioOutputWake() {
+    // Only between start and stop: the event is closed once the thread has gone.
+    std::lock_guard<std::mutex> guard(g_output.wakeLock);
+    if (g_output.running && g_output.event) SetEvent(g_output.event);
+}
+
+uint64_t AudioTestBlocksMixed() { return g_output.mixedBlocks; }
 
 bool AudioOutputRunning() { return g_output.running; }
 DWORD AudioOutputFreq() { return g_output.freq; }

@@ -59,6 +59,14 @@ std::vector<std::shared_ptr<AudioChannel>> AudioPlayedChannels() {
     return out;
 }
 
+bool AudioAnyChannelPlaying() {
+    for (const std::shared_ptr<AudioChannel>& ch : AudioPlayedChannels()) {
+        std::lock_guard<std::mutex> lock(ch->lock);
+        if (!ch->freed && ch->state == AudioPlayState::Playing) return true;
+    }
+    return false;
+}
+
 HSTREAM AudioCreateStream(std::unique_ptr<AudioSource> source, const AudioFormat& format, DWORD flags,
                           const AudioStreamInfo& info) {
     if (!source) return AudioFail(BASS_ERROR_ILLPARAM, 0u);

@@ -55,9 +55,9 @@ bool ReadRange(const TagByteSource& source, uint64_t offset, uint64_t n, std::ve
 uint64_t Id3v2TotalLength(const uint8_t* h) {
     if (std::memcmp(h, "ID3", 3) != 0) return 0;
     if (h[3] < 2 || h[3] > 4 || h[4] == 0xFF) return 0;
-    for (int i = 6; i < 10; ++i)
-        if (h[i] & 0x80) return 0;
-    uint64_t size = uint64_t(h[6]) << 21 | uint64_t(h[7]) << 14 | uint64_t(h[8]) << 7 | h[9];
+    // Only the low 7 bits of each size byte count: some writers leave the
+    // top bit set, and their tags are still read.
+    uint64_t size = uint64_t(h[6] & 0x7F) << 21 | uint64_t(h[7] & 0x7F) << 14 | uint64_t(h[8] & 0x7F) << 7 | (h[9] & 0x7F);
     uint64_t total = 10 + size;
     if (h[3] == 4 && (h[5] & 0x10)) total += 10;  // footer
     return total;

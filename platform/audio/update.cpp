@@ -18,6 +18,7 @@ struct Update {
     std::thread thread;
     std::atomic<bool> running{false};
     HANDLE wake = nullptr;
+    std::mutex wakeLock;  // AudioUpdateWake (from any thread) against closing wake
     std::mutex eventsLock;
     std::deque<SyncEvent> events;
 };
@@ -143,7 +144,10 @@ void UpdateLoop() {
 
 void AudioUpdateStart() {
     if (g_update.running) return;
-    g_update.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    {
+        std::lock_guard<std::mutex> guard(g_update.wakeLock);
+        g_update.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    }
     g_update.running = true;
     g_update.thread = std::thread(UpdateLoop);
 }
@@ -153,13 +157,17 @@ void AudioUpdateStop() {
     g_update.running = false;
     SetEvent(g_update.wake);
     if (g_update.thread.joinable()) g_update.thread.join();
-    CloseHandle(g_update.wake);
-    g_update.wake = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_update.wakeLock);
+        CloseHandle(g_update.wake);
+        g_update.wake = nullptr;
+    }
     std::lock_guard<std::mutex> lock(g_update.eventsLock);
     g_update.events.clear();
 }
 
 void AudioUpdateWake() {
+    std::lock_guard<std::mutex> guard(g_update.wakeLock);
     if (g_update.running && g_update.wake) SetEvent(g_update.wake);
 }
 

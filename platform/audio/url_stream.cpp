@@ -538,6 +538,9 @@ HSTREAM CreateUrlStream(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC
         bool ftp = text.size() >= 6 && _strnicmp(text.c_str(), "ftp://", 6) == 0;
         return AudioFail(ftp ? BASS_ERROR_NOTAVAIL : BASS_ERROR_FILEOPEN, 0u);
     }
+    // The AAC opener takes nothing but AAC: without its plug-in it has no
+    // reason to connect and wait for the server.
+    if (aacOnly && !AudioFormatAllowed(nullptr, "aac")) return AudioFail(BASS_ERROR_FILEFORM, 0u);
     int error = BASS_OK;
     std::unique_ptr<UrlSource> source = UrlSource::Open(text, offset, flags, aacOnly, proc, user, &error);
     if (!source) return AudioFail(error, 0u);

@@ -93,6 +93,15 @@ TEST_F(AudioStartup, StartsOnTheSavedDeviceWithTheSettingsConfiguration) {
     for (const Config& c : configs) EXPECT_EQ(BASS_GetConfig(c.option), c.value) << "option " << c.option;
 }
 
+TEST_F(AudioStartup, EveryUpdatePeriodTheSettingsAcceptReachesTheLibraryUncut) {
+    for (int period : {5, 100, 200, 500}) {
+        g_Settings.UpdatePeriod = period;
+        ASSERT_TRUE(InitAudio(nullptr));
+        EXPECT_EQ(BASS_GetConfig(BASS_CONFIG_UPDATEPERIOD), DWORD(period));
+        ShutdownAudio();
+    }
+}
+
 TEST_F(AudioStartup, MissingDeviceStartsTheDefaultAndKeepsTheSavedName) {
     g_Settings.DeviceName = L"Unplugged";
     ASSERT_TRUE(InitAudio(nullptr));

@@ -38,7 +38,6 @@ struct LoadedPlugin {
 struct FormatRegistryState {
     std::mutex lock;
     std::vector<LoadedPlugin> plugins;  // in load order
-    HPLUGIN nextHandle = 1;             // handles only grow
 };
 
 FormatRegistryState g_FormatRegistry;
@@ -168,7 +167,7 @@ HPLUGIN BASS_PluginLoad(const void* file, DWORD flags) {
         AudioSetError(BASS_ERROR_FILEFORM);
         return 0;
     }
-    plugin.handle = g_FormatRegistry.nextHandle++;
+    plugin.handle = AudioNewHandle();  // the one sequence of every handle
     g_FormatRegistry.plugins.push_back(plugin);
     AudioSetError(BASS_OK);
     return plugin.handle;

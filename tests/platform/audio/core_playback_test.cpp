@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/audio/audio_test.h"
 #include "tests/platform/audio/core_support.h"
 
 namespace {
@@ -117,6 +118,48 @@ TEST(AudioPlayback, PauseHoldsThePositionAndPlayResumesIt) {
     ASSERT_TRUE(BASS_ChannelPause(s));
     EXPECT_FALSE(BASS_ChannelPause(s));  // not playing any more
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOPLAY);
+    BASS_StreamFree(s);
+}
+
+// True once the output has mixed no block for 200 ms (within 3 s): the
+// device is not being fed.
+bool OutputRests() {
+    return WaitUntil(
+        [] {
+            uint64_t before = AudioTestBlocksMixed();
+            Sleep(200);
+            return AudioTestBlocksMixed() == before;
+        },
+        3000);
+}
+
+TEST(AudioPlayback, TheDeviceIsFedOnlyWhileAChannelPlays) {
+    AudioSession session;
+    ASSERT_TRUE(session.ok());
+    EXPECT_TRUE(OutputRests()) << "nothing plays, yet the device is fed";
+
+    const uint64_t frames = 44100;
+    std::wstring path = WriteTempFile(L"rest.wav", IndexWav(frames));
+    HSTREAM s = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_UNICODE);
+    ASSERT_NE(s, 0u);
+    g_endSyncs = 0;
+    ASSERT_NE(BASS_ChannelSetSync(s, BASS_SYNC_END, 0, CountEnd, nullptr), 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
+    EXPECT_TRUE(WaitUntil([&] { return PositionSeconds(s) > 0.0; }, 1000)) << "a stream started on a resting device is not heard";
+
+    // Paused, it rests; the blocks it had queued still count as heard.
+    ASSERT_TRUE(WaitUntil([&] { return PositionSeconds(s) > 0.2; }));
+    ASSERT_TRUE(BASS_ChannelPause(s));
+    EXPECT_TRUE(OutputRests());
+    double paused = PositionSeconds(s);
+    EXPECT_GT(paused, 0.2);
+
+    // Resumed, it plays on to its end, is heard whole and the device rests again.
+    ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
+    ASSERT_TRUE(WaitUntil([&] { return g_endSyncs > 0; }));
+    EXPECT_EQ(BASS_ChannelGetPosition(s, BASS_POS_BYTE), frames * 4);
+    EXPECT_TRUE(OutputRests());
+    EXPECT_EQ(g_endSyncs.load(), 1);
     BASS_StreamFree(s);
 }
 

@@ -56,6 +56,17 @@ TEST(AudioStreams, HandlesAreNeverReusedAndFreedOnesAnswerWithTheHandleError) {
         EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
     }
     EXPECT_FALSE(BASS_StreamFree(0));
+
+    // Plug-in handles come from the same sequence: none equals a stream's.
+    for (const wchar_t* name : {L"bassflac.dll", L"bassopus.dll"}) {
+        HPLUGIN plugin = LoadPluginForTest(name);
+        ASSERT_NE(plugin, 0u) << BASS_ErrorGetCode();
+        EXPECT_TRUE(seen.insert(plugin).second) << "plug-in handle " << plugin;
+    }
+    HSTREAM after = BASS_StreamCreate(44100, 2, 0, &SilenceStream::Proc, &user);
+    EXPECT_TRUE(seen.insert(after).second);
+    BASS_StreamFree(after);
+    BASS_PluginFree(0);
 }
 
 TEST(AudioStreams, UserStreamIsAskedForWholeFramesAndEndsWithItsFlag) {

@@ -143,7 +143,6 @@ TEST(TagReadersId3v2, FooterOfVersion4CountsAndBrokenHeadersGiveNoBlock) {
         const char* what;
         Bytes file;
     } cases[] = {
-        {"size byte with its top bit set", Bytes("ID3\3\0\0\0\0\x81\0", 10) + Bytes(200, '\0')},
         {"version 5", Id3v2Header(5, 0, 10) + Bytes(10, '\0')},
         {"revision 0xFF", Bytes("ID3\3\xFF\0", 6) + Syncsafe(10) + Bytes(10, '\0')},
         {"stated size far past the file", Id3v2Header(3, 0, 0x0FFFFFFF) + Bytes(100, '\0')},
@@ -151,6 +150,19 @@ TEST(TagReadersId3v2, FooterOfVersion4CountsAndBrokenHeadersGiveNoBlock) {
         {"no tag", Bytes(64, 'x')},
     };
     for (const Case& c : cases) EXPECT_TRUE(FromBytes(ReadId3v2Block, c.file).empty()) << c.what;
+}
+
+TEST(TagReadersId3v2, SizeBytesWithTheirTopBitSetCountTheirLowSevenBits) {
+    // 0x81 0x80 reads as 1 << 7: a 128-byte tag after the header, as long
+    // as the file holds it.
+    Bytes frame = Id3v23Frame("TIT2", Bytes("\0Song", 5));
+    Bytes tag = Bytes("ID3\3\0\0\x80\x80\x81\x80", 10) + frame + Bytes(128 - frame.size(), '\0');
+    std::vector<char> block = FromBytes(ReadId3v2Block, tag + "audio data");
+    ASSERT_EQ(block.size(), 138u);
+    EXPECT_EQ(Bytes(block.begin(), block.end()), tag);
+    // Still bounded by the file: a top bit set on the first byte does not
+    // make a size far past the file acceptable.
+    EXPECT_TRUE(FromBytes(ReadId3v2Block, Bytes("ID3\3\0\0\xFF\x7F\x7F\x7F", 10) + Bytes(100, '\0')).empty());
 }
 
 TEST(TagReadersId3v2, FoundInWaveAiffAndDsfContainers) {
