@@ -52,6 +52,13 @@ const wchar_t* ReasonFor(const ErrorReason (&table)[N], int code, const wchar_t*
 
 void ShowError(const std::wstring& text) { MessageBoxW(g_Shell.MainWindow, text.c_str(), AppTitle, MB_ICONERROR); }
 
+// A failure of the connection itself, which another opener or other flags
+// cannot change: trying again would only wait out the same time-out.
+bool IsConnectionError(int code) {
+    return code == BASS_ERROR_FILEOPEN || code == BASS_ERROR_NONET || code == BASS_ERROR_TIMEOUT ||
+           code == BASS_ERROR_SSL;
+}
+
 bool HasMidiExtension(const std::wstring& path) {
     size_t dot = path.find_last_of(L'.');
     if (dot == std::wstring::npos) return false;
@@ -212,13 +219,18 @@ bool OpenAndPlayUrl(const std::wstring& url) {
     const std::string narrow = WideToUtf8(url);
     const DWORD flagSets[] = {kUrlFlagsBlocks, kUrlFlagsWhole};
     HSTREAM source = 0;
+    int error = BASS_OK;
     for (DWORD flags : flagSets) {
         source = BASS_AAC_StreamCreateURL(narrow.c_str(), 0, flags, nullptr, nullptr);
-        if (source == 0) source = BASS_StreamCreateURL(narrow.c_str(), 0, flags, nullptr, nullptr);
         if (source != 0) break;
+        error = BASS_ErrorGetCode();
+        if (IsConnectionError(error)) break;
+        source = BASS_StreamCreateURL(narrow.c_str(), 0, flags, nullptr, nullptr);
+        if (source != 0) break;
+        error = BASS_ErrorGetCode();
+        if (IsConnectionError(error)) break;
     }
     if (source == 0) {
-        int error = BASS_ErrorGetCode();
         g_Playback.StreamLoading = false;
         ShowError(UrlErrorText(url, error));
         return false;

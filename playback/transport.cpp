@@ -42,6 +42,13 @@ void RewindProcessor() {
     if (TempoProcessor* processor = ReadyProcessor()) processor->SetPosition(0.0);
 }
 
+// A stream that waits for data (an internet stream buffering) is still
+// playing as far as the user is concerned: the toggle pauses it.
+bool IsPlaying(HSTREAM stream) {
+    DWORD state = BASS_ChannelIsActive(stream);
+    return state == BASS_ACTIVE_PLAYING || state == BASS_ACTIVE_STALLED;
+}
+
 int RandomIndexOtherThan(int current, int count) {
     static std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, count - 1);
@@ -145,8 +152,11 @@ void PlayNextTrack() {
 void PlayPreviousTrack() {
     if (g_Playlist.entries.empty() || g_Playback.TrackChangeLock) return;
     if (g_Playback.PlaybackStream != 0) {
+        // A stream without a length (internet radio) cannot go back to its
+        // start, so it counts as under the threshold.
         TempoProcessor* processor = ReadyProcessor();
-        if (processor != nullptr && processor->GetPosition() > kRestartThresholdSeconds) {
+        if (processor != nullptr && processor->GetLength() > 0.0 &&
+            processor->GetPosition() > kRestartThresholdSeconds) {
             processor->SetPosition(0.0);
             RefreshStatus();
             return;
@@ -159,7 +169,7 @@ void PlayPreviousTrack() {
 void TogglePlayPause() {
     HSTREAM stream = g_Playback.PlaybackStream;
     if (stream != 0) {
-        if (BASS_ChannelIsActive(stream) == BASS_ACTIVE_PLAYING)
+        if (IsPlaying(stream))
             BASS_ChannelPause(stream);
         else
             BASS_ChannelPlay(stream, FALSE);

@@ -12,6 +12,7 @@
 #include "platform/audio/url_test.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
+#include "playback/transport.h"
 #include "tempo/tempo.h"
 #include "tests/playback/local_server.h"
 #include "tests/playback/open_test_support.h"
@@ -227,6 +228,34 @@ TEST_F(OpenUrlTest, AStallingStationWaitsAndEndsOnlyWhenTheServerCloses) {
     EXPECT_NEAR(heard, 12 * 4096 / 16000.0, 0.5);  // 128 kbps
 }
 
+// A station that buffers is still playing to the user, and having no
+// length it cannot be rewound: Play/Pause pauses it, Previous leaves it.
+TEST_F(OpenUrlTest, WhileAStationBuffersPlayPausePausesAndPreviousGoesToThePreviousEntry) {
+    Station station;
+    station.stallAfterBytes = 4096 * 16;  // four seconds of audio, then nothing for a while
+    station.stallMs = 8000;
+    LocalServer server([&](LocalServer& s, SOCKET client, const std::string&) { station.Serve(s, client); });
+    g_Playlist.entries = {OpenFixture(L"tone.mp3"), L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/buffering"};
+    PlayTrack(1);
+    ASSERT_EQ(g_Playlist.currentIndex, 1);
+    HSTREAM stream = g_Playback.PlaybackStream;
+    ASSERT_NE(stream, 0u);
+
+    DWORD start = GetTickCount();
+    while (BASS_ChannelIsActive(stream) != BASS_ACTIVE_STALLED) {
+        ASSERT_LT(GetTickCount() - start, 15000u) << "the station never ran dry";
+        Sleep(20);
+    }
+    ASSERT_GT(GetPositionSeconds(), 3.0);
+    TogglePlayPause();
+    EXPECT_EQ(BASS_ChannelIsActive(stream), static_cast<DWORD>(BASS_ACTIVE_PAUSED));
+
+    PlayPreviousTrack();
+    EXPECT_EQ(g_Playlist.currentIndex, 0);
+    EXPECT_NE(g_Playback.PlaybackStream, stream);
+    EXPECT_EQ(BASS_ChannelIsActive(g_Playback.PlaybackStream), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
+}
+
 TEST_F(OpenUrlTest, NothingIsGivenUntilThePreBufferIsFilled) {
     // Two seconds of audio, then a pause; the buffer holds four seconds
     // and three quarters of it must be there before the stream gives any.
@@ -335,6 +364,8 @@ struct UrlErrorCase {
     const char* name;
     std::wstring url;
     std::wstring text;
+    LocalServer* server = nullptr;  // with the requests it must get: a connection
+    size_t requests = 0;            // failure ends the attempts, a format failure does not
 };
 
 TEST_F(OpenUrlTest, EveryFailureShowsTheUrlTheReasonAndTheCode) {
@@ -355,11 +386,14 @@ TEST_F(OpenUrlTest, EveryFailureShowsTheUrlTheReasonAndTheCode) {
         {"scheme in capitals", L"HTTP://127.0.0.1:" + refused.substr(17) + L"/Upper",
          L"Cannot play URL:\nHTTP://127.0.0.1:" + refused.substr(17) + L"/Upper\n\nError: Could not connect to URL. (code 2)"},
         {"never answers", at(silent, L"/quiet"),
-         L"Cannot play URL:\n" + at(silent, L"/quiet") + L"\n\nError: Connection timed out. (code 40)"},
-        {"not found", at(missing, L"/gone"), L"Cannot play URL:\n" + at(missing, L"/gone") + L"\n\nError: Could not connect to URL. (code 2)"},
+         L"Cannot play URL:\n" + at(silent, L"/quiet") + L"\n\nError: Connection timed out. (code 40)", &silent, 1},
+        {"not found", at(missing, L"/gone"), L"Cannot play URL:\n" + at(missing, L"/gone") + L"\n\nError: Could not connect to URL. (code 2)",
+         &missing, 1},
+        // Without the AAC plug-in the AAC opener does not connect; the
+        // general opener tries both sets of flags.
         {"a web page", at(page, L"/index.html"),
          L"Cannot play URL:\n" + at(page, L"/index.html") +
-             L"\n\nError: Unsupported stream format. Check bass_aac.dll is in lib folder. (code 41)"},
+             L"\n\nError: Unsupported stream format. Check bass_aac.dll is in lib folder. (code 41)", &page, 2},
         {"150 characters", longUrl, L"Cannot play URL:\n" + longUrl.substr(0, 100) + L"...\n\nError: Could not connect to URL. (code 2)"},
     };
     for (const UrlErrorCase& c : cases) {
@@ -368,6 +402,7 @@ TEST_F(OpenUrlTest, EveryFailureShowsTheUrlTheReasonAndTheCode) {
         std::wstring text = RunAndReadErrorBox([&] { played = OpenAndPlay(c.url); });
         EXPECT_FALSE(played);
         EXPECT_EQ(text, c.text);
+        if (c.server) EXPECT_EQ(c.server->Requests().size(), c.requests);
         EXPECT_EQ(g_Playback.SourceStream, 0u);
         EXPECT_EQ(g_Playback.PlaybackStream, 0u);
         EXPECT_FALSE(g_Playback.StreamLoading);
