@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 // A stereo chord with a slow tremolo and a little noise, interleaved, so the
@@ -26,6 +28,28 @@ inline std::vector<float> MakeBenchAudio(double seconds, int rate) {
         audio[2 * i + 1] = static_cast<float>(0.25 * chord * (1.6 - tremolo) - hiss);
     }
     return audio;
+}
+
+// Interleaved samples as the bytes of a 16-bit PCM WAV file.
+inline std::string MakeBenchWav(const std::vector<float>& audio, int rate, int channels) {
+    std::string wav;
+    auto u32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t data = static_cast<uint32_t>(audio.size() * 2);
+    wav += "RIFF";
+    u32(36 + data);
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(static_cast<uint16_t>(channels));
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate * channels * 2));
+    u16(static_cast<uint16_t>(channels * 2));
+    u16(16);
+    wav += "data";
+    u32(data);
+    for (float s : audio) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(s * 32767.0f))));
+    return wav;
 }
 
 // CPU time of the whole process (every thread, user and kernel): wall time

@@ -28,27 +28,6 @@ constexpr float kPitchSemitones = 3.0f;
 
 std::vector<float> MakeAudio(double seconds) { return MakeBenchAudio(seconds, kRate); }
 
-std::string MakeWav(const std::vector<float>& audio) {
-    std::string wav;
-    auto u32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
-    const uint32_t data = static_cast<uint32_t>(audio.size() * 2);
-    wav += "RIFF";
-    u32(36 + data);
-    wav += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(kChannels);
-    u32(kRate);
-    u32(kRate * kChannels * 2);
-    u16(kChannels * 2);
-    u16(16);
-    wav += "data";
-    u32(data);
-    for (float s : audio) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(s * 32767.0f))));
-    return wav;
-}
-
 // The tempo stream over the file, pulled in the update thread's blocks.
 double RunTempoStream(const std::string& wav, size_t* outFrames) {
     HSTREAM source = BASS_StreamCreateFile(TRUE, wav.data(), 0, wav.size(), BASS_STREAM_DECODE);
@@ -100,7 +79,7 @@ int wmain(int argc, wchar_t** argv) {
     double seconds = argc > 1 ? std::wcstod(argv[1], nullptr) : 300.0;
     if (!(seconds > 0)) seconds = 300.0;
     std::vector<float> audio = MakeAudio(seconds);
-    const std::string wav = MakeWav(audio);
+    const std::string wav = MakeBenchWav(audio, kRate, kChannels);
 
     std::printf("SoundTouch engine, %.0f s of stereo 44.1 kHz, tempo +%.0f %%, pitch +%.0f semitones\n", seconds,
                 kTempoPercent, kPitchSemitones);

@@ -24,9 +24,3 @@ size_t TakeQueued(std::deque<float>& queue, float* out, size_t count) {
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
     return n;
 }
-
-void FreePlaybackStream(HSTREAM stream) {
-    // A handle the playback engine has already freed answers with an error:
-    // handles are never handed out again, so this cannot reach a newer stream.
-    if (stream != 0) BASS_StreamFree(stream);
-}

@@ -94,15 +94,7 @@ HSTREAM RubberBandProcessor::Create(DWORD source, float sourceRate) {
 }
 
 void RubberBandProcessor::Release() {
-    HSTREAM stream;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stream = outputStream;
-        outputStream = 0;
-    }
-    FreePlaybackStream(stream);
-    std::lock_guard<std::mutex> lock(mutex);
-    FreeEngine();
+    ReleaseOutsideMutex(mutex, outputStream, [this] { FreeEngine(); });
 }
 
 void RubberBandProcessor::FreeEngine() {
@@ -251,20 +243,8 @@ DWORD CALLBACK RubberBandProcessor::StreamProc(HSTREAM, void* buffer, DWORD leng
     if (!user) return BASS_STREAMPROC_END;
     RubberBandProcessor& self = *static_cast<RubberBandProcessor*>(user);
     std::lock_guard<std::mutex> lock(self.mutex);
-    float* out = static_cast<float*>(buffer);
-    const size_t wanted = length / 4;
-    size_t written = 0;
-    while (written < wanted) {
-        if (!self.outputQueue.empty()) {
-            written += TakeQueued(self.outputQueue, out + written, wanted - written);
-            continue;
-        }
-        if (!self.ended && self.stretcher && self.ProcessBlock()) continue;
-        if (!self.outputQueue.empty()) continue;
-        std::fill(out + written, out + wanted, 0.0f);
-        written = wanted;
-    }
-    DWORD result = static_cast<DWORD>(written * 4);
+    DWORD result = FillFromQueue(self.outputQueue, buffer, length,
+                                 [&self] { return !self.ended && self.stretcher && self.ProcessBlock(); });
     // Without a stretcher nothing more can come: the stream ends rather
     // than serving silence for ever.
     if ((self.ended || !self.stretcher) && self.outputQueue.empty()) result |= BASS_STREAMPROC_END;

@@ -46,18 +46,12 @@ HSTREAM SpeedyProcessor::Create(DWORD source, float sourceRate) {
 }
 
 void SpeedyProcessor::Release() {
-    HSTREAM stream;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stream = outputStream;
-        outputStream = 0;
-    }
-    FreePlaybackStream(stream);
-    std::lock_guard<std::mutex> lock(mutex);
-    sonicDestroyStream(sonic);
-    sonic = nullptr;
-    sourceChannel = 0;
-    outputQueue.clear();
+    ReleaseOutsideMutex(mutex, outputStream, [this] {
+        sonicDestroyStream(sonic);
+        sonic = nullptr;
+        sourceChannel = 0;
+        outputQueue.clear();
+    });
 }
 
 void SpeedyProcessor::SetTempo(float percent) {
@@ -167,20 +161,7 @@ DWORD CALLBACK SpeedyProcessor::StreamProc(HSTREAM, void* buffer, DWORD length, 
     if (!user) return BASS_STREAMPROC_END;
     SpeedyProcessor& self = *static_cast<SpeedyProcessor*>(user);
     std::lock_guard<std::mutex> lock(self.mutex);
-    float* out = static_cast<float*>(buffer);
-    const size_t wanted = length / 4;
-    size_t written = 0;
-    while (written < wanted) {
-        if (!self.outputQueue.empty()) {
-            written += TakeQueued(self.outputQueue, out + written, wanted - written);
-            continue;
-        }
-        if (!self.ended && self.ProcessBlock()) continue;
-        if (!self.outputQueue.empty()) continue;
-        std::fill(out + written, out + wanted, 0.0f);
-        written = wanted;
-    }
-    DWORD result = static_cast<DWORD>(written * 4);
+    DWORD result = FillFromQueue(self.outputQueue, buffer, length, [&self] { return !self.ended && self.ProcessBlock(); });
     // Without a Sonic stream (a seek whose new one could not be made, a fill
     // that raced Release) nothing more can come: the stream ends.
     if ((self.ended || !self.sonic) && self.outputQueue.empty()) result |= BASS_STREAMPROC_END;

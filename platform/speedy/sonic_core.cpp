@@ -51,6 +51,7 @@ bool Write(Stream* s, const float* samples, int frames) {
 }
 int Read(Stream* s, float* samples, int maxFrames) { return sonicReadFloatFromStream(Of(s), samples, maxFrames); }
 bool Flush(Stream* s) { return sonicFlushStream(Of(s)) != 0; }
+int Available(Stream* s) { return sonicSamplesAvailable(Of(s)); }
 int HeldBackFrames(int sampleRate) { return 2 * (sampleRate / SONIC_MIN_PITCH); }
 
 }  // namespace sonic_core

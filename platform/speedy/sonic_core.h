@@ -12,6 +12,8 @@ void SetSpeed(Stream* stream, float speed);
 bool Write(Stream* stream, const float* samples, int frames);
 int Read(Stream* stream, float* samples, int maxFrames);
 bool Flush(Stream* stream);
+// Output frames ready to be read.
+int Available(Stream* stream);
 
 // Input frames Sonic holds back before it processes: twice the longest
 // pitch period it looks for.

@@ -89,6 +89,14 @@ struct SpeedyStream {
     long long plannedBase = 0;
     long long nextWrite = 0;
     float lastSpeed = 1.0f;
+    // Sonic realises a speed that changes every few milliseconds only on
+    // the whole: it takes each new speed at its next pitch period. So the
+    // output it made is weighed against the output the plan asked for, both
+    // over the last few seconds, and the speeds are corrected by the ratio.
+    long long coreFramesOut = 0;  // frames read from Sonic
+    double madeRecently = 0.0;
+    double plannedRecently = 0.0;
+    long long madeBefore = 0;
 
     bool nonlinear() const { return strength > 0.0f; }
 
@@ -109,6 +117,8 @@ struct SpeedyStream {
         std::vector<float> lead(hop / 2, 0.0f);
         mono.append(lead.data(), lead.size());
         received = nextAnalyse = nextWrite = plannedBase = 0;
+        madeRecently = plannedRecently = 0.0;
+        madeBefore = coreFramesOut + sonic_core::Available(core);
         blockFlux.clear();
         planned.clear();
     }
@@ -164,7 +174,18 @@ struct SpeedyStream {
             const long long at = std::max(plannedBase, nextWrite - lagSegments);
             PlannedSegment& p = planned[static_cast<size_t>(at - plannedBase)];
             lastSpeed = p.block->SpeedOf(p.index, speed);
-            sonic_core::SetSpeed(core, lastSpeed / pitch);
+            const double sonicSpeed = lastSpeed / pitch;  // Sonic's speed: the pitch is resampled here
+            const long long made = coreFramesOut + sonic_core::Available(core);
+            const double forget = 1.0 - static_cast<double>(hop) / (3.0 * rate);
+            madeRecently = madeRecently * forget + static_cast<double>(made - madeBefore);
+            madeBefore = made;
+            double correction = 1.0;
+            // What Sonic still holds back is output to come.
+            const double owed = lagSegments * static_cast<double>(hop) / sonicSpeed;
+            if (speed != 1.0f && plannedRecently > rate)
+                correction = std::min(std::max((madeRecently + owed) / plannedRecently, 0.8), 1.25);
+            sonic_core::SetSpeed(core, static_cast<float>(sonicSpeed * correction));
+            plannedRecently = plannedRecently * forget + hop / sonicSpeed;
             const size_t frames = std::min(static_cast<size_t>(hop), held.size() / channels);
             if (!sonic_core::Write(core, held.front(), static_cast<int>(frames))) return false;
             held.drop(frames * channels);
@@ -181,6 +202,7 @@ struct SpeedyStream {
     int PullCore() {
         coreOutput.resize(static_cast<size_t>(channels) * 4096);
         const int got = sonic_core::Read(core, coreOutput.data(), 4096);
+        if (got > 0) coreFramesOut += got;
         if (got > 0) {
             resampler.Push(coreOutput.data(), static_cast<size_t>(got));
             expectedFrames += got / pitch;
@@ -189,7 +211,11 @@ struct SpeedyStream {
     }
 
     int Read(float* out, int maxFrames) {
-        if (!resampling) return sonic_core::Read(core, out, maxFrames);
+        if (!resampling) {
+            const int got = sonic_core::Read(core, out, maxFrames);
+            if (got > 0) coreFramesOut += got;
+            return got;
+        }
         if (flushed) {
             // Everything Sonic still has, then the silence the
             // interpolator's window needs past the last sample.

@@ -10,6 +10,10 @@ cd "$out"
 for name in one two three; do
     sox -n -r 22050 -c 1 -b 16 "short-$name.wav" synth 1.2 sine 440
 done
+# For the tempo engines: a file shorter than one block they read, and one
+# of two seconds.
+sox -n -r 44100 -c 2 -b 16 blip.wav synth 0.02 sine 440
+sox -n -r 44100 -c 2 -b 16 two-seconds.wav synth 2 sine 440
 # Entries long enough that none ends while a test works on it.
 for n in 1 2 3 4 5 6 7 8; do
     sox -n -r 8000 -c 1 -b 16 "t$n.wav" synth 40 sine 330

@@ -49,6 +49,26 @@ TEST(NonlinearSpeedup, ShortensTonesMoreThanBurstsAtTheRequestedMeanSpeed) {
     EXPECT_LT(source.bursts / fast.bursts, 2.0) << "bursts " << fast.bursts << " s";
 }
 
+TEST(NonlinearSpeedup, HoldsTheRequestedSpeedOnChangingMaterial) {
+    // A chord under a slow tremolo with a little hiss: every frame differs a
+    // little from the last, so the local speeds change all the time.
+    constexpr double kPi = 3.14159265358979323846;
+    std::vector<float> in(44100 * 20 * 2);
+    unsigned noise = 12345;
+    for (size_t i = 0; i < in.size() / 2; ++i) {
+        const double t = static_cast<double>(i) / 44100;
+        const double chord = std::sin(2 * kPi * 220 * t) + 0.6 * std::sin(2 * kPi * 277.2 * t) + 0.4 * std::sin(2 * kPi * 329.6 * t);
+        noise = noise * 1664525u + 1013904223u;
+        const double hiss = (static_cast<double>(noise >> 8) / (1u << 24) - 0.5) * 0.05;
+        in[2 * i] = in[2 * i + 1] = static_cast<float>(0.25 * chord * (0.6 + 0.4 * std::sin(2 * kPi * 0.5 * t)) + hiss);
+    }
+    for (float speed : {0.7f, 1.5f, 2.5f}) {
+        SCOPED_TRACE(speed);
+        std::vector<float> out = Process(in, speed, 1.0f);
+        EXPECT_NEAR(static_cast<double>(out.size()) / in.size(), 1.0 / speed, 0.02 / speed);
+    }
+}
+
 TEST(NonlinearSpeedup, OffOrAtStrengthZeroEverythingIsShortenedAlike) {
     const std::vector<float> in = TonesAndBursts(12);
     const ToneAndBurstSeconds source = MeasureTonesAndBursts(in, 2);
