@@ -28,6 +28,8 @@ void SpeakPendingText() {
 }
 
 bool InitSpeech(HWND) {
+    // Finds the running screen reader now, so the first text costs no search.
+    SpeechKitStart();
     g_Speech.active = true;
     return true;
 }

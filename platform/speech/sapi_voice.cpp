@@ -1,7 +1,8 @@
 // Speaking through a SAPI 5 voice when no screen reader takes the text.
 //
-// COM is joined on the thread that speaks first (the GUI thread). Where SAPI
-// is missing (as under some Wine prefixes) the voice is simply absent.
+// The voice is made on first use, on the thread where the kit joined COM
+// (the GUI thread). Where SAPI is missing or cannot speak (as under Wine)
+// the voice is simply absent or its requests fail.
 #include "platform/speech/speech_outputs.h"
 
 #include <windows.h>
@@ -11,33 +12,18 @@
 namespace {
 
 struct SapiVoice {
-  bool tried = false;     // making the voice was attempted since the last release
-  bool comOwned = false;  // our CoInitializeEx succeeded and must be balanced
+  bool tried = false;  // making the voice was attempted since the last release
   ISpVoice* voice = nullptr;
 };
 
 SapiVoice s_Sapi;
 
 void MakeVoice() {
-  s_Sapi.tried = true;
-  HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  // S_FALSE means COM was already joined here; it still needs balancing.
-  // RPC_E_CHANGED_MODE means the thread is in another apartment: usable,
-  // but not ours to leave.
-  if (SUCCEEDED(hr)) {
-    s_Sapi.comOwned = true;
-  } else if (hr != RPC_E_CHANGED_MODE) {
-    return;
-  }
+  s_Sapi.tried = true;  // no retry on every call; a release starts over
   ISpVoice* voice = nullptr;
-  hr = CoCreateInstance(__uuidof(SpVoice), nullptr, CLSCTX_ALL, __uuidof(ISpVoice),
-                        reinterpret_cast<void**>(&voice));
-  if (FAILED(hr) || !voice) {
-    SapiVoiceRelease();
-    s_Sapi.tried = true;  // no retry on every call; a release starts over
-    return;
-  }
-  s_Sapi.voice = voice;
+  HRESULT hr = CoCreateInstance(__uuidof(SpVoice), nullptr, CLSCTX_ALL, __uuidof(ISpVoice),
+                                reinterpret_cast<void**>(&voice));
+  if (SUCCEEDED(hr) && voice) s_Sapi.voice = voice;
 }
 
 }  // namespace
@@ -59,6 +45,5 @@ bool SapiVoiceStop() {
 
 void SapiVoiceRelease() {
   if (s_Sapi.voice) s_Sapi.voice->Release();
-  if (s_Sapi.comOwned) CoUninitialize();
   s_Sapi = SapiVoice();
 }

@@ -14,6 +14,7 @@
 // "SAY! <text>" when it interrupts).
 static std::vector<std::wstring> g_KitCalls;
 
+void SpeechKitStart() {}  // finding a reader is the kit's own business, not the mailbox's
 bool SpeechKitSay(const wchar_t* text, bool interrupt) {
     g_KitCalls.push_back(std::wstring(interrupt ? L"SAY! " : L"SAY ") + text);
     return true;

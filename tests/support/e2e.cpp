@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -572,4 +573,34 @@ bool E2ePressButtonByText(HWND dialog, const std::wstring& text) {
     if (WithoutAmpersands(E2eWindowText(button)) == text) return E2ePressButton(dialog, GetDlgCtrlID(button));
   }
   return false;
+}
+
+std::string E2eUtf16File(const std::wstring& text) {
+  std::string bytes("\xFF\xFE");
+  for (wchar_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
+  }
+  return bytes;
+}
+
+std::string E2eSilentWav(int seconds) {
+  const uint32_t dataBytes = 8000 * 2 * static_cast<uint32_t>(seconds);
+  std::string wav;
+  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
+  auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
+  wav += "RIFF";
+  put32(36 + dataBytes);
+  wav += "WAVEfmt ";
+  put32(16);
+  put16(1);      // PCM
+  put16(1);      // mono
+  put32(8000);   // sample rate
+  put32(16000);  // bytes per second
+  put16(2);      // block size
+  put16(16);     // bits per sample
+  wav += "data";
+  put32(dataBytes);
+  wav.append(dataBytes, '\0');
+  return wav;
 }

@@ -72,6 +72,13 @@ bool E2eCopyFile(const std::wstring& source, const std::wstring& target);
 bool E2eCopyFolder(const std::wstring& source, const std::wstring& target);  // recursive
 bool E2eRemoveFolder(const std::wstring& folder);                            // recursive
 
+// ---- Fixture files.
+
+// A settings file as the program keeps it: UTF-16LE with its byte-order mark.
+std::string E2eUtf16File(const std::wstring& text);
+// A silent WAV file of 8 kHz mono 16-bit samples, the given seconds long.
+std::string E2eSilentWav(int seconds);
+
 // ---- Spoken texts recorded by the stand-in screen reader client.
 // Its log "speech-log.txt" lies beside the client (the program's folder):
 // one line per call, "SPEAK <text>" (line breaks in the text written as \n
