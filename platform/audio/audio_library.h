@@ -78,6 +78,7 @@ typedef DWORD HENCODE;    // an encoder on a channel
 #define BASS_CONFIG_NET_PREBUF 13   // percentage buffered before playback starts
 #define BASS_CONFIG_NET_AGENT 14    // pointer: the HTTP User-Agent (narrow text)
 #define BASS_CONFIG_MIDI_VOICES 21  // default voice limit of MIDI streams
+#define BASS_CONFIG_DSD_FREQ 0x10800  // PCM rate DSD files decode to: 88200 (default), 176400 or 352800
 
 // ---- Flags -----------------------------------------------------------------
 #define BASS_SAMPLE_8BITS 1         // 8-bit samples (only reported, never produced)

@@ -145,6 +145,7 @@ struct AudioConfig {
     std::atomic<DWORD> netBufferMs{5000};
     std::atomic<DWORD> netPrebuf{75};
     std::atomic<DWORD> midiVoices{128};
+    std::atomic<DWORD> dsdFreq{88200};
     std::mutex agentLock;
     std::string netAgent;
 };

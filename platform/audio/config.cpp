@@ -20,6 +20,10 @@ BOOL BASS_SetConfig(DWORD option, DWORD value) {
     case BASS_CONFIG_NET_BUFFER: g_AudioConfig.netBufferMs = Clamp(value, 1000, 5 * 60 * 1000); break;
     case BASS_CONFIG_NET_PREBUF: g_AudioConfig.netPrebuf = Clamp(value, 0, 100); break;
     case BASS_CONFIG_MIDI_VOICES: g_AudioConfig.midiVoices = Clamp(value, 1, 1000); break;
+    case BASS_CONFIG_DSD_FREQ:
+        if (value != 88200 && value != 176400 && value != 352800) return AudioFail(BASS_ERROR_ILLPARAM, FALSE);
+        g_AudioConfig.dsdFreq = value;
+        break;
     default: return AudioFail(BASS_ERROR_ILLTYPE, FALSE);
     }
     AudioSetError(BASS_OK);
@@ -36,6 +40,7 @@ DWORD BASS_GetConfig(DWORD option) {
     case BASS_CONFIG_NET_BUFFER: v = g_AudioConfig.netBufferMs; break;
     case BASS_CONFIG_NET_PREBUF: v = g_AudioConfig.netPrebuf; break;
     case BASS_CONFIG_MIDI_VOICES: v = g_AudioConfig.midiVoices; break;
+    case BASS_CONFIG_DSD_FREQ: v = g_AudioConfig.dsdFreq; break;
     default: return AudioFail(BASS_ERROR_ILLTYPE, static_cast<DWORD>(-1));
     }
     AudioSetError(BASS_OK);

@@ -65,6 +65,29 @@ AVIOContext* AudioByteInput::Avio() {
     return avio_;
 }
 
+bool AudioByteInput::ReadAt(uint64_t offset, void* out, size_t n) const {
+    if (offset > size_ || n > size_ - offset) return false;
+    if (memory_) {
+        std::memcpy(out, memory_ + offset, n);
+        return true;
+    }
+    uint8_t* dst = static_cast<uint8_t*>(out);
+    while (n > 0) {
+        LARGE_INTEGER at;
+        at.QuadPart = static_cast<LONGLONG>(start_ + offset);
+        OVERLAPPED ov = {};
+        ov.Offset = at.LowPart;
+        ov.OffsetHigh = static_cast<DWORD>(at.HighPart);
+        DWORD want = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(file_, dst, want, &got, &ov) || got == 0) return false;
+        dst += got;
+        offset += got;
+        n -= got;
+    }
+    return true;
+}
+
 int AudioByteInput::ReadPacket(void* opaque, uint8_t* buf, int size) {
     auto* in = static_cast<AudioByteInput*>(opaque);
     if (in->pos_ >= in->size_) return AVERROR_EOF;

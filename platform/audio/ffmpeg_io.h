@@ -19,6 +19,9 @@ public:
     static std::unique_ptr<AudioByteInput> OpenMemory(const void* data, uint64_t size);
 
     uint64_t Size() const { return size_; }
+    // Reads exactly n bytes at offset (within these bytes) without moving
+    // FFmpeg's position; false when the range is outside or the read fails.
+    bool ReadAt(uint64_t offset, void* out, size_t n) const;
     // An FFmpeg I/O context over these bytes (owned by this object).
     AVIOContext* Avio();
 

@@ -7,14 +7,23 @@
 // so it lands on the exact frame wherever the container's timestamps are
 // exact (WAV, AIFF, FLAC, Ogg); the length comes from the container and is
 // corrected to the frames really decoded once the end has been reached.
+//
+// DSD (DSF, DSDIFF, DSD in WavPack) is decoded by FFmpeg to float PCM at an
+// eighth of the DSD rate and then brought down to BASS_CONFIG_DSD_FREQ by
+// the DSD decimator, whose low-pass keeps the modulator's ultrasonic noise
+// out of the audible band.
+#include "platform/audio/channel.h"
+#include "platform/audio/dsd_decimator.h"
 #include "platform/audio/ffmpeg_io.h"
 #include "platform/audio/frame_converter.h"
 #include "platform/audio/internal.h"
 #include "platform/audio/plugins/format_registry.h"
 #include "platform/audio/tag_blocks.h"
+#include "platform/audio/wavpack_length.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -51,6 +60,22 @@ std::wstring AnsiToWide(const char* text) {
     return out;
 }
 
+// DSD as FFmpeg decodes it: the DSD codecs of DSF and DSDIFF, and WavPack
+// blocks that carry DSD (the only WavPack streams without a sample size).
+bool IsDsdStream(const AVCodecParameters* par) {
+    switch (par->codec_id) {
+    case AV_CODEC_ID_DSD_LSBF:
+    case AV_CODEC_ID_DSD_MSBF:
+    case AV_CODEC_ID_DSD_LSBF_PLANAR:
+    case AV_CODEC_ID_DSD_MSBF_PLANAR:
+        return true;
+    case AV_CODEC_ID_WAVPACK:
+        return par->bits_per_coded_sample == 0;
+    default:
+        return false;
+    }
+}
+
 class FileSource : public AudioSource {
 public:
     ~FileSource() override;
@@ -71,6 +96,11 @@ private:
     FileSource() = default;
     bool DecodeMore();
     bool TakeFrame();
+    void AddFrames(size_t old, int64_t made);
+    bool ConvertDsd();
+    void FlushDsd();
+    void AppendFloats(const std::vector<float>& samples);
+    int64_t WavPackEnd() const;
     bool SeekAttempt(uint64_t target, uint64_t from);
     int64_t FrameToTs(uint64_t frame) const;
 
@@ -82,6 +112,11 @@ private:
     int stream_ = -1;
     AVRational tb_{1, 1};
     AudioFrameConverter converter_;
+    // DSD only: the decoder's float PCM, its decimator and the decimated frames.
+    std::unique_ptr<DsdDecimator> dsd_;
+    AudioFormat dsdInput_;
+    std::vector<uint8_t> dsdDecoded_;
+    std::vector<float> dsdOutput_;
 
     AudioFormat format_;
     AudioStreamInfo info_;
@@ -167,6 +202,16 @@ std::unique_ptr<FileSource> FileSource::Open(std::unique_ptr<AudioByteInput> inp
     s->format_.freq = static_cast<DWORD>(s->dec_->sample_rate);
     s->format_.chans = static_cast<DWORD>(std::min(s->dec_->ch_layout.nb_channels, 8));
     s->format_.isFloat = asFloat;
+    if (IsDsdStream(par)) {
+        DWORD rate = DsdOutputRate(s->format_.freq, g_AudioConfig.dsdFreq);
+        if (rate == 0) return nullptr;
+        s->dsdInput_ = s->format_;
+        s->dsdInput_.isFloat = true;
+        s->dsd_ = std::make_unique<DsdDecimator>();
+        s->dsd_->Reset(s->format_.chans, s->format_.freq / rate);
+        s->format_.freq = rate;
+    }
+    const AVRational outputRate{1, static_cast<int>(s->format_.freq)};
 
     // A file whose first frame does not decode is refused now, not at play.
     if (!s->DecodeMore()) return nullptr;
@@ -180,15 +225,19 @@ std::unique_ptr<FileSource> FileSource::Open(std::unique_ptr<AudioByteInput> inp
 
     int64_t frames = -1;
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-        frames = av_rescale_q(st->duration, st->time_base, AVRational{1, s->dec_->sample_rate});
+        frames = av_rescale_q(st->duration, st->time_base, outputRate);
     else if (s->fmt_->duration != AV_NOPTS_VALUE && s->fmt_->duration > 0)
-        frames = av_rescale_q(s->fmt_->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, s->dec_->sample_rate});
+        frames = av_rescale_q(s->fmt_->duration, AVRational{1, AV_TIME_BASE}, outputRate);
     // Samples the decoder drops at the start are inside these lengths: MP3's
     // encoder delay (the demuxer's start time) and Ogg's pre-skip (Opus).
     if (frames > 0 && std::strcmp(container, "mp3") == 0 && st->start_time != AV_NOPTS_VALUE && st->start_time > 0)
-        frames -= av_rescale_q(st->start_time, st->time_base, AVRational{1, s->dec_->sample_rate});
+        frames -= av_rescale_q(st->start_time, st->time_base, outputRate);
     if (frames > 0 && std::strcmp(container, "ogg") == 0 && par->initial_padding > 0)
         frames -= par->initial_padding;
+    if (frames < 0 && std::strcmp(container, "wv") == 0) {
+        int64_t end = s->WavPackEnd();
+        if (end > 0) frames = av_rescale_q(end, st->time_base, outputRate);
+    }
     if (frames >= 0) s->length_ = static_cast<QWORD>(frames) * s->format_.FrameBytes();
     if (s->eof_) s->length_ = static_cast<QWORD>(std::max<int64_t>(s->nextFrame_, 0)) * s->format_.FrameBytes();  // all of it fit in the first look
     // The stream's own rate first: the file's average counts its tags too.
@@ -240,10 +289,18 @@ bool FileSource::TakeFrame() {
                                                 AVRational{1, static_cast<int>(format_.freq)}, tb_);
         originFinal_ = true;
     }
-    const DWORD frameBytes = format_.FrameBytes();
     const size_t old = pending_.size();
+    if (dsd_) return ConvertDsd();
     int made = converter_.Append(frame_, format_, &pending_);
     if (made < 0) return false;
+    AddFrames(old, made);
+    return true;
+}
+
+// Counts made frames appended to pending_ at old, dropping what lies before
+// skipTo_.
+void FileSource::AddFrames(size_t old, int64_t made) {
+    const DWORD frameBytes = format_.FrameBytes();
     int64_t first = nextFrame_;
     lastFrameStart_ = first;
     nextFrame_ += made;
@@ -252,7 +309,54 @@ bool FileSource::TakeFrame() {
         pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(old),
                        pending_.begin() + static_cast<std::ptrdiff_t>(old + drop * frameBytes));
     }
+}
+
+// Reads the file's tail, more of it when its last block is longer.
+int64_t FileSource::WavPackEnd() const {
+    const uint64_t size = input_->Size();
+    for (uint64_t window : {uint64_t(256) << 10, uint64_t(8) << 20}) {
+        uint64_t n = std::min(window, size);
+        std::vector<uint8_t> tail(static_cast<size_t>(n));
+        if (!input_->ReadAt(size - n, tail.data(), tail.size())) return -1;
+        int64_t end = WavPackEndFromTail(tail.data(), tail.size());
+        if (end > 0 || n == size) return end;
+    }
+    return -1;
+}
+
+bool FileSource::ConvertDsd() {
+    dsdDecoded_.clear();
+    int decoded = converter_.Append(frame_, dsdInput_, &dsdDecoded_);
+    if (decoded < 0) return false;
+    dsdOutput_.clear();
+    dsd_->Process(reinterpret_cast<const float*>(dsdDecoded_.data()), static_cast<size_t>(decoded), dsdOutput_);
+    const size_t old = pending_.size();
+    AppendFloats(dsdOutput_);
+    AddFrames(old, static_cast<int64_t>(dsdOutput_.size() / format_.chans));
     return true;
+}
+
+// The decimator's last frames, once the decoder has given everything.
+void FileSource::FlushDsd() {
+    dsdOutput_.clear();
+    dsd_->Flush(dsdOutput_);
+    const size_t old = pending_.size();
+    AppendFloats(dsdOutput_);
+    AddFrames(old, static_cast<int64_t>(dsdOutput_.size() / format_.chans));
+}
+
+void FileSource::AppendFloats(const std::vector<float>& samples) {
+    if (format_.isFloat) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(samples.data());
+        pending_.insert(pending_.end(), bytes, bytes + samples.size() * sizeof(float));
+        return;
+    }
+    for (float v : samples) {
+        long q = std::lrint(std::min(1.0f, std::max(-1.0f, v)) * 32767.0f);
+        int16_t sample = static_cast<int16_t>(q);
+        pending_.push_back(static_cast<uint8_t>(sample & 0xFF));
+        pending_.push_back(static_cast<uint8_t>((sample >> 8) & 0xFF));
+    }
 }
 
 // Decodes until at least one more frame has been converted; false at the end.
@@ -297,6 +401,7 @@ bool FileSource::DecodeMore() {
             badPackets_ = 0;
         }
     }
+    if (dsd_) FlushDsd();
     eof_ = true;
     if (countFromStart_) length_ = static_cast<QWORD>(std::max<int64_t>(nextFrame_, 0)) * format_.FrameBytes();
     return false;
@@ -340,6 +445,7 @@ bool FileSource::SeekAttempt(uint64_t target, uint64_t from) {
     if (r < 0 && from == 0) r = av_seek_frame(fmt_, -1, 0, AVSEEK_FLAG_BYTE | AVSEEK_FLAG_BACKWARD);
     if (r < 0) return false;
     avcodec_flush_buffers(dec_);
+    if (dsd_) dsd_->Reset(format_.chans, dsd_->Factor());
     pending_.clear();
     pendingPos_ = 0;
     demuxEnded_ = eof_ = false;
