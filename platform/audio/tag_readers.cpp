@@ -1,5 +1,6 @@
 #include "platform/audio/tag_readers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -162,8 +163,8 @@ bool CommentsOfOggPacket(OggCodec codec, const std::vector<uint8_t>& p, std::vec
     case OggCodec::Flac: {
         if (p.size() < 4 || (p[0] & 0x7F) != 4) return false;
         uint32_t len = Be24(p.data() + 1);
-        if (len > p.size() - 4) return false;
-        return ParseVorbisComments(p.data() + 4, len, out);
+        size_t n = std::min<size_t>(len, p.size() - 4);
+        return ParseVorbisComments(p.data() + 4, n, out) && n == len;
     }
     case OggCodec::Speex:
         return ParseVorbisComments(p.data(), p.size(), out);
@@ -195,7 +196,13 @@ std::vector<char> ReadOggComments(const TagByteSource& source, uint64_t offset) 
         size_t bodySize = 0;
         for (size_t i = 0; i < segments; ++i) bodySize += lacing[i];
         std::vector<uint8_t> body;
-        if (!ReadRange(source, offset + 27 + segments, bodySize, body)) break;
+        bool cut = false;  // the file ends inside this page
+        if (!ReadRange(source, offset + 27 + segments, bodySize, body)) {
+            uint64_t start = offset + 27 + segments;
+            uint64_t left = start < source.length ? source.length - start : 0;
+            if (left >= bodySize || !ReadRange(source, start, left, body)) break;
+            cut = true;
+        }
         offset += 27 + segments + bodySize;
         if (bodySize + 27 > budget) break;
         budget -= bodySize + 27;
@@ -208,8 +215,10 @@ std::vector<char> ReadOggComments(const TagByteSource& source, uint64_t offset) 
         if (!(h[5] & 0x01)) s.packet.clear();  // a page that continues nothing
         size_t pos = 0;
         for (size_t i = 0; i < segments && !s.dead; ++i) {
-            s.packet.insert(s.packet.end(), body.begin() + pos, body.begin() + pos + lacing[i]);
-            pos += lacing[i];
+            size_t take = std::min<size_t>(lacing[i], body.size() - pos);
+            s.packet.insert(s.packet.end(), body.begin() + pos, body.begin() + pos + take);
+            pos += take;
+            if (take < lacing[i]) break;  // cut by the file's end
             if (s.packet.size() > kMaxTagBytes) {
                 s.dead = true;
                 break;
@@ -219,40 +228,90 @@ std::vector<char> ReadOggComments(const TagByteSource& source, uint64_t offset) 
                 s.codec = IdentifyOggCodec(s.packet);
                 if (s.codec == OggCodec::Unknown) s.dead = true;
             } else {
+                // A broken packet still gives the comments before the break.
                 std::vector<std::string> comments;
-                if (!CommentsOfOggPacket(s.codec, s.packet, comments)) return {};
+                CommentsOfOggPacket(s.codec, s.packet, comments);
                 return CommentsToBlock(comments);
             }
             ++s.packetIndex;
             s.packet.clear();
         }
+        if (cut) break;
         // A packet carried over to the next page keeps its bytes only when
         // that page says it continues one (checked above).
     }
+    // The file ended inside a comment packet: the comments before the cut.
+    for (auto& entry : streams) {
+        OggStream& s = entry.second;
+        if (s.dead || s.packetIndex != 1 || s.packet.empty()) continue;
+        std::vector<std::string> comments;
+        CommentsOfOggPacket(s.codec, s.packet, comments);
+        return CommentsToBlock(comments);
+    }
     return {};
+}
+
+// The comment block's contents, bounded by the file: a block stated longer
+// than the file gives what the file holds of it.
+std::vector<std::string> FlacCommentsAt(const TagByteSource& source, uint64_t offset, uint32_t len, bool* whole) {
+    std::vector<std::string> comments;
+    uint64_t start = offset + 4;
+    uint64_t n = start < source.length ? std::min<uint64_t>(len, source.length - start) : 0;
+    std::vector<uint8_t> data;
+    *whole = ReadRange(source, start, n, data) && ParseVorbisComments(data.data(), data.size(), comments) &&
+             n == len;
+    return comments;
+}
+
+// A metadata block header that can be what it says: a known block type
+// whose body ends inside the file.
+bool PlausibleFlacBlock(const TagByteSource& source, uint64_t offset, const uint8_t* h) {
+    uint32_t type = h[0] & 0x7F;
+    return type <= 6 && offset + 4 + uint64_t(Be24(h + 1)) <= source.length;
+}
+
+// When a block's stated length is wrong, the walk from block to block
+// loses its way; the comment block is then looked for by its contents in
+// the metadata area: a type-4 header whose body is a comment list.
+std::vector<char> ScanFlacComments(const TagByteSource& source, uint64_t from) {
+    uint64_t end = std::min<uint64_t>(source.length, from + kMaxTagBytes);
+    std::vector<uint8_t> area;
+    if (end <= from || !ReadRange(source, from, end - from, area)) return {};
+    std::vector<std::string> best;
+    for (size_t at = 0; at + 12 <= area.size(); ++at) {
+        if ((area[at] & 0x7F) != 4) continue;
+        uint32_t len = Be24(&area[at + 1]);
+        uint32_t vendor = Le32(&area[at + 4]);
+        if (len < 8 || vendor > len - 8) continue;
+        size_t n = std::min<size_t>(len, area.size() - at - 4);
+        std::vector<std::string> comments;
+        bool whole = ParseVorbisComments(&area[at + 4], n, comments) && n == len;
+        if (whole && !comments.empty()) return CommentsToBlock(comments);
+        if (comments.size() > best.size()) best = comments;
+    }
+    return CommentsToBlock(best);
 }
 
 std::vector<char> ReadFlacComments(const TagByteSource& source, uint64_t offset) {
     uint8_t magic[4];
     if (!ReadTagBytes(source, offset, magic, 4) || std::memcmp(magic, "fLaC", 4) != 0) return {};
     offset += 4;
+    const uint64_t metadataStart = offset;
     for (int blocks = 0; blocks < 1024; ++blocks) {
         uint8_t h[4];
-        if (!ReadTagBytes(source, offset, h, 4)) return {};
+        if (!ReadTagBytes(source, offset, h, 4)) break;
         uint32_t type = h[0] & 0x7F, len = Be24(h + 1);
-        if (type == 127) return {};
         if (type == 4) {
-            std::vector<uint8_t> data;
-            std::vector<std::string> comments;
-            if (!ReadRange(source, offset + 4, len, data) ||
-                !ParseVorbisComments(data.data(), data.size(), comments))
-                return {};
-            return CommentsToBlock(comments);
+            bool whole = false;
+            std::vector<std::string> comments = FlacCommentsAt(source, offset, len, &whole);
+            if (whole || !comments.empty()) return CommentsToBlock(comments);
+            break;  // not a comment list after all: the walk went astray
         }
-        if (h[0] & 0x80) return {};  // the last metadata block
+        if (!PlausibleFlacBlock(source, offset, h)) break;
+        if (h[0] & 0x80) return {};  // the last metadata block, and no comments
         offset += 4 + uint64_t(len);
     }
-    return {};
+    return ScanFlacComments(source, metadataStart);
 }
 
 // The offset after a leading ID3v2 tag (some FLAC and Ogg files have one).
@@ -451,6 +510,7 @@ std::vector<char> ReadId3v1Block(const TagByteSource& source) {
     return block;
 }
 
+// On a break, comments keeps the complete comments before it.
 bool ParseVorbisComments(const uint8_t* data, size_t size, std::vector<std::string>& comments) {
     comments.clear();
     if (size < 4) return false;

@@ -47,10 +47,14 @@ std::vector<char> ReadId3v1Block(const TagByteSource& source);
 
 // The Vorbis comments of an Ogg file (Vorbis, Opus, FLAC or Speex in its
 // first streams) or of a native FLAC file, as a list block in file order.
+// A comment packet or block cut short (by the file's end or a broken length)
+// gives the comments before the cut; a FLAC metadata block with a wrong
+// length does not hide the comment block before or after it.
 std::vector<char> ReadVorbisCommentBlock(const TagByteSource& source);
 
 // Parses a Vorbis comment structure (vendor string, count, comments) into
-// entries; false when it is broken (a length past the data).
+// entries; false when it is broken (a length past the data), with the
+// complete comments before the break left in comments.
 bool ParseVorbisComments(const uint8_t* data, size_t size, std::vector<std::string>& comments);
 
 // The APEv1/APEv2 tag at the end of the file (before an ID3v1 record when

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,6 +107,39 @@ TEST(TagFiles, BlocksReadFromTheFileBytes) {
         EXPECT_EQ(LookupTag(source, "TITLE"), e.title);
         EXPECT_EQ(LookupTag(source, "ARTIST"), e.artist);
     }
+}
+
+// Files from Debian's encoders, damaged the way files met in use are: a
+// FLAC metadata block with a wrong length, an Ogg file cut inside its
+// comment packet. The comments that are there are still read.
+TEST(TagFiles, CommentsSurviveAWrongFlacBlockLengthAndACutOggPacket) {
+    std::optional<std::string> flac = E2eReadFile(FixturePath(L"chapters.flac"));
+    ASSERT_TRUE(flac.has_value());
+    ASSERT_EQ(flac->substr(0, 4), "fLaC");
+    ASSERT_EQ(uint8_t((*flac)[4]) & 0x7F, 0);  // the stream info block comes first, 34 bytes long
+    for (uint8_t stated : {uint8_t(34 + 9), uint8_t(20)}) {
+        SCOPED_TRACE(int(stated));
+        std::string patched = *flac;
+        patched[7] = char(stated);
+        AudioTagBlocks blocks = ReadAudioTagBlocksFromMemory(patched.data(), patched.size(), nullptr);
+        TagBlockSource source = SourceOf(blocks);
+        EXPECT_EQ(LookupTag(source, "TITLE"), "Flac Song");
+        EXPECT_EQ(LookupTag(source, "ARTIST"), "Flac Artist");
+    }
+
+    std::optional<std::string> ogg = E2eReadFile(FixturePath(L"chapters.ogg"));
+    ASSERT_TRUE(ogg.has_value());
+    size_t cut = ogg->find("CHAPTER002NAME=");
+    ASSERT_NE(cut, std::string::npos);
+    std::string head = ogg->substr(0, cut + 6);
+    AudioTagBlocks blocks = ReadAudioTagBlocksFromMemory(head.data(), head.size(), nullptr);
+    TagBlockSource source = SourceOf(blocks);
+    EXPECT_EQ(LookupTag(source, "TITLE"), "Ogg Song");
+    EXPECT_EQ(LookupTag(source, "ARTIST"), "Ogg Artist");
+    std::vector<std::string> entries =
+        ListEntries(AudioTagBlockData(blocks, BASS_TAG_OGG), AudioTagBlockLength(blocks, BASS_TAG_OGG));
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "CHAPTER002NAME=Part two"), 0);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "CHAPTER001NAME=Intro"), 1);
 }
 
 TEST(TagFiles, Id3v2BlockIsTheRawTagOfTheFile) {

@@ -268,7 +268,7 @@ TEST(TagReadersVorbis, NativeFlacWithLeadingId3v2) {
     EXPECT_EQ(ListEntries(FromBytes(ReadVorbisCommentBlock, file)), kChapterEntries);
 }
 
-TEST(TagReadersVorbis, CommentsThatAreNotEntriesAreDroppedAndBrokenListsGiveNothing) {
+TEST(TagReadersVorbis, CommentsThatAreNotEntriesAreDroppedAndCutListsKeepWhatCameBefore) {
     Bytes streamInfo = Bytes(1, '\0') + Be24(34) + Bytes(34, '\0');
     auto flacWith = [&](const Bytes& comments, uint32_t statedLength) {
         return "fLaC" + streamInfo + Bytes(1, '\x84') + Be24(statedLength) + comments;
@@ -278,22 +278,61 @@ TEST(TagReadersVorbis, CommentsThatAreNotEntriesAreDroppedAndBrokenListsGiveNoth
               (std::vector<std::string>{"TITLE=Song", "GENRE=Rock"}));
 
     Bytes good = VorbisComments({"TITLE=Song"});
+    Bytes two = VorbisComments({"TITLE=Song", "ARTIST=Band"});
+    const Bytes ident = Bytes("\x01vorbis") + Bytes(23, '\0');
     struct Case {
         const char* what;
         Bytes file;
-    } broken[] = {
-        {"block longer than the file", flacWith(good, uint32_t(good.size() + 1))},
-        {"count larger than the comments", flacWith(Le32(0) + Le32(5) + Le32(4) + "A=bc", 16)},
-        {"comment length past the block", flacWith(Le32(0) + Le32(1) + Le32(0xFFFFFFF0u) + "A=b", 15)},
-        {"vendor length past the block", flacWith(Le32(0x7FFFFFFF) + "x", 5)},
-        {"ogg comment packet cut off", OggPages({Bytes("\x01vorbis") + Bytes(23, '\0'),
-                                                  Bytes("\x03vorbis") + good.substr(0, good.size() - 2)},
-                                                 1)},
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"block longer than the file", flacWith(good, uint32_t(good.size() + 1)), {"TITLE=Song"}},
+        {"count larger than the comments", flacWith(Le32(0) + Le32(5) + Le32(4) + "A=bc", 16), {"A=bc"}},
+        {"second comment cut by the file's end", flacWith(two, uint32_t(two.size())).substr(0, 4 + 38 + 4 + 28),
+         {"TITLE=Song"}},
+        {"comment length past the block", flacWith(Le32(0) + Le32(1) + Le32(0xFFFFFFF0u) + "A=b", 15), {}},
+        {"vendor length past the block", flacWith(Le32(0x7FFFFFFF) + "x", 5), {}},
+        {"ogg comment packet cut inside its only comment",
+         OggPages({ident, Bytes("\x03vorbis") + good.substr(0, good.size() - 2)}, 1), {}},
+        {"ogg comment packet cut inside its second comment",
+         OggPages({ident, Bytes("\x03vorbis") + two.substr(0, two.size() - 3)}, 1), {"TITLE=Song"}},
         {"ogg file cut inside the comment packet",
-         OggPages({Bytes("\x01vorbis") + Bytes(23, '\0'), Bytes("\x03vorbis") + good + '\1'}, 1)
-             .substr(0, 90)},
+         OggPages({ident, Bytes("\x03vorbis") + two + '\1'}, 1).substr(0, 29 + 30 + 7 + 28 + 6),
+         {"TITLE=Song"}},
     };
-    for (const Case& c : broken) EXPECT_TRUE(FromBytes(ReadVorbisCommentBlock, c.file).empty()) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(ListEntries(FromBytes(ReadVorbisCommentBlock, c.file)), c.kept) << c.what;
+}
+
+// A metadata block whose stated length is wrong does not hide the comment
+// block after it (found by its contents) or before it.
+TEST(TagReadersVorbis, FlacCommentsSurviveAWrongBlockLength) {
+    Bytes comments = VorbisComments({"TITLE=Song", "ARTIST=Band"});
+    Bytes commentBlock = Bytes(1, '\x04') + Be24(uint32_t(comments.size())) + comments;
+    auto streamInfo = [](uint32_t stated) { return Bytes(1, '\0') + Be24(stated) + Bytes(34, '\x11'); };
+    // A picture block: type, MIME, description, size fields and data.
+    Bytes pictureBody = Be32(3) + Be32(9) + "image/png" + Be32(0) + Be32(1) + Be32(1) + Be32(24) + Be32(0) +
+                        Be32(40) + Bytes(40, '\x84');
+    auto picture = [&](uint32_t stated) { return Bytes(1, '\x06') + Be24(stated) + pictureBody; };
+    Bytes audio = Bytes("\xFF\xF8") + Bytes(200, '\x55');
+    const uint32_t pictureSize = uint32_t(pictureBody.size());
+    struct Case {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"stream info stated longer, past the next header",
+         "fLaC" + streamInfo(34 + 6) + commentBlock + Bytes(1, '\x81') + Be24(0) + audio},
+        {"stream info stated shorter", "fLaC" + streamInfo(20) + commentBlock + Bytes(1, '\x81') + Be24(0) + audio},
+        {"picture that ends early", "fLaC" + streamInfo(34) + picture(pictureSize - 30) + commentBlock +
+                                        Bytes(1, '\x81') + Be24(0) + audio},
+        {"picture that runs past the file", "fLaC" + streamInfo(34) + commentBlock + picture(0xFFFFFF) + audio},
+        {"comments before a block that runs past the file",
+         "fLaC" + streamInfo(34) + commentBlock + Bytes(1, '\x01') + Be24(0x100000) + audio},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListEntries(FromBytes(ReadVorbisCommentBlock, c.file)),
+                  (std::vector<std::string>{"TITLE=Song", "ARTIST=Band"}))
+            << c.what;
+    // A file without a comment block still gives none.
+    EXPECT_TRUE(FromBytes(ReadVorbisCommentBlock, "fLaC" + streamInfo(34 + 6) + picture(pictureSize) + audio).empty());
 }
 
 // ---- APE -----------------------------------------------------------------------
