@@ -8,6 +8,7 @@
 #include "playback/seek_amounts.h"
 #include "playback/transport.h"
 #include "playback/volume.h"
+#include "playlists/playlists.h"
 #include "settings/settings.h"
 #include "trackinfo/readouts.h"
 
@@ -40,6 +41,9 @@ void DispatchCommand(HWND window, WORD id) {
             ToggleShuffle(window);
             break;
         case CMD_LOADED_PLUGINS: ShowPluginReport(window); break;
+        case CMD_OPEN: OpenFilesCommand(); break;
+        case CMD_ADD_FOLDER: AddFolderCommand(); break;
+        case CMD_PLAYLIST: ShowPlaylistManagerDialog(); break;
         case CMD_PLAY_PAUSE: TogglePlayPause(); break;
         case CMD_STOP: StopPlayback(); break;
         case CMD_PREVIOUS: PlayPreviousTrack(); break;

@@ -7,6 +7,7 @@
 #include "app/shell.h"
 #include "playback/playlist.h"
 #include "playback/transport.h"
+#include "playlists/playlists.h"
 #include "settings/settings.h"
 
 namespace {
@@ -48,10 +49,13 @@ HWND WaitForMainWindow() {
 }  // namespace
 
 void AppendPathEntries(const std::wstring& path, std::vector<std::wstring>& list) {
-    // Playlist files (.m3u, .m3u8, .pls) are expanded here into their entries
-    // once the playlist reader exists (IsPlaylistFile / ReadPlaylistFile);
-    // until then every path is one entry.
-    list.push_back(path);
+    // A playlist file is never an entry itself: its entries are.
+    if (IsPlaylistFile(path)) {
+        std::vector<std::wstring> entries = ReadPlaylistFile(path);
+        list.insert(list.end(), entries.begin(), entries.end());
+    } else {
+        list.push_back(path);
+    }
 }
 
 void HandOverToRunningInstance() {
@@ -125,15 +129,23 @@ void HandleHandOver(HWND window, const COPYDATASTRUCT* data) {
 void PlayPendingFiles(HWND window) {
     KillTimer(window, TIMER_PENDING_FILES);
     if (g_Shell.PendingFiles.empty()) return;
+    // With LoadFolder and a single path, that file plays inside its whole
+    // folder. The new list is made first: a folder without audio leaves the
+    // playlist and what plays as they were.
+    std::vector<std::wstring> entries;
+    int index = 0;
+    if (g_Settings.LoadFolder && g_Shell.PendingFiles.size() == 1) {
+        index = ExpandFileToFolder(g_Shell.PendingFiles.front(), entries);
+    } else {
+        entries = std::move(g_Shell.PendingFiles);
+    }
+    g_Shell.PendingFiles.clear();
+    if (entries.empty()) return;
     // Cleared first, so the position of the entry that was playing is never
     // stored under a path of the new list.
     g_Playlist.currentIndex = -1;
-    // With LoadFolder and a single path, that file plays inside its whole
-    // folder once the folder scan exists (ExpandFileToFolder gives the index
-    // to play); until then the pending paths are the list and entry 0 plays.
-    g_Playlist.entries = std::move(g_Shell.PendingFiles);
-    g_Shell.PendingFiles.clear();
-    PlayTrack(0);
+    g_Playlist.entries = std::move(entries);
+    PlayTrack(index);
     if (g_Settings.BringToFront) {
         if (!IsWindowVisible(window)) {
             // Hidden to the tray: RestoreFromTray(window) once the tray exists.

@@ -12,6 +12,7 @@
 #include "playback/open.h"
 #include "playback/playlist.h"
 #include "playback/transport.h"
+#include "playlists/playlists.h"
 #include "settings/settings.h"
 #include "trackinfo/readouts.h"
 
@@ -57,9 +58,15 @@ bool StartUp(HWND window) {
     if (!g_Shell.PendingFiles.empty()) SetTimer(window, TIMER_PENDING_FILES, PendingFilesDelayMs, nullptr);
 
     // Files from the command line: entry 0 plays. With LoadFolder and a
-    // single entry, that file plays inside its whole folder once the folder
-    // scan exists (ExpandFileToFolder gives the index).
-    if (!g_Playlist.entries.empty()) PlayTrack(0);
+    // single entry, that file plays inside its whole folder.
+    if (!g_Playlist.entries.empty()) {
+        int index = 0;
+        if (g_Settings.LoadFolder && g_Playlist.entries.size() == 1) {
+            const std::wstring file = g_Playlist.entries.front();
+            index = ExpandFileToFolder(file, g_Playlist.entries);
+        }
+        PlayTrack(index);
+    }
 
     // UpdateStatusBar().
     return true;
@@ -174,6 +181,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             // Double click: RestoreFromTray(window); right button up:
             // ShowTrayMenu(window).
             return 0;
+        case WM_USER_QUERY_CURRENT_INDEX:
+            return g_Playlist.currentIndex;
         case WM_USER_QUERY_PLAYLIST:
             return AnswerPlaylistQuery(window, reinterpret_cast<HWND>(wParam));
         default:

@@ -46,6 +46,9 @@ extern ShellState g_Shell;
 // terminator) and returns the entry count; the current index is not told.
 // Read-only: nothing in the player changes.
 #define WM_USER_QUERY_PLAYLIST (WM_USER + 50)
+// The same for the playlist's current index: SendMessage(main window,
+// WM_USER_QUERY_CURRENT_INDEX, 0, 0) returns it (-1 for none).
+#define WM_USER_QUERY_CURRENT_INDEX (WM_USER + 51)
 
 // The full form of a path as GetFullPathNameW makes it, against this
 // process's working folder; the path itself when that fails.

@@ -43,6 +43,6 @@ echo "$ours"
 our_scan=$(echo "$ours" | awk '/^scan/ { print $(NF-3) }')
 our_m3u=$(echo "$ours" | awk '/^m3u/ { print $(NF-3) }')
 printf '%-28s %8s entries %10s ms   (ours / native: %s)\n' "native find | sort" "$native_files" "$native_scan" \
-  "$(awk -v o="$our_scan" -v n="$native_scan" 'BEGIN { printf "%.1fx", n > 0 ? o / n : 0 }')"
+  "$(awk -v o="$our_scan" -v n="$native_scan" 'BEGIN { printf "%.1fx", (n > 0 ? o / n : 0) }')"
 printf '%-28s %8s entries %10s ms   (ours / native: %s)\n' "native grep -vc '^#'" "$native_lines" "$native_m3u" \
-  "$(awk -v o="$our_m3u" -v n="$native_m3u" 'BEGIN { printf "%.1fx", n > 0 ? o / n : 0 }')"
+  "$(awk -v o="$our_m3u" -v n="$native_m3u" 'BEGIN { printf "%.1fx", (n > 0 ? o / n : 0) }')"

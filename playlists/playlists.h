@@ -72,3 +72,25 @@ std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path);
 // names; empty when it names none.
 std::wstring ExtractStreamUrlFromPlaylistText(const std::string& body);
 
+// ---- Commands and dialogs (open_commands.cpp, clipboard.cpp,
+// playlist_manager.cpp) ----
+
+// Ctrl+O: the system's Open dialog; the chosen files (playlist files
+// expanded; with LoadFolder and one file, its whole folder) become the
+// playlist and the first, or the chosen file, plays. A choice that gives no
+// entry changes nothing.
+void OpenFilesCommand();
+
+// Ctrl+Shift+O: the folder dialog; the folder's audio files, sorted by
+// their full paths, become the playlist and the first plays ("N files
+// loaded"); a folder without audio says "No audio files found".
+void AddFolderCommand();
+
+// What the user copied, as playlist entries: the audio files and folders
+// (scanned) of a copied file list or, when that gives nothing, the lines of
+// the copied text that are stream URLs (http, https, mms, rtsp) or existing
+// audio files and folders. Empty when nothing qualifies.
+std::vector<std::wstring> GetClipboardItems();
+
+// Ctrl+P: the modal Playlist Manager over the whole playlist.
+void ShowPlaylistManagerDialog();

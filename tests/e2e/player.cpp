@@ -3,6 +3,56 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
+#include "app/shell.h"
+
+namespace {
+
+// Receives the answer of the playlist query: one WM_COPYDATA per entry, its
+// index in dwData.
+class PlaylistAnswer {
+  public:
+    PlaylistAnswer() {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = Proc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"CorvantaTestPlaylistAnswer";
+        RegisterClassW(&windowClass);
+        window_ = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  windowClass.hInstance, nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~PlaylistAnswer() { DestroyWindow(window_); }
+
+    WPARAM Reply() const { return reinterpret_cast<WPARAM>(window_); }
+    const std::vector<std::wstring>& Entries() const { return entries_; }
+    bool Answered() const { return answered_; }
+    void Pump() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+
+  private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<PlaylistAnswer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (message != WM_COPYDATA || self == nullptr || data == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+        self->answered_ = true;
+        if (data->lpData != nullptr && data->dwData == self->entries_.size()) {
+            const wchar_t* text = static_cast<const wchar_t*>(data->lpData);
+            size_t units = data->cbData / sizeof(wchar_t);
+            self->entries_.emplace_back(text, units > 0 ? units - 1 : 0);
+        } else {
+            ADD_FAILURE() << "playlist query answered out of order";
+        }
+        return 1;
+    }
+
+    HWND window_ = nullptr;
+    std::vector<std::wstring> entries_;
+    bool answered_ = false;
+};
+
+}  // namespace
 
 std::wstring E2eAudioFixtureDir() { return E2eBuildDir() + L"\\tests\\fixtures\\e2e"; }
 
@@ -68,3 +118,33 @@ bool Player::Do(WORD command) { return E2eSendCommand(window, command); }
 
 std::string Player::Elapsed() { return Ask(CMD_SPEAK_ELAPSED); }
 std::string Player::Location() { return Ask(CMD_SPEAK_LOCATION); }
+
+std::vector<std::wstring> Player::Entries() {
+    PlaylistAnswer answer;
+    // The program sends the answer with SMTO_ABORTIFHUNG: a thread that has
+    // not looked at its queue for seconds counts as hung and gets nothing.
+    answer.Pump();
+    LRESULT count = -1;
+    if (!E2eSend(window, WM_USER_QUERY_PLAYLIST, answer.Reply(), 0, &count)) {
+        ADD_FAILURE() << "playlist query not answered";
+        return {};
+    }
+    EXPECT_EQ(static_cast<size_t>(count), answer.Entries().size());
+    return answer.Entries();
+}
+
+int Player::CurrentIndex() {
+    LRESULT index = -2;
+    if (!E2eSend(window, WM_USER_QUERY_CURRENT_INDEX, 0, 0, &index)) ADD_FAILURE() << "index query not answered";
+    return static_cast<int>(index);
+}
+
+bool Player::WaitForQueue() {
+    PlaylistAnswer answer;
+    // The answer is the entries themselves: this needs one entry at least.
+    if (!E2ePost(window, WM_USER_QUERY_PLAYLIST, answer.Reply(), 0)) return false;
+    return E2eWaitFor([&] {
+        answer.Pump();
+        return answer.Answered();
+    });
+}

@@ -41,6 +41,14 @@ class Player {
     // speaks is spoken after that: an Ask that follows gets that text first.
     bool Do(WORD command);
 
+    // The playlist's entries and current index, through the program's
+    // playlist queries.
+    std::vector<std::wstring> Entries();
+    int CurrentIndex();
+    // Posts a playlist query and waits for its answer: messages posted to
+    // the program before it (keys to a dialog, say) have then been handled.
+    bool WaitForQueue();
+
     // The elapsed time readout, "0:05".
     std::string Elapsed();
     // The location readout, "Filename: a.wav".

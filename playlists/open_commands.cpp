@@ -1,0 +1,131 @@
+// The File menu's Open (Ctrl+O) and Add Folder (Ctrl+Shift+O): a system
+// dialog, then a new playlist that plays. The new list is built first, so a
+// choice that gives no entry leaves the playlist and what plays alone.
+#include <windows.h>
+
+#include <commdlg.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "app/shell.h"
+#include "playback/transport.h"
+#include "playlists/playlists.h"
+#include "settings/settings.h"
+
+namespace {
+
+// Room for a multiple selection: the folder, then each name, each ended by
+// NUL, the whole by a second NUL.
+constexpr DWORD kOpenBufferChars = 32768;
+// Long enough for a folder deep in a tree; SHGetPathFromIDListEx fills it.
+constexpr DWORD kFolderBufferChars = 32768;
+
+const wchar_t kOpenFilter[] =
+    L"All Supported\0*.mp3;*.wav;*.ogg;*.flac;*.m4a;*.wma;*.aac;*.opus;*.aiff;*.ape;*.wv;*.mid;*.midi;*.dff;"
+    L"*.dsf;*.alac;*.m3u;*.m3u8;*.pls\0"
+    L"Audio Files\0*.mp3;*.wav;*.ogg;*.flac;*.m4a;*.wma;*.aac;*.opus;*.aiff;*.ape;*.wv;*.mid;*.midi;*.dff;"
+    L"*.dsf;*.alac\0"
+    L"Playlists\0*.m3u;*.m3u8;*.pls\0"
+    L"All Files (*.*)\0*.*\0";
+
+// Appends a chosen path: a playlist file's entries, or the path.
+void AppendChosen(const std::wstring& path, std::vector<std::wstring>& list) {
+    if (IsPlaylistFile(path)) {
+        std::vector<std::wstring> entries = ReadPlaylistFile(path);
+        list.insert(list.end(), entries.begin(), entries.end());
+    } else {
+        list.push_back(path);
+    }
+}
+
+// Makes entries the playlist and plays index. The current index is cleared
+// first, so the position of what played is never stored under a new path.
+void ReplacePlaylistAndPlay(std::vector<std::wstring> entries, int index) {
+    g_Playlist.currentIndex = -1;
+    g_Playlist.entries = std::move(entries);
+    PlayTrack(index);
+}
+
+// The chosen folder's path, however long; empty for a shell item that has
+// no file-system path.
+std::wstring FolderPathOf(PCIDLIST_ABSOLUTE item) {
+    std::wstring path(kFolderBufferChars, L'\0');
+    if (!SHGetPathFromIDListEx(item, &path[0], kFolderBufferChars, GPFIDL_DEFAULT) || path[0] == L'\0') {
+        // Systems without the long form give at most MAX_PATH characters.
+        path.assign(MAX_PATH, L'\0');
+        if (!SHGetPathFromIDListW(item, &path[0])) return std::wstring();
+    }
+    path.resize(wcslen(path.c_str()));
+    return path;
+}
+
+}  // namespace
+
+void OpenFilesCommand() {
+    std::vector<wchar_t> buffer(kOpenBufferChars, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = g_Shell.MainWindow;
+    dialog.lpstrFilter = kOpenFilter;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = kOpenBufferChars;
+    dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameW(&dialog)) return;
+    // The buffer ends with two NULs; the last one is never part of a name.
+    buffer.back() = L'\0';
+
+    const std::wstring first(buffer.data());
+    const wchar_t* next = buffer.data() + first.size() + 1;
+    std::vector<std::wstring> entries;
+    int index = 0;
+    if (*next != L'\0') {
+        // Several files: the folder, then each name in the dialog's order.
+        // LoadFolder plays no part.
+        for (const wchar_t* name = next; *name != L'\0'; name += wcslen(name) + 1)
+            AppendChosen(JoinPath(first, name), entries);
+    } else if (IsPlaylistFile(first)) {
+        entries = ReadPlaylistFile(first);
+    } else if (g_Settings.LoadFolder) {
+        index = ExpandFileToFolder(first, entries);
+    } else {
+        entries.push_back(first);
+    }
+    // An empty or unreadable playlist, or a folder without audio, gives
+    // nothing to play: the old list keeps playing, nothing is said.
+    if (entries.empty()) return;
+    ReplacePlaylistAndPlay(std::move(entries), index);
+}
+
+void AddFolderCommand() {
+    // The new dialog style needs OLE on this thread.
+    HRESULT ole = OleInitialize(nullptr);
+    BROWSEINFOW browse{};
+    browse.hwndOwner = g_Shell.MainWindow;
+    browse.lpszTitle = L"Select folder to add to playlist";
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;
+    PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&browse);
+    std::wstring folder;
+    if (item != nullptr) {
+        folder = FolderPathOf(item);
+        CoTaskMemFree(item);
+    }
+    if (SUCCEEDED(ole)) OleUninitialize();
+    if (folder.empty()) return;
+
+    std::vector<std::wstring> files;
+    ScanFolderRecursive(folder, files, 0);
+    // Ordinal order of the full paths' UTF-16 units: B.mp3 before a.mp3, and
+    // a sub-folder's files where its name sorts.
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        SpeakText("No audio files found");
+        return;
+    }
+    const size_t count = files.size();
+    ReplacePlaylistAndPlay(std::move(files), 0);
+    // Spoken after PlayTrack, so it replaces the track announcement.
+    SpeakString(std::to_string(count) + " files loaded");
+}

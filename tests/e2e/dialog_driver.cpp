@@ -1,0 +1,202 @@
+#include "tests/e2e/dialog_driver.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "tests/support/e2e.h"
+
+HWND WaitForDialog(DWORD processId, const std::wstring& caption, DWORD timeoutMs) {
+    HWND found = nullptr;
+    E2eWaitFor(
+        [&] {
+            for (HWND dialog : E2eTopLevelWindows(processId, L"#32770")) {
+                if (!IsWindowVisible(dialog)) continue;
+                if (caption.empty() || E2eWindowText(dialog) == caption) {
+                    found = dialog;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+bool TypeIntoOpenDialog(HWND dialog, const std::wstring& text) {
+    // The file-name box: combo box cmb13 with its edit, or edit edt1.
+    HWND box = GetDlgItem(dialog, 0x47C);
+    HWND edit = box != nullptr ? FindWindowExW(box, nullptr, L"Edit", nullptr) : GetDlgItem(dialog, 0x480);
+    if (edit == nullptr) edit = box;
+    if (edit == nullptr) return false;
+    LRESULT ignored = 0;
+    if (!E2eSend(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), &ignored)) return false;
+    HWND open = GetDlgItem(dialog, IDOK);
+    return open != nullptr &&
+           E2eSend(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(open), &ignored);
+}
+
+namespace {
+
+// The text of a tree item of another process, read through its memory.
+std::wstring TreeItemText(HANDLE process, HWND tree, LRESULT item) {
+    const size_t chars = 260;
+    BYTE* remote = static_cast<BYTE*>(
+        VirtualAllocEx(process, nullptr, sizeof(TVITEMW) + chars * 2, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (remote == nullptr) return std::wstring();
+    TVITEMW query{};
+    query.mask = TVIF_TEXT;
+    query.hItem = reinterpret_cast<HTREEITEM>(item);
+    query.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(TVITEMW));
+    query.cchTextMax = chars;
+    SIZE_T done = 0;
+    std::wstring text(chars, L'\0');
+    if (WriteProcessMemory(process, remote, &query, sizeof query, &done) &&
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)))
+        ReadProcessMemory(process, remote + sizeof(TVITEMW), &text[0], chars * 2, &done);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    text.resize(wcslen(text.c_str()));
+    return text;
+}
+
+// The child of item, expanded first, whose text matches.
+LRESULT FindChild(HANDLE process, HWND tree, LRESULT item, const std::function<bool(const std::wstring&)>& matches) {
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, item);
+    for (LRESULT child = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, item); child != 0;
+         child = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, child))
+        if (matches(TreeItemText(process, tree, child))) return child;
+    return 0;
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
+
+}  // namespace
+
+bool ChooseInFolderDialog(HANDLE process, HWND dialog, const std::wstring& folder) {
+    // Down the tree as a user opens it: the computer, the drive, then each
+    // folder of the path; then OK.
+    std::vector<HWND> trees = E2eChildWindows(dialog, L"SysTreeView32");
+    if (trees.empty() || folder.size() < 3 || folder[1] != L':') return false;
+    HWND tree = trees[0];
+    LRESULT item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    const std::wstring drive = folder.substr(0, 2);
+    LRESULT computer = FindChild(process, tree, item, [&](const std::wstring& text) {
+        return text.find(L"Computer") != std::wstring::npos;
+    });
+    item = FindChild(process, tree, computer, [&](const std::wstring& text) {
+        return text.find(drive) != std::wstring::npos;
+    });
+    for (size_t at = 3; item != 0 && at < folder.size();) {
+        size_t end = folder.find(L'\\', at);
+        if (end == std::wstring::npos) end = folder.size();
+        const std::wstring name = folder.substr(at, end - at);
+        item = FindChild(process, tree, item, [&](const std::wstring& text) { return SameName(text, name); });
+        at = end + 1;
+    }
+    if (item == 0) {
+        ADD_FAILURE() << "the folder dialog does not list " << E2eToUtf8(folder);
+        return false;
+    }
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, item);
+    LRESULT ignored = 0;
+    HWND button = GetDlgItem(dialog, IDOK);
+    return button != nullptr &&
+           E2eSend(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(button), &ignored);
+}
+
+std::vector<std::wstring> ListLines(HWND list) {
+    std::vector<std::wstring> lines;
+    LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT length = SendMessageW(list, LB_GETTEXTLEN, i, 0);
+        if (length < 0) break;
+        std::wstring line(static_cast<size_t>(length) + 1, L'\0');
+        LRESULT got = SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&line[0]));
+        line.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<int> ListSelection(HWND list) {
+    std::vector<int> selected;
+    LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+        if (SendMessageW(list, LB_GETSEL, i, 0) > 0) selected.push_back(static_cast<int>(i));
+    return selected;
+}
+
+int ListFocus(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCARETINDEX, 0, 0)); }
+
+bool SelectItems(HWND list, const std::vector<int>& items) {
+    SendMessageW(list, LB_SETSEL, FALSE, -1);
+    for (int item : items)
+        if (SendMessageW(list, LB_SETSEL, TRUE, item) == LB_ERR) return false;
+    if (!items.empty()) SendMessageW(list, LB_SETCARETINDEX, items.front(), FALSE);
+    return true;
+}
+
+bool PostKey(HWND list, WORD key, bool alt) {
+    // Alt's context bit (29) marks a key pressed with Alt.
+    LPARAM flags = 1 | (alt ? (1 << 29) : 0);
+    if (!E2ePost(list, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, flags)) return false;
+    return E2ePost(list, alt ? WM_SYSKEYUP : WM_KEYUP, key, flags | (1u << 30) | (1u << 31));
+}
+
+bool PressCtrlKey(HWND dialog, HWND list, WORD key) {
+    SetForegroundWindow(dialog);
+    // Input goes to the focused window of the foreground thread.
+    DWORD thread = GetWindowThreadProcessId(list, nullptr);
+    AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
+    SetFocus(list);
+    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+    INPUT keys[4] = {};
+    const WORD sequence[4] = {VK_CONTROL, key, key, VK_CONTROL};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = sequence[i];
+        keys[i].ki.dwFlags = (i >= 2) ? KEYEVENTF_KEYUP : 0;
+    }
+    return SendInput(4, keys, sizeof(INPUT)) == 4;
+}
+
+namespace {
+
+bool PutOnClipboard(UINT format, const void* data, size_t bytes) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr) return false;
+    std::memcpy(GlobalLock(memory), data, bytes);
+    GlobalUnlock(memory);
+    bool opened = E2eWaitFor([] { return OpenClipboard(nullptr) != FALSE; }, 5000);
+    if (!opened) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    bool ok = SetClipboardData(format, memory) != nullptr;
+    CloseClipboard();
+    if (!ok) GlobalFree(memory);
+    return ok;
+}
+
+}  // namespace
+
+bool PutTextOnClipboard(const std::wstring& text) {
+    return PutOnClipboard(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+}
+
+bool PutFilesOnClipboard(const std::vector<std::wstring>& paths) {
+    std::wstring names;
+    for (const std::wstring& path : paths) names += path + L'\0';
+    names += L'\0';
+    std::vector<char> drop(sizeof(DROPFILES) + names.size() * sizeof(wchar_t), 0);
+    auto* header = reinterpret_cast<DROPFILES*>(drop.data());
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(drop.data() + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    return PutOnClipboard(CF_HDROP, drop.data(), drop.size());
+}

@@ -1,0 +1,37 @@
+// Drives the system dialogs and the Playlist Manager of a running Corvanta
+// from the test process, as a user's typing and keys would.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The first dialog ("#32770") of the process whose caption is caption (any
+// caption when empty) that appears within the time limit; null otherwise.
+HWND WaitForDialog(DWORD processId, const std::wstring& caption = std::wstring(), DWORD timeoutMs = 20000);
+
+// Types text into the file-name box of the Open dialog and presses Open.
+bool TypeIntoOpenDialog(HWND dialog, const std::wstring& text);
+
+// Opens the folder dialog's tree down to folder (a drive path), selects it
+// and presses OK. Item texts are read through memory of process.
+bool ChooseInFolderDialog(HANDLE process, HWND dialog, const std::wstring& folder);
+
+// The lines of a list box, read with LB_GETTEXT.
+std::vector<std::wstring> ListLines(HWND list);
+// The selected items' indices, ascending, and the focused item.
+std::vector<int> ListSelection(HWND list);
+int ListFocus(HWND list);
+// Selects exactly these items and puts the focus on the first.
+bool SelectItems(HWND list, const std::vector<int>& items);
+
+// A key as the list receives it: WM_KEYDOWN, or WM_SYSKEYDOWN with Alt.
+bool PostKey(HWND list, WORD key, bool alt = false);
+// Ctrl with a key as real keyboard input to the focused list: the list
+// reads the Control key's state, which only real input sets.
+bool PressCtrlKey(HWND dialog, HWND list, WORD key);
+
+// Puts text, or a file list, on the clipboard.
+bool PutTextOnClipboard(const std::wstring& text);
+bool PutFilesOnClipboard(const std::vector<std::wstring>& paths);
