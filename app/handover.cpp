@@ -48,16 +48,6 @@ HWND WaitForMainWindow() {
 
 }  // namespace
 
-void AppendPathEntries(const std::wstring& path, std::vector<std::wstring>& list) {
-    // A playlist file is never an entry itself: its entries are.
-    if (IsPlaylistFile(path)) {
-        std::vector<std::wstring> entries = ReadPlaylistFile(path);
-        list.insert(list.end(), entries.begin(), entries.end());
-    } else {
-        list.push_back(path);
-    }
-}
-
 void HandOverToRunningInstance() {
     // Only existing paths are handed over, made absolute: the running
     // instance has its own working folder.

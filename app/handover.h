@@ -33,7 +33,3 @@ void HandleHandOver(HWND window, const COPYDATASTRUCT* data);
 
 // TIMER_PENDING_FILES: the pending files become the playlist and play.
 void PlayPendingFiles(HWND window);
-
-// Appends a path to list as entries: the entries of a playlist file, or the
-// path itself.
-void AppendPathEntries(const std::wstring& path, std::vector<std::wstring>& list);

@@ -30,16 +30,6 @@ const wchar_t kOpenFilter[] =
     L"Playlists\0*.m3u;*.m3u8;*.pls\0"
     L"All Files (*.*)\0*.*\0";
 
-// Appends a chosen path: a playlist file's entries, or the path.
-void AppendChosen(const std::wstring& path, std::vector<std::wstring>& list) {
-    if (IsPlaylistFile(path)) {
-        std::vector<std::wstring> entries = ReadPlaylistFile(path);
-        list.insert(list.end(), entries.begin(), entries.end());
-    } else {
-        list.push_back(path);
-    }
-}
-
 // Makes entries the playlist and plays index. The current index is cleared
 // first, so the position of what played is never stored under a new path.
 void ReplacePlaylistAndPlay(std::vector<std::wstring> entries, int index) {
@@ -85,7 +75,7 @@ void OpenFilesCommand() {
         // Several files: the folder, then each name in the dialog's order.
         // LoadFolder plays no part.
         for (const wchar_t* name = next; *name != L'\0'; name += wcslen(name) + 1)
-            AppendChosen(JoinPath(first, name), entries);
+            AppendPathEntries(JoinPath(first, name), entries);
     } else if (IsPlaylistFile(first)) {
         entries = ReadPlaylistFile(first);
     } else if (g_Settings.LoadFolder) {

@@ -148,6 +148,15 @@ std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path) {
     return entries;
 }
 
+void AppendPathEntries(const std::wstring& path, std::vector<std::wstring>& list) {
+    if (IsPlaylistFile(path)) {
+        std::vector<std::wstring> entries = ReadPlaylistFile(path);
+        list.insert(list.end(), entries.begin(), entries.end());
+    } else {
+        list.push_back(path);
+    }
+}
+
 std::wstring ExtractStreamUrlFromPlaylistText(const std::string& body) {
     return Utf8ToWide(FindStreamUrlInPlaylistBody(body.data(), body.size()));
 }

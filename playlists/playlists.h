@@ -68,6 +68,10 @@ std::vector<std::wstring> ReadPlaylistFile(const std::wstring& path);
 std::vector<std::wstring> ReadM3uPlaylist(const std::wstring& path);
 std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path);
 
+// Appends path to list as entries: a playlist file's entries (the playlist
+// file itself is never an entry), or the path itself.
+void AppendPathEntries(const std::wstring& path, std::vector<std::wstring>& list);
+
 // The http:// or https:// stream URL a downloaded PLS or M3U body (UTF-8)
 // names; empty when it names none.
 std::wstring ExtractStreamUrlFromPlaylistText(const std::string& body);
