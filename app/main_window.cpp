@@ -72,6 +72,17 @@ bool StartUp(HWND window) {
     return true;
 }
 
+// What the program holds that must outlive it, written back in this order.
+// The shutdown runs it, and so does the end of the Windows session, after
+// which the process may be ended without its window being destroyed.
+void SaveForExit() {
+    // Recording: StopRecording().
+    // Remembered position: SaveResumePosition(current entry) when a
+    // playback stream exists and the current index is valid.
+    // Playlist state: SavePlaylistState(), right before the settings.
+    SaveSettings();
+}
+
 // Shutdown of the window, in this order. Every way of ending the program
 // comes here: Exit, tray Exit, Alt+F4 and the close button.
 void ShutDown(HWND window) {
@@ -89,11 +100,7 @@ void ShutDown(HWND window) {
 
     // Tray icon: RemoveTrayIcon().
     UnregisterAllHotkeys();
-    // Recording: StopRecording().
-    // Remembered position: SaveResumePosition(current entry) when a
-    // playback stream exists and the current index is valid.
-    // Playlist state: SavePlaylistState(), right before the settings.
-    SaveSettings();
+    SaveForExit();
     // YouTube: ResetYouTubeState().
     // Database: CloseDatabase().
     ShutdownAudio();
@@ -148,6 +155,11 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return StartUp(window) ? 0 : -1;
         case WM_DESTROY:
             ShutDown(window);
+            return 0;
+        case WM_ENDSESSION:
+            // Logoff or shutdown: Windows may end the process once this
+            // returns, without WM_DESTROY.
+            if (wParam && g_Shell.StartupComplete) SaveForExit();
             return 0;
         case WM_SIZE:
             if (g_Shell.StatusBarWindow != nullptr) {

@@ -40,6 +40,9 @@ struct PlaybackState {
     bool StreamLoading = false;
     // True while PlayTrack runs.
     bool TrackChangeLock = false;
+    // An entry PlayTrack was asked for while it ran (from a message an
+    // error box let through); -1 when none. The running one plays it next.
+    int DeferredTrackIndex = -1;
     bool RecordingActive = false;
     HENCODE RecordingEncoder = 0;
     // The device the library was started on; -1 is the system default.

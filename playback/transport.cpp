@@ -96,8 +96,15 @@ std::string TrackAnnouncementText() {
 }
 
 void PlayTrack(int index) {
-    if (g_Playback.TrackChangeLock || !IsValidIndex(index)) return;
+    if (!IsValidIndex(index)) return;
+    if (g_Playback.TrackChangeLock) {
+        // A list handed over while an error box is up replaces the one
+        // being tried: once the box closes, its entry plays instead.
+        g_Playback.DeferredTrackIndex = index;
+        return;
+    }
     g_Playback.TrackChangeLock = true;
+    g_Playback.DeferredTrackIndex = -1;
 
     if (g_Playback.PlaybackStream != 0 && IsValidIndex(g_Playlist.currentIndex)) {
         // Remembered positions: SaveResumePosition(entry being left) joins
@@ -109,7 +116,15 @@ void PlayTrack(int index) {
         g_Playlist.currentIndex = index;
         // A copy: an error box lets messages through that may change the list.
         std::wstring entry = g_Playlist.entries[index];
-        if (OpenAndPlay(entry)) {
+        bool opened = OpenAndPlay(entry);
+        if (g_Playback.DeferredTrackIndex >= 0) {
+            // Asked for meanwhile: that entry, with attempts of its own.
+            index = g_Playback.DeferredTrackIndex;
+            g_Playback.DeferredTrackIndex = -1;
+            attempt = -1;
+            continue;
+        }
+        if (opened) {
             playing = true;
             break;
         }

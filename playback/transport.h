@@ -17,7 +17,10 @@
 // in all, never wrapping to the start; the current index then stays on the
 // last entry tried. With a single entry the open shows its error box. When
 // track changes are spoken, the entry that plays is announced. Does nothing
-// while another PlayTrack runs or for an index outside the list.
+// for an index outside the list. Asked for while another PlayTrack runs
+// (from a message an error box lets through, such as a hand-over that
+// replaced the list), the entry is played by the running one once its open
+// returns, in place of the entries it was trying.
 void PlayTrack(int index);
 
 // The next entry, or a random other one with shuffle on and two or more

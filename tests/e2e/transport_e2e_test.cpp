@@ -236,6 +236,38 @@ TEST(TransportE2e, ASingleBadFileShowsTheErrorBoxNamingIt) {
     EXPECT_EQ(player.Close(), 0);
 }
 
+// A second start while the error box of the first file is up: once the box
+// is closed, the handed-over file plays (it is not lost to the attempts the
+// box interrupted).
+TEST(TransportE2e, AFileHandedOverWhileAnErrorBoxIsUpPlaysOnceTheBoxCloses) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"short-one.wav"}, kSpeakTrackChanges));
+    WriteBadFiles(player, {L"broken.mp3"});
+    ASSERT_TRUE(player.Start({L"broken.mp3"}));
+    E2eMessageBox box;
+    ASSERT_TRUE(E2eWaitForMessageBox(player.app.Id(), &box, L"Cannot play file"));
+    // Past the 300 ms after the window's creation in which a hand-over
+    // joins the list instead of replacing it.
+    Sleep(400);
+    E2eProcess second;
+    ASSERT_TRUE(second.Start(player.box.ProgramPath(), {player.Path(L"short-one.wav")}));
+    DWORD code = 1;
+    ASSERT_TRUE(second.WaitForExit(kE2eTimeoutMs, &code));
+    EXPECT_EQ(code, 0u);
+    // The pending list replaces the playlist while the box is still up: the
+    // current entry is cleared, nothing new plays yet.
+    ASSERT_TRUE(E2eWaitFor([&] { return player.Location() == "Nothing playing"; }));
+    EXPECT_EQ(E2eMessageBoxes(player.app.Id()).size(), 1u);
+
+    size_t mark = player.Mark();
+    ASSERT_TRUE(E2ePressButton(box.window, IDOK));
+    ASSERT_TRUE(E2eWaitForWindowGone(box.window));
+    EXPECT_TRUE(player.WaitSpoken(mark, "short-one.wav"));
+    EXPECT_EQ(player.Location(), "Filename: short-one.wav");
+    EXPECT_NE(player.Ask(CMD_SPEAK_DURATION), "Nothing playing");
+    EXPECT_EQ(player.Close(), 0);
+}
+
 // ---- Seeking
 
 TEST(SeekE2e, SecondStepsClampAtBothEndsAndTheEndMovesOn) {

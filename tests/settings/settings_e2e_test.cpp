@@ -112,4 +112,33 @@ TEST(SettingsE2e, AFirstRunCreatesAUtf16FileWithEveryKey) {
     EXPECT_EQ(IniValue(ini, L"YouTube", L"ApiKey"), L"");
 }
 
+// Logoff or shutdown: Windows may end the program right after
+// WM_ENDSESSION, so what the program holds is written then, not only when
+// its window is destroyed.
+TEST(SettingsE2e, TheEndOfTheWindowsSessionWritesTheSettings) {
+    E2eSandbox box;
+    ASSERT_TRUE(box.CopyProgram(E2eProgramPath()));
+    ASSERT_TRUE(box.AddSpeechRecorder());
+    ASSERT_TRUE(box.WriteFile(L"Corvanta.ini", Utf16File(L"[Movement]\r\nSeek10s=1\r\nCurrentSeek=1\r\n")));
+    const std::wstring ini = box.Path(L"Corvanta.ini");
+    E2eProcess app;
+    ASSERT_TRUE(app.Start(box.ProgramPath()));
+    HWND window = app.WaitForWindow(L"CorvantaWindow");
+    ASSERT_NE(window, nullptr);
+    // Changed while running; written only when the program's state is saved.
+    // Posted: only the message loop takes it, once the start-up has ended.
+    ASSERT_TRUE(E2ePostCommand(window, CMD_NEXT_SEEK_AMOUNT));
+    ASSERT_TRUE(box.WaitForSpeechLine("SPEAK 10 seconds"));
+    EXPECT_EQ(IniValue(ini, L"Movement", L"CurrentSeek"), L"1");
+
+    // A session that goes on (wParam FALSE) writes nothing.
+    ASSERT_TRUE(E2eSend(window, WM_ENDSESSION, FALSE, 0));
+    EXPECT_EQ(IniValue(ini, L"Movement", L"CurrentSeek"), L"1");
+
+    ASSERT_TRUE(E2eSend(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF));
+    EXPECT_EQ(IniValue(ini, L"Movement", L"CurrentSeek"), L"2");
+    EXPECT_EQ(IniValue(ini, L"Playback", L"Volume"), L"100");  // every key, as at exit
+    app.Kill();  // as Windows ends it
+}
+
 }  // namespace
