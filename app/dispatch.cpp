@@ -10,6 +10,7 @@
 #include "playback/volume.h"
 #include "playlists/playlists.h"
 #include "settings/settings.h"
+#include "storage/bookmarks.h"
 #include "trackinfo/readouts.h"
 
 namespace {
@@ -73,6 +74,8 @@ void DispatchCommand(HWND window, WORD id) {
         case CMD_SPEAK_COMMENT: SpeakComment(); break;
         case CMD_SPEAK_STREAM_INFO: SpeakStreamInfo(); break;
         case CMD_SPEAK_DURATION: SpeakDuration(); break;
+        case CMD_ADD_BOOKMARK: AddBookmarkForCurrentEntry(); break;
+        case CMD_BOOKMARKS: ShowBookmarksDialog(); break;
         default:
             break;
     }

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "playback/playlist.h"
+#include "playback/playlist_state.h"
 #include "settings/settings.h"
 
 namespace {
@@ -113,10 +114,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
     ShowWindow(window, showCommand);
     UpdateWindow(window);
 
-    if (g_Playlist.entries.empty()) {
-        // Playlist state: RestorePlaylistState() decides from RememberState
-        // whether the playlist of the last exit comes back.
-    }
+    // Without usable files on the command line, the playlist of the last
+    // exit comes back when RememberState is on.
+    if (g_Playlist.entries.empty()) RestorePlaylistState();
 
     return RunMessageLoop(window);
 }

@@ -10,10 +10,14 @@
 #include "app/shell.h"
 #include "playback/audio_startup.h"
 #include "playback/open.h"
+#include "playback/playback_state.h"
 #include "playback/playlist.h"
+#include "playback/playlist_state.h"
+#include "playback/resume_positions.h"
 #include "playback/transport.h"
 #include "playlists/playlists.h"
 #include "settings/settings.h"
+#include "storage/database.h"
 #include "trackinfo/readouts.h"
 
 namespace {
@@ -40,7 +44,10 @@ bool StartUp(HWND window) {
     // shutdown writes back what the program holds.
     g_Shell.StartupComplete = true;
 
-    // Database: OpenDatabase(); the program runs on without one.
+    // Database; the program runs on without one, and remembered positions
+    // are kept in it.
+    OpenDatabase();
+    SetPositionStore({LoadFilePosition, SaveFilePosition});
 
     // Effect parameters: ResetEffectParameters(), then LoadEffectSettings().
 
@@ -77,9 +84,11 @@ bool StartUp(HWND window) {
 // which the process may be ended without its window being destroyed.
 void SaveForExit() {
     // Recording: StopRecording().
-    // Remembered position: SaveResumePosition(current entry) when a
-    // playback stream exists and the current index is valid.
-    // Playlist state: SavePlaylistState(), right before the settings.
+    if (g_Playback.PlaybackStream != 0 && g_Playlist.currentIndex >= 0 &&
+        static_cast<size_t>(g_Playlist.currentIndex) < g_Playlist.entries.size()) {
+        SaveResumePosition(g_Playlist.entries[g_Playlist.currentIndex]);
+    }
+    SavePlaylistState();
     SaveSettings();
 }
 
@@ -102,7 +111,7 @@ void ShutDown(HWND window) {
     UnregisterAllHotkeys();
     SaveForExit();
     // YouTube: ResetYouTubeState().
-    // Database: CloseDatabase().
+    CloseDatabase();
     ShutdownAudio();
     ShutdownSpeech();
 

@@ -4,6 +4,7 @@
 
 #include "app/shell.h"
 #include "playback/playback_state.h"
+#include "playback/resume_positions.h"
 #include "playback/playlist.h"
 #include "settings/settings.h"
 #include "tempo/tempo.h"
@@ -143,6 +144,8 @@ bool IsStaleEndOfStream(LPARAM lParam) {
 
 bool OpenAndPlay(const std::wstring& path) {
     if (IsUrl(path)) return OpenAndPlayUrl(path);
+    // Whoever opens for the playlist's current entry says so after the open.
+    g_Playback.OpenedForCurrentEntry = false;
     g_Playback.StreamLoading = true;
     FreePlaybackStream();
     if (g_Playback.SourceStream != 0) {
@@ -188,8 +191,8 @@ bool OpenAndPlay(const std::wstring& path) {
     // Effect chain: ApplyEffectChain() once the effects join the program.
     g_Playback.EndSync = BASS_ChannelSetSync(g_Playback.PlaybackStream, BASS_SYNC_END, 0, OnStreamEndSync, nullptr);
 
-    // Remembered position: SetPosition(GetResumePosition(path)) on the
-    // processor when above 0, once remembered positions join the program.
+    const double resume = GetResumePosition(path);
+    if (resume > 0.0) GetTempoProcessor()->SetPosition(resume);
 
     BASS_ChannelPlay(g_Playback.PlaybackStream, FALSE);
 
@@ -205,6 +208,7 @@ bool OpenAndPlay(const std::wstring& path) {
 }
 
 bool OpenAndPlayUrl(const std::wstring& url) {
+    g_Playback.OpenedForCurrentEntry = false;
     g_Playback.StreamLoading = true;
     FreePlaybackStream();
     if (g_Playback.SourceStream != 0) {

@@ -43,6 +43,11 @@ struct PlaybackState {
     // An entry PlayTrack was asked for while it ran (from a message an
     // error box let through); -1 when none. The running one plays it next.
     int DeferredTrackIndex = -1;
+    // True when the stream that plays was opened for the playlist's current
+    // entry (by PlayTrack or the restore of the last playlist); any other
+    // open clears it. Only such a stream stores a remembered position, a
+    // bookmark or the LastPosition under the entry.
+    bool OpenedForCurrentEntry = false;
     bool RecordingActive = false;
     HENCODE RecordingEncoder = 0;
     // The device the library was started on; -1 is the system default.

@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
+#include "playback/resume_positions.h"
 #include "playback/seek_amounts.h"
 #include "settings/settings.h"
 #include "tempo/tempo.h"
@@ -107,8 +108,7 @@ void PlayTrack(int index) {
     g_Playback.DeferredTrackIndex = -1;
 
     if (g_Playback.PlaybackStream != 0 && IsValidIndex(g_Playlist.currentIndex)) {
-        // Remembered positions: SaveResumePosition(entry being left) joins
-        // here with the database.
+        SaveResumePosition(g_Playlist.entries[g_Playlist.currentIndex]);
     }
 
     bool playing = false;
@@ -125,6 +125,7 @@ void PlayTrack(int index) {
             continue;
         }
         if (opened) {
+            g_Playback.OpenedForCurrentEntry = true;
             playing = true;
             break;
         }

@@ -18,6 +18,9 @@ sox -n -r 44100 -c 2 -b 16 two-seconds.wav synth 2 sine 440
 for n in 1 2 3 4 5 6 7 8; do
     sox -n -r 8000 -c 1 -b 16 "t$n.wav" synth 40 sine 330
 done
+# Remembered positions start at one minute: 70 s takes part, 30 s does not.
+sox -n -r 8000 -c 1 -b 16 seventy.wav synth 70 sine 330
+sox -n -r 8000 -c 1 -b 16 thirty.wav synth 30 sine 330
 # Twelve minutes, for the minute steps: FLAC keeps it small.
 sox -n -r 8000 -c 1 -b 16 long.wav trim 0 720
 flac -s -f -o long.flac long.wav

@@ -54,6 +54,24 @@ class PlaylistAnswer {
 
 }  // namespace
 
+// "m:ss" or "h:mm:ss" as seconds; -1 for anything else.
+int ClockSeconds(const std::string& text) {
+    int parts[3] = {0, 0, 0}, count = 0, value = -1;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+        } else if (c == ':' && value >= 0 && count < 2) {
+            parts[count++] = value;
+            value = -1;
+        } else {
+            return -1;
+        }
+    }
+    if (value < 0 || count == 0) return -1;
+    parts[count++] = value;
+    return count == 2 ? parts[0] * 60 + parts[1] : parts[0] * 3600 + parts[1] * 60 + parts[2];
+}
+
 std::wstring E2eAudioFixtureDir() { return E2eBuildDir() + L"\\tests\\fixtures\\e2e"; }
 
 bool Player::Prepare(const std::vector<std::wstring>& fixtures, const std::string& ini) {
@@ -73,6 +91,12 @@ bool Player::Start(const std::vector<std::wstring>& files) {
     if (!app.Start(box.ProgramPath(), args)) return false;
     window = app.WaitForWindow(L"CorvantaWindow");
     return window != nullptr;
+}
+
+bool Player::WaitUntilRunning() {
+    // A posted command is handled by the message loop alone; the location
+    // key always answers, "Nothing playing" included.
+    return !Location().empty();
 }
 
 long Player::Close() {
@@ -147,4 +171,36 @@ bool Player::WaitForQueue() {
         answer.Pump();
         return answer.Answered();
     });
+}
+
+namespace {
+
+// Collects the answer of the playlist query: one WM_COPYDATA per entry.
+LRESULT CALLBACK PlaylistReplyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_COPYDATA) return DefWindowProcW(window, message, wParam, lParam);
+    auto* entries = reinterpret_cast<std::vector<std::wstring>*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (entries != nullptr && data != nullptr && data->lpData != nullptr) {
+        const wchar_t* text = static_cast<const wchar_t*>(data->lpData);
+        entries->emplace_back(text, wcsnlen(text, data->cbData / sizeof(wchar_t)));
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::vector<std::wstring> Player::Playlist() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = PlaylistReplyProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"CorvantaTestPlaylistReply";
+    RegisterClassW(&windowClass);  // fails harmlessly once registered
+    HWND reply = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 windowClass.hInstance, nullptr);
+    std::vector<std::wstring> entries;
+    SetWindowLongPtrW(reply, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&entries));
+    // The answers are sent to this thread while it waits for the query.
+    if (!E2eSend(window, WM_USER_QUERY_PLAYLIST, reinterpret_cast<WPARAM>(reply), 0)) entries.clear();
+    DestroyWindow(reply);
+    return entries;
 }

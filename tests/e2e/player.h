@@ -14,6 +14,9 @@
 // Folder of the generated audio files (make_fixtures.sh).
 std::wstring E2eAudioFixtureDir();
 
+// "m:ss" or "h:mm:ss" as seconds; -1 for anything else.
+int ClockSeconds(const std::string& text);
+
 class Player {
   public:
     // Copies the program, the speech client and the named fixture files
@@ -23,6 +26,9 @@ class Player {
     // Starts the program with these sandbox files (relative names) on its
     // command line and waits for its window.
     bool Start(const std::vector<std::wstring>& files = {});
+    // Waits until the start-up is over and the message loop runs (the
+    // window exists, and may answer sent messages, before that).
+    bool WaitUntilRunning();
     // Ends it through its window; the exit code, or -1.
     long Close();
 
@@ -48,6 +54,9 @@ class Player {
     // Posts a playlist query and waits for its answer: messages posted to
     // the program before it (keys to a dialog, say) have then been handled.
     bool WaitForQueue();
+    // The program's playlist, in order, through its test query
+    // (WM_USER_QUERY_PLAYLIST); empty when it does not answer.
+    std::vector<std::wstring> Playlist();
 
     // The elapsed time readout, "0:05".
     std::string Elapsed();

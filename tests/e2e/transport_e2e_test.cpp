@@ -14,24 +14,6 @@
 
 namespace {
 
-// "m:ss" or "h:mm:ss" as seconds; -1 for anything else.
-int ClockSeconds(const std::string& text) {
-    int parts[3] = {0, 0, 0}, count = 0, value = -1;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            value = (value < 0 ? 0 : value * 10) + (c - '0');
-        } else if (c == ':' && value >= 0 && count < 2) {
-            parts[count++] = value;
-            value = -1;
-        } else {
-            return -1;
-        }
-    }
-    if (value < 0 || count == 0) return -1;
-    parts[count++] = value;
-    return count == 2 ? parts[0] * 60 + parts[1] : parts[0] * 3600 + parts[1] * 60 + parts[2];
-}
-
 const char kSpeakTrackChanges[] = "[Speech]\r\nTrackChange=1\r\n";
 
 // Files that are not audio at all, named like MP3 files.

@@ -26,7 +26,7 @@ add_library(corvanta_open_test_support STATIC open_test_support.cpp local_server
 target_link_libraries(corvanta_open_test_support PUBLIC corvanta_playback corvanta_audio_fixtures ws2_32 crypt32)
 
 corvanta_add_test(playback_open_tests
-  SOURCES open_file_test.cpp open_url_test.cpp
-  LIBS corvanta_open_test_support corvanta_shell
+  SOURCES open_file_test.cpp open_url_test.cpp entry_stream_test.cpp
+  LIBS corvanta_open_test_support corvanta_shell corvanta_storage
   FIXTURES_REQUIRED open_tls_server)
 add_dependencies(playback_open_tests corvanta_open_fixtures corvanta_audio_plugins)

@@ -1,0 +1,155 @@
+#include "playback/playlist_state.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "playback/open.h"
+#include "playback/playback_state.h"
+#include "playback/playlist.h"
+#include "playback/transport.h"
+#include "settings/setting_text.h"
+#include "settings/settings.h"
+
+namespace {
+
+const wchar_t* const kPlaylistSection = L"Playlist";
+const wchar_t* const kStateSection = L"State";
+
+bool IsValidIndex(int index) {
+    return index >= 0 && static_cast<size_t>(index) < g_Playlist.entries.size();
+}
+
+std::wstring TrackKey(size_t index) { return L"Track" + std::to_wstring(index); }
+
+void WriteState(const wchar_t* key, const std::wstring& value) {
+    WritePrivateProfileStringW(kStateSection, key, value.c_str(), g_Settings.IniPath.c_str());
+}
+
+// A value read whole, however long: a path cut short could name another
+// file or a folder that then passes the existence test.
+std::wstring ReadWhole(const wchar_t* section, const wchar_t* key, const wchar_t* byDefault) {
+    std::vector<wchar_t> buffer(260);
+    for (;;) {
+        const DWORD length = GetPrivateProfileStringW(section, key, byDefault, buffer.data(),
+                                                      static_cast<DWORD>(buffer.size()),
+                                                      g_Settings.IniPath.c_str());
+        if (length + 1 < buffer.size() || buffer.size() >= (1u << 20)) return std::wstring(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool Exists(const std::wstring& path) {
+    return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// LastPosition as written ('.' whatever the locale); 0 for anything that is
+// not a finite number.
+double ReadLastPosition() {
+    const std::wstring text = ReadWhole(kStateSection, L"LastPosition", L"0");
+    double value = 0.0;
+    if (!ParseDecimalPrefix(text.data(), text.size(), value)) return 0.0;
+    return value;
+}
+
+// The "Track0=...\0Track1=...\0\0" block of the whole [Playlist] section.
+std::wstring PlaylistSectionBlock() {
+    std::wstring block;
+    for (size_t i = 0; i < g_Playlist.entries.size(); ++i) {
+        block += TrackKey(i) + L"=" + g_Playlist.entries[i];
+        block += L'\0';
+    }
+    block += L'\0';
+    return block;
+}
+
+}  // namespace
+
+void SavePlaylistState() {
+    PrepareSettingsFileForWriting();
+    const wchar_t* ini = g_Settings.IniPath.c_str();
+    if (!g_Settings.RememberState) {
+        WritePrivateProfileSectionW(kPlaylistSection, L"\0", ini);
+        WriteState(L"LastFile", L"");
+        WriteState(L"LastPosition", L"0");
+        WriteState(L"TrackCount", L"0");
+        WriteState(L"CurrentTrack", L"0");
+        return;
+    }
+    WriteState(L"TrackCount", std::to_wstring(g_Playlist.entries.size()));
+    // One write for the whole section, which it replaces, so it never holds
+    // more keys than this playlist.
+    const std::wstring block = PlaylistSectionBlock();
+    WritePrivateProfileSectionW(kPlaylistSection, block.c_str(), ini);
+    WriteState(L"CurrentTrack", std::to_wstring(g_Playlist.currentIndex));
+    if (IsValidIndex(g_Playlist.currentIndex)) {
+        WriteState(L"LastFile", g_Playlist.entries[g_Playlist.currentIndex]);
+        // The position of a stream opened beside the playlist is not the
+        // entry's.
+        WriteState(L"LastPosition",
+                   g_Playback.OpenedForCurrentEntry ? FormatFixed(GetPositionSeconds(), 2) : L"0");
+    } else {
+        WriteState(L"LastFile", L"");
+        WriteState(L"LastPosition", L"0");
+    }
+}
+
+void RestorePlaylistState() {
+    if (!g_Settings.RememberState) return;
+    const wchar_t* ini = g_Settings.IniPath.c_str();
+    const int trackCount = static_cast<int>(GetPrivateProfileIntW(kStateSection, L"TrackCount", 0, ini));
+    const int currentTrack = static_cast<int>(GetPrivateProfileIntW(kStateSection, L"CurrentTrack", 0, ini));
+    g_Playlist.entries.clear();
+    g_Playlist.currentIndex = -1;
+
+    // Where each saved entry landed in the rebuilt list, -1 when dropped.
+    std::vector<int> rebuiltIndex;
+    for (int i = 0; i < trackCount; ++i) {
+        const std::wstring entry = ReadWhole(kPlaylistSection, TrackKey(static_cast<size_t>(i)).c_str(), L"");
+        if (Exists(entry)) {
+            rebuiltIndex.push_back(static_cast<int>(g_Playlist.entries.size()));
+            g_Playlist.entries.push_back(entry);
+        } else {
+            rebuiltIndex.push_back(-1);
+        }
+    }
+
+    const std::wstring lastFile = ReadWhole(kStateSection, L"LastFile", L"");
+    // LastPosition belongs to LastFile: it is applied only when LastFile is
+    // the entry that opens.
+    bool seek = false;
+    int chosen = -1;
+    if (!g_Playlist.entries.empty()) {
+        // The saved current entry when it survived as LastFile (a list may
+        // hold a file twice), else the first entry that is LastFile.
+        const bool currentSurvived = currentTrack >= 0 && currentTrack < trackCount &&
+                                     rebuiltIndex[static_cast<size_t>(currentTrack)] >= 0;
+        if (currentSurvived && !lastFile.empty() &&
+            g_Playlist.entries[static_cast<size_t>(rebuiltIndex[static_cast<size_t>(currentTrack)])] == lastFile) {
+            chosen = rebuiltIndex[static_cast<size_t>(currentTrack)];
+        }
+        for (size_t i = 0; chosen < 0 && !lastFile.empty() && i < g_Playlist.entries.size(); ++i) {
+            if (g_Playlist.entries[i] == lastFile) chosen = static_cast<int>(i);
+        }
+        seek = chosen >= 0;
+        // LastFile is gone: CurrentTrack counted over the entries that
+        // survived, from the start.
+        if (chosen < 0) chosen = IsValidIndex(currentTrack) ? currentTrack : 0;
+    } else {
+        if (!Exists(lastFile)) return;
+        g_Playlist.entries.push_back(lastFile);
+        chosen = 0;
+        seek = true;
+    }
+    g_Playlist.currentIndex = chosen;
+
+    // Opened directly: nothing is stored for a previous entry, the track is
+    // not announced, and a failing entry is not replaced by the next one.
+    const std::wstring entry = g_Playlist.entries[static_cast<size_t>(chosen)];
+    if (!OpenAndPlay(entry)) return;
+    g_Playback.OpenedForCurrentEntry = true;
+    if (!seek) return;
+    const double position = ReadLastPosition();
+    if (position > 0.0) SeekTo(position);
+}

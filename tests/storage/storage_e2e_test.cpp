@@ -1,0 +1,369 @@
+// Remembered positions and bookmarks as the user meets them: the real
+// program under Wine, driven by its commands and the keys of the Bookmarks
+// dialog; what it stored is read from Corvanta.db with SQLite after it ends.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "storage/bookmark_ids.h"
+#include "tests/e2e/player.h"
+
+namespace {
+
+// The database beside the sandboxed program, opened by the test.
+class Db {
+  public:
+    explicit Db(const std::wstring& path) {
+        EXPECT_EQ(sqlite3_open(E2eToUtf8(path).c_str(), &db_), SQLITE_OK);
+    }
+    ~Db() { sqlite3_close(db_); }
+    void Exec(const std::string& sql) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+    }
+    // The stored position of a path; -1 when it has no row.
+    double Position(const std::wstring& path) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT position FROM file_positions WHERE path = ?;", -1, &statement, nullptr);
+        const std::string utf8 = E2eToUtf8(path);
+        sqlite3_bind_text(statement, 1, utf8.c_str(), -1, SQLITE_TRANSIENT);
+        const double position = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_double(statement, 0) : -1.0;
+        sqlite3_finalize(statement);
+        return position;
+    }
+    int Count(const char* table) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_, (std::string("SELECT count(*) FROM ") + table + ";").c_str(), -1, &statement,
+                           nullptr);
+        const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return count;
+    }
+    // The path and position of every bookmark, oldest id first.
+    std::vector<std::pair<std::wstring, double>> Bookmarks() {
+        std::vector<std::pair<std::wstring, double>> rows;
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT path, position FROM bookmarks ORDER BY id;", -1, &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            rows.emplace_back(E2eFromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
+                              sqlite3_column_double(statement, 1));
+        }
+        sqlite3_finalize(statement);
+        return rows;
+    }
+    void AddBookmark(const std::wstring& path, double seconds, long long created) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_, "INSERT INTO bookmarks (path, position, created) VALUES (?, ?, ?);", -1,
+                           &statement, nullptr);
+        const std::string utf8 = E2eToUtf8(path);
+        sqlite3_bind_text(statement, 1, utf8.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(statement, 2, seconds);
+        sqlite3_bind_int64(statement, 3, created);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+        sqlite3_finalize(statement);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+// The schema the program makes, for files the test prepares before it runs.
+void MakeSchema(Db& db) {
+    db.Exec("CREATE TABLE file_positions (  path TEXT PRIMARY KEY,  position REAL,  last_updated INTEGER);");
+    db.Exec("CREATE TABLE bookmarks (  id INTEGER PRIMARY KEY AUTOINCREMENT,  path TEXT NOT NULL,  "
+            "position REAL NOT NULL,  created INTEGER NOT NULL);");
+}
+
+const char kRememberOneMinute[] =
+    "[Playback]\r\nRememberPosMinutes=1\r\n[Movement]\r\nSeek5s=0\r\nSeek10s=1\r\nCurrentSeek=2\r\n";
+
+// Seeks forward by the 10-second amount, times times.
+void SeekForward(Player& player, int times) {
+    for (int i = 0; i < times; ++i) ASSERT_TRUE(player.Do(CMD_SEEK_FORWARD));
+}
+
+TEST(RememberedPositionsE2e, ALongFileResumesWhereItWasLeftAndAShortOneStoresNothing) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"seventy.wav", L"thirty.wav"}, kRememberOneMinute));
+    const std::wstring seventy = player.Path(L"seventy.wav");
+    const std::wstring thirty = player.Path(L"thirty.wav");
+
+    // Leaving the 70 s file for the next entry stores where it was; the
+    // 30 s file, left by the exit, is too short to be remembered.
+    ASSERT_TRUE(player.Start({L"seventy.wav", L"thirty.wav"}));
+    ASSERT_TRUE(player.WaitUntilRunning());
+    SeekForward(player, 4);
+    ASSERT_TRUE(player.Do(CMD_NEXT));
+    ASSERT_EQ(player.Location(), "Filename: thirty.wav");
+    SeekForward(player, 1);
+    ASSERT_EQ(player.Close(), 0);
+    {
+        Db db(player.Path(L"Corvanta.db"));
+        EXPECT_GE(db.Position(seventy), 40.0);
+        EXPECT_LT(db.Position(seventy), 44.0);
+        EXPECT_EQ(db.Position(thirty), -1.0) << "a 30 s file stores nothing";
+    }
+
+    // It comes back there, and the exit stores the position it has then.
+    ASSERT_TRUE(player.Start({L"seventy.wav"}));
+    const int resumed = ClockSeconds(player.Elapsed());
+    EXPECT_GE(resumed, 40);
+    EXPECT_LE(resumed, 45);
+    SeekForward(player, 1);
+    ASSERT_EQ(player.Close(), 0);
+    Db db(player.Path(L"Corvanta.db"));
+    EXPECT_GE(db.Position(seventy), 50.0);
+    EXPECT_LT(db.Position(seventy), 56.0);
+}
+
+TEST(RememberedPositionsE2e, APositionAtTheVeryEndOrBeyondStartsAtTheBeginning) {
+    for (double stored : {70.0, 500.0}) {
+        SCOPED_TRACE(stored);
+        Player player;
+        ASSERT_TRUE(player.Prepare({L"seventy.wav"}, kRememberOneMinute));
+        {
+            Db db(player.Path(L"Corvanta.db"));
+            MakeSchema(db);
+            db.Exec("INSERT INTO file_positions VALUES ('" + E2eToUtf8(player.Path(L"seventy.wav")) + "', " +
+                    std::to_string(stored) + ", 1);");
+        }
+        ASSERT_TRUE(player.Start({L"seventy.wav"}));
+        EXPECT_LE(ClockSeconds(player.Elapsed()), 2);
+        ASSERT_EQ(player.Close(), 0);
+    }
+}
+
+// ---- The Bookmarks dialog, through its own window.
+
+HWND WaitForBookmarksDialog(Player& player) {
+    HWND found = nullptr;
+    E2eWaitFor([&] {
+        for (HWND window : E2eTopLevelWindows(player.app.Id(), L"#32770")) {
+            if (E2eWindowText(window) == L"Bookmarks" && IsWindowVisible(window)) found = window;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+HWND OpenBookmarks(Player& player) {
+    if (!E2ePostCommand(player.window, CMD_BOOKMARKS)) return nullptr;
+    return WaitForBookmarksDialog(player);
+}
+
+std::vector<std::wstring> ListLines(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_BOOKMARK_LIST);
+    LRESULT count = 0;
+    if (!E2eSend(list, LB_GETCOUNT, 0, 0, &count)) return {L"<no answer>"};
+    std::vector<std::wstring> lines;
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT length = 0;
+        E2eSend(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0, &length);
+        std::wstring line(static_cast<size_t>(length) + 1, L'\0');
+        E2eSend(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&line[0]));
+        line.resize(static_cast<size_t>(length));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+LRESULT Selection(HWND dialog, int control, UINT message) {
+    LRESULT selection = -2;
+    E2eSend(GetDlgItem(dialog, control), message, 0, 0, &selection);
+    return selection;
+}
+
+// The filter as the user picks it: the combo's selection and its
+// notification to the dialog.
+void PickFilter(HWND dialog, int item) {
+    HWND combo = GetDlgItem(dialog, IDC_BOOKMARK_FILTER);
+    ASSERT_TRUE(E2eSend(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0));
+    ASSERT_TRUE(E2eSend(dialog, WM_COMMAND, MAKEWPARAM(IDC_BOOKMARK_FILTER, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(combo)));
+}
+
+// A key pressed in the list: posted, as the keyboard delivers it, through
+// the dialog's message loop.
+void PressInList(HWND dialog, int line, WPARAM key) {
+    HWND list = GetDlgItem(dialog, IDC_BOOKMARK_LIST);
+    if (line >= 0) ASSERT_TRUE(E2eSend(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0));
+    ASSERT_TRUE(E2ePost(list, WM_KEYDOWN, key, 1));
+    ASSERT_TRUE(E2ePost(list, WM_KEYUP, key, 0xC0000001));
+}
+
+// Opens the dialog, shows every bookmark and presses key on a line; the
+// dialog, which the key may close.
+HWND PressInAllBookmarks(Player& player, int line, WPARAM key) {
+    HWND dialog = OpenBookmarks(player);
+    EXPECT_NE(dialog, nullptr);
+    if (dialog == nullptr) return nullptr;
+    PickFilter(dialog, 1);
+    PressInList(dialog, line, key);
+    return dialog;
+}
+
+TEST(BookmarksE2e, AKilledPlayerLosesNoBookmark) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"seventy.wav"}, kRememberOneMinute));
+    ASSERT_TRUE(player.Start({L"seventy.wav"}));
+    ASSERT_TRUE(player.WaitUntilRunning());
+    SeekForward(player, 2);
+    ASSERT_EQ(player.Ask(CMD_ADD_BOOKMARK), "Bookmark added");
+    // Ended without its shutdown: nothing is closed or flushed.
+    player.app.Kill();
+    ASSERT_FALSE(player.app.Running());
+    {
+        Db db(player.Path(L"Corvanta.db"));
+        const auto rows = db.Bookmarks();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].first, player.Path(L"seventy.wav"));
+        EXPECT_GE(rows[0].second, 20.0);
+        EXPECT_LT(rows[0].second, 24.0);
+    }
+
+    ASSERT_TRUE(player.Start({L"seventy.wav"}));
+    HWND dialog = OpenBookmarks(player);
+    ASSERT_NE(dialog, nullptr);
+    const std::vector<std::wstring> lines = ListLines(dialog);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(L"seventy.wav @ 0:2", 0), 0u) << E2eToUtf8(lines[0]);
+    PressInList(dialog, -1, VK_ESCAPE);
+    ASSERT_TRUE(E2eWaitForWindowGone(dialog));
+    ASSERT_EQ(player.Close(), 0);
+}
+
+TEST(BookmarksE2e, NothingLoadedAddsNothingAndTheDialogShowsEveryBookmark) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"t1.wav"}, kRememberOneMinute));
+    {
+        Db db(player.Path(L"Corvanta.db"));
+        MakeSchema(db);
+        db.AddBookmark(player.Path(L"t1.wav"), 5.0, 100);
+    }
+    ASSERT_TRUE(player.Start());
+    ASSERT_TRUE(player.WaitUntilRunning());
+    const size_t mark = player.Mark();
+    ASSERT_TRUE(player.Do(CMD_ADD_BOOKMARK));
+    HWND dialog = OpenBookmarks(player);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(player.SpokenSince(mark).empty()) << "M with nothing loaded says nothing";
+    EXPECT_EQ(Selection(dialog, IDC_BOOKMARK_FILTER, CB_GETCURSEL), 1) << "All bookmarks";
+    // A screen reader names each control by the label right before it.
+    EXPECT_EQ(E2eWindowText(GetWindow(GetDlgItem(dialog, IDC_BOOKMARK_FILTER), GW_HWNDPREV)), L"&Show:");
+    EXPECT_EQ(E2eWindowText(GetWindow(GetDlgItem(dialog, IDC_BOOKMARK_LIST), GW_HWNDPREV)),
+              L"Enter = jump, Delete = remove, Escape = close");
+    EXPECT_EQ(ListLines(dialog), std::vector<std::wstring>{L"t1.wav @ 0:05"});
+    EXPECT_EQ(Selection(dialog, IDC_BOOKMARK_LIST, LB_GETCURSEL), 0);
+    // No file was current, so "Current file" shows nothing.
+    PickFilter(dialog, 0);
+    EXPECT_TRUE(ListLines(dialog).empty());
+    EXPECT_EQ(Selection(dialog, IDC_BOOKMARK_LIST, LB_GETCURSEL), LB_ERR);
+    ASSERT_TRUE(E2ePressButton(dialog, IDCANCEL));
+    ASSERT_TRUE(E2eWaitForWindowGone(dialog));
+    ASSERT_EQ(player.Close(), 0);
+    Db db(player.Path(L"Corvanta.db"));
+    EXPECT_EQ(db.Count("bookmarks"), 1);
+}
+
+// Only the letters A to Z of a path are upper-cased.
+std::wstring AsciiUpper(std::wstring text) {
+    for (wchar_t& c : text) {
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    }
+    return text;
+}
+
+TEST(BookmarksE2e, TheDialogFiltersDeletesAndJumpsInsideAndOutsideThePlaylist) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({}, kRememberOneMinute));
+    for (const wchar_t* name : {L"a.wav", L"b.wav", L"c.wav"})
+        ASSERT_TRUE(player.box.CopyIn(E2eJoinPath(E2eAudioFixtureDir(), L"t1.wav"), name));
+    const std::wstring a = player.Path(L"a.wav"), b = player.Path(L"b.wav"), c = player.Path(L"c.wav");
+    {
+        Db db(player.Path(L"Corvanta.db"));
+        MakeSchema(db);
+        db.AddBookmark(a, 5.0, 100);
+        db.AddBookmark(AsciiUpper(a), 12.0, 300);  // the same file, another case
+        db.AddBookmark(b, 20.0, 200);
+        db.AddBookmark(c, 8.0, 150);
+        db.AddBookmark(player.Path(L"gone.wav"), 4.0, 60);
+        db.AddBookmark(player.Path(L"missing.wav"), 3.0, 50);
+    }
+    ASSERT_TRUE(player.Start({L"a.wav", L"b.wav"}));
+    ASSERT_TRUE(player.WaitUntilRunning());
+
+    // The current file's bookmarks, newest first, whatever the case.
+    HWND dialog = OpenBookmarks(player);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Selection(dialog, IDC_BOOKMARK_FILTER, CB_GETCURSEL), 0) << "Current file";
+    EXPECT_EQ(ListLines(dialog), (std::vector<std::wstring>{L"A.WAV @ 0:12", L"a.wav @ 0:05"}));
+    PickFilter(dialog, 1);
+    const std::vector<std::wstring> all = {L"A.WAV @ 0:12", L"b.wav @ 0:20", L"c.wav @ 0:08",
+                                           L"a.wav @ 0:05", L"gone.wav @ 0:04", L"missing.wav @ 0:03"};
+    EXPECT_EQ(ListLines(dialog), all);
+
+    // Delete on the last line: the row goes, the new last line is selected.
+    size_t mark = player.Mark();
+    PressInList(dialog, 5, VK_DELETE);
+    ASSERT_TRUE(player.WaitSpoken(mark, "Bookmark removed"));
+    EXPECT_EQ(ListLines(dialog), std::vector<std::wstring>(all.begin(), all.end() - 1));
+    EXPECT_EQ(Selection(dialog, IDC_BOOKMARK_LIST, LB_GETCURSEL), 4);
+
+    // Enter on another entry of the playlist plays it at the bookmark.
+    PressInList(dialog, 1, VK_RETURN);
+    ASSERT_TRUE(E2eWaitForWindowGone(dialog));
+    EXPECT_EQ(player.Location(), "Filename: b.wav");
+    int at = ClockSeconds(player.Elapsed());
+    EXPECT_GE(at, 20);
+    EXPECT_LE(at, 23);
+    EXPECT_EQ(player.Playlist(), (std::vector<std::wstring>{a, b}));
+
+    // On the entry that is already current it only seeks.
+    SeekForward(player, 1);
+    dialog = OpenBookmarks(player);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ListLines(dialog), std::vector<std::wstring>{L"b.wav @ 0:20"});
+    PressInList(dialog, 0, VK_RETURN);
+    ASSERT_TRUE(E2eWaitForWindowGone(dialog));
+    at = ClockSeconds(player.Elapsed());
+    EXPECT_GE(at, 20);
+    EXPECT_LE(at, 23);
+
+    // A missing file outside the playlist: the file error box, and the
+    // playlist stays.
+    ASSERT_NO_FATAL_FAILURE(dialog = PressInAllBookmarks(player, 4, VK_RETURN));
+    E2eMessageBox box;
+    ASSERT_TRUE(E2eWaitForMessageBox(player.app.Id(), &box, L"Cannot play file"));
+    EXPECT_EQ(box.caption, L"Corvanta");
+    EXPECT_EQ(box.text, L"Cannot play file:\ngone.wav\n\nCould not open the file.");
+    ASSERT_TRUE(E2ePressButton(box.window, IDOK));
+    ASSERT_TRUE(E2eWaitForWindowGone(dialog));
+    EXPECT_EQ(player.Playlist(), (std::vector<std::wstring>{a, b}));
+    EXPECT_EQ(player.Location(), "Filename: b.wav");
+
+    // A file outside the playlist becomes the playlist.
+    ASSERT_NO_FATAL_FAILURE(dialog = PressInAllBookmarks(player, 2, VK_RETURN));
+    ASSERT_TRUE(E2eWaitForWindowGone(dialog));
+    EXPECT_EQ(player.Location(), "Filename: c.wav");
+    at = ClockSeconds(player.Elapsed());
+    EXPECT_GE(at, 8);
+    EXPECT_LE(at, 11);
+    EXPECT_EQ(player.Playlist(), std::vector<std::wstring>{c});
+
+    // Escape in the list closes without a jump.
+    ASSERT_NO_FATAL_FAILURE(dialog = PressInAllBookmarks(player, 0, VK_ESCAPE));
+    ASSERT_TRUE(E2eWaitForWindowGone(dialog));
+    EXPECT_EQ(player.Location(), "Filename: c.wav");
+    ASSERT_EQ(player.Close(), 0);
+
+    Db db(player.Path(L"Corvanta.db"));
+    EXPECT_EQ(db.Count("bookmarks"), 5);
+}
+
+}  // namespace
