@@ -109,6 +109,11 @@ int Id3v1GenreNumber(const void* record, size_t length) {
     return static_cast<const unsigned char*>(record)[127];
 }
 
+std::string Id3v1GenreName(const void* record, size_t length) {
+    int genre = Id3v1GenreNumber(record, length);
+    return genre >= 0 && genre < kId3v1GenreCount ? Id3v1GenreNames[genre] : std::string();
+}
+
 const char* const Id3v1GenreNames[kId3v1GenreCount] = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop",
     "Jazz", "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap",

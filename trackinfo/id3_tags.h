@@ -58,6 +58,10 @@ int Id3v1GenreNumber(const void* record, size_t length);
 constexpr int kId3v1GenreCount = 80;
 extern const char* const Id3v1GenreNames[kId3v1GenreCount];
 
+// The standard name of the record's genre, or "" when the record is too
+// short or its number lies outside the table (255 means "none").
+std::string Id3v1GenreName(const void* record, size_t length);
+
 // The first 20 of those names (0 "Blues" to 19 "Industrial") and a null.
 constexpr int kShortId3v1GenreCount = 20;
 extern const char* const ShortId3v1GenreNames[kShortId3v1GenreCount + 1];

@@ -48,10 +48,8 @@ std::string Id3v1Value(DWORD channel, const TagReadout& row) {
             int track = Id3v1TrackNumber(record.data, record.size);
             return track > 0 ? std::to_string(track) : std::string();
         }
-        case Id3v1Source::Genre: {
-            int genre = Id3v1GenreNumber(record.data, record.size);
-            return genre >= 0 && genre < kId3v1GenreCount ? Id3v1GenreNames[genre] : std::string();
-        }
+        case Id3v1Source::Genre:
+            return Id3v1GenreName(record.data, record.size);
     }
     return std::string();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,15 +98,21 @@ TEST(TransportE2e, PlayPauseStopAndRestart) {
 
     // Play resumes a paused track.
     ASSERT_TRUE(player.Do(CMD_PLAY));
-    Sleep(2200);
-    EXPECT_GT(ClockSeconds(player.Elapsed()), paused);
+    EXPECT_TRUE(E2eWaitFor([&] { return ClockSeconds(player.Elapsed()) > paused; }, 10000))
+        << "the position did not move on after Play";
 
-    // Play on a playing track starts it again.
+    // Play on a playing track starts it again: the position is then no
+    // further than the time that has passed since (however slowly a busy
+    // machine answers the readout).
     ASSERT_TRUE(player.Do(CMD_SEEK_FORWARD));
     ASSERT_TRUE(player.Do(CMD_SEEK_FORWARD));
     EXPECT_GE(ClockSeconds(player.Elapsed()), 10);
+    const ULONGLONG restart = GetTickCount64();
     ASSERT_TRUE(player.Do(CMD_PLAY));
-    EXPECT_LE(ClockSeconds(player.Elapsed()), 1);
+    const int restarted = ClockSeconds(player.Elapsed());
+    const int passed = static_cast<int>((GetTickCount64() - restart + 999) / 1000);
+    EXPECT_GE(restarted, 0);
+    EXPECT_LE(restarted, std::max(passed, 1));
 
     // Stop goes back to the start and stays there.
     ASSERT_TRUE(player.Do(CMD_STOP));
@@ -115,9 +122,8 @@ TEST(TransportE2e, PlayPauseStopAndRestart) {
 
     // Play/Pause starts a stopped track and pauses a playing one.
     ASSERT_TRUE(player.Do(CMD_PLAY_PAUSE));
-    Sleep(2200);
-    int playing = ClockSeconds(player.Elapsed());
-    EXPECT_GE(playing, 1);
+    EXPECT_TRUE(E2eWaitFor([&] { return ClockSeconds(player.Elapsed()) >= 1; }, 10000))
+        << "Play/Pause did not start the stopped track";
     ASSERT_TRUE(player.Do(CMD_PLAY_PAUSE));
     int stopped = ClockSeconds(player.Elapsed());
     Sleep(1200);

@@ -29,6 +29,31 @@ SOCKET ListenOnLoopback(int* port) {
     return s;
 }
 
+// How long a wait for a peer may make no progress before it gives up, so a
+// server thread never outlives its test; and how often such a wait looks at
+// the server's stop flag.
+constexpr DWORD kStallLimitMs = 10000;
+constexpr long kSliceUs = 100 * 1000;
+
+// Waits until the socket is readable (or writable); false when the limit
+// passed, the socket failed or stop was set.
+bool WaitReady(SOCKET socket, bool forWrite, const std::atomic<bool>* stop) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < kStallLimitMs) {
+        if (stop && *stop) return false;
+        fd_set set, errors;
+        FD_ZERO(&set);
+        FD_ZERO(&errors);
+        FD_SET(socket, &set);
+        FD_SET(socket, &errors);
+        timeval tv{0, kSliceUs};
+        int r = select(0, forWrite ? nullptr : &set, forWrite ? &set : nullptr, &errors, &tv);
+        if (r < 0 || FD_ISSET(socket, &errors)) return false;
+        if (r > 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 LocalServer::LocalServer(Handler handler) : handler_(std::move(handler)) {
@@ -38,8 +63,11 @@ LocalServer::LocalServer(Handler handler) : handler_(std::move(handler)) {
 
 LocalServer::~LocalServer() {
     stopping_ = true;
-    closesocket(listener_);
+    // The accept loop looks at the flag between short waits; the listener is
+    // closed only after it has stopped, so its handle is never reused while
+    // the loop still uses it.
     if (acceptThread_.joinable()) acceptThread_.join();
+    closesocket(listener_);
     std::vector<std::thread> clients;
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -60,8 +88,19 @@ std::vector<std::string> LocalServer::Requests() {
 
 void LocalServer::AcceptLoop() {
     while (!stopping_) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(listener_, &set);
+        timeval tv{0, kSliceUs};
+        int ready = select(0, &set, nullptr, nullptr, &tv);
+        if (ready < 0) break;
+        if (ready == 0) continue;
         SOCKET client = accept(listener_, nullptr, nullptr);
         if (client == INVALID_SOCKET) break;
+        // Non-blocking, so no send or receive of a handler can hang on a
+        // peer that has stopped reading or writing.
+        u_long nonBlocking = 1;
+        ioctlsocket(client, FIONBIO, &nonBlocking);
         std::lock_guard<std::mutex> lock(lock_);
         sockets_.push_back(client);
         clients_.emplace_back([this, client] { Serve(client); });
@@ -72,7 +111,9 @@ void LocalServer::Serve(SOCKET client) {
     std::string head;
     char buffer[1024];
     while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
+        if (!WaitReady(client, false, &stopping_)) break;
         int n = recv(client, buffer, sizeof(buffer), 0);
+        if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK) continue;
         if (n <= 0) break;
         head.append(buffer, static_cast<size_t>(n));
     }
@@ -90,7 +131,9 @@ void LocalServer::Serve(SOCKET client) {
 bool SendAll(SOCKET socket, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
+        if (!WaitReady(socket, true, nullptr)) return false;
         int n = send(socket, bytes.data() + done, static_cast<int>(bytes.size() - done), 0);
+        if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }

@@ -43,6 +43,7 @@ struct Station {
     size_t stallAfterBytes = 0;
     DWORD stallMs = 0;
     size_t totalBytes = 0;
+    HANDLE stallEnded = nullptr;  // set once the stall is over, when given
     std::string mp3 = ReadFileBytes(OpenFixture(L"tone.mp3"));
 
     void Serve(LocalServer& server, SOCKET client) const {
@@ -75,7 +76,10 @@ struct Station {
             }
             if (!SendAll(client, body)) return;
             sent += 4096;
-            if (stallAfterBytes && sent == stallAfterBytes) Sleep(stallMs);
+            if (stallAfterBytes && sent == stallAfterBytes) {
+                Sleep(stallMs);
+                if (stallEnded) SetEvent(stallEnded);
+            }
             if (totalBytes && sent >= totalBytes) return;
         }
     }
@@ -259,27 +263,36 @@ TEST_F(OpenUrlTest, WhileAStationBuffersPlayPausePausesAndPreviousGoesToThePrevi
 TEST_F(OpenUrlTest, NothingIsGivenUntilThePreBufferIsFilled) {
     // Two seconds of audio, then a pause; the buffer holds four seconds
     // and three quarters of it must be there before the stream gives any.
+    // So the first audio can only come after the pause, however long the
+    // opening took.
+    struct Event {
+        HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ~Event() { CloseHandle(handle); }
+    } stallEnded;  // outlives the server's threads, declared before it
+    ASSERT_NE(stallEnded.handle, nullptr);
     Station station;
     station.stallAfterBytes = 4096 * 8;
     station.stallMs = 3000;
+    station.stallEnded = stallEnded.handle;
     LocalServer server([&](LocalServer& s, SOCKET client, const std::string&) { station.Serve(s, client); });
     BASS_SetConfig(BASS_CONFIG_NET_BUFFER, 4000);
     BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 75);
     HSTREAM stream = BASS_StreamCreateURL(server.Url("/prebuffer").c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     float buffer[4096];
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < 2000) {
-        ASSERT_EQ(BASS_ChannelGetData(stream, buffer, sizeof(buffer) | BASS_DATA_FLOAT), 0u);
-        Sleep(50);
-    }
     DWORD got = 0;
-    while (got == 0 && GetTickCount() - start < 15000) {
+    bool stallWasOver = false;
+    const DWORD start = GetTickCount();
+    while (got == 0 && GetTickCount() - start < 20000) {
         got = BASS_ChannelGetData(stream, buffer, sizeof(buffer) | BASS_DATA_FLOAT);
-        Sleep(5);
+        // Looked at after the read: audio given while the station was
+        // still silent came from a buffer short of its pre-buffer.
+        stallWasOver = WaitForSingleObject(station.stallEnded, 0) == WAIT_OBJECT_0;
+        if (got == 0) Sleep(10);
     }
-    EXPECT_EQ(got, sizeof(buffer));
     BASS_StreamFree(stream);
+    EXPECT_TRUE(stallWasOver) << "audio was given before the pre-buffer was filled";
+    EXPECT_EQ(got, sizeof(buffer));
 }
 
 TEST_F(OpenUrlTest, AnHlsPlaylistPlaysItsSegmentsInOrder) {

@@ -1,11 +1,18 @@
 // The main of every test executable. Under Wine a process that dies of an
 // unhandled exception does not reliably exit with a non-zero code, so a
 // crashing test could pass; here every crash ends the process with code 3.
+// A test that runs past its time limit (a wait without a deadline, a peer
+// that never answers) is ended with code 4 and its name, well before
+// CTest's own time-out would end it without a word.
 #include <windows.h>
 
+#include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
+#include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -28,12 +35,66 @@ void EndOnAbort(int)
     TerminateProcess(GetCurrentProcess(), 3);
 }
 
+// Far above the longest wait of any test, below CTest's time-out.
+constexpr ULONGLONG kTestLimitMs = 200 * 1000;
+
+class TestWatchdog : public testing::EmptyTestEventListener {
+public:
+    TestWatchdog() {
+        std::thread([this] { Watch(); }).detach();
+    }
+
+private:
+    void OnTestStart(const testing::TestInfo& test) override {
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            name_ = std::string(test.test_suite_name()) + "." + test.name();
+        }
+        started_ = GetTickCount64();
+    }
+    void OnTestEnd(const testing::TestInfo&) override { started_ = 0; }
+
+    void Watch() {
+        for (;;) {
+            Sleep(1000);
+            ULONGLONG started = started_;
+            if (started == 0 || GetTickCount64() - started < kTestLimitMs) continue;
+            std::lock_guard<std::mutex> lock(lock_);
+            std::fprintf(stderr, "test %s still running after %llu s: ended as hung\n", name_.c_str(),
+                         kTestLimitMs / 1000);
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 4);
+        }
+    }
+
+    std::mutex lock_;
+    std::string name_;
+    std::atomic<ULONGLONG> started_{0};
+};
+
+// Every program a test starts (the player under test, a second start) is in
+// the test process's job, which ends them all when the test process ends
+// however it ends, so none is left holding the single-instance mutex for
+// the tests that follow.
+void KeepChildrenInOurJob() {
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (!job) return;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)) ||
+        !AssignProcessToJobObject(job, GetCurrentProcess()))
+        CloseHandle(job);
+    // Otherwise the handle stays open until the process ends.
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     SetUnhandledExceptionFilter(EndOnCrash);
+    KeepChildrenInOurJob();
     std::signal(SIGABRT, EndOnAbort);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new TestWatchdog);
     return RUN_ALL_TESTS();
 }

@@ -85,6 +85,22 @@ TEST(Id3v1Record, Version11TrackNumberAndGenre) {
     EXPECT_EQ(Id3v1TrackNumber(v10.bytes.data(), v10.bytes.size()), 0);
 }
 
+TEST(Id3v1Genres, NumbersPastTheTableHaveNoName) {
+    // The last standard number still has its name; the first one past the
+    // table and the "none" value 255 give no name (the readout's "No genre").
+    const struct {
+        unsigned char number;
+        const char* name;
+    } cases[] = {{0, "Blues"}, {79, "Hard Rock"}, {80, ""}, {81, ""}, {125, ""}, {255, ""}};
+    for (const auto& c : cases) {
+        Id3v1Record record;
+        record.Byte(127, c.number);
+        EXPECT_EQ(Id3v1GenreName(record.bytes.data(), record.bytes.size()), c.name) << int(c.number);
+    }
+    Id3v1Record shortRecord;
+    EXPECT_EQ(Id3v1GenreName(shortRecord.bytes.data(), 127), "");
+}
+
 TEST(Id3v1Genres, StandardTable) {
     EXPECT_STREQ(Id3v1GenreNames[0], "Blues");
     EXPECT_STREQ(Id3v1GenreNames[17], "Rock");

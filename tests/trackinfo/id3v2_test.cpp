@@ -51,6 +51,25 @@ TEST(Id3v2Frames, SyncsafeTagAndFrameSizes) {
     }
 }
 
+TEST(Id3v2Frames, TagSizeIsSyncsafeInEveryVersion) {
+    // A stated tag size of 300 (syncsafe 00 00 02 2C) filled exactly by one
+    // frame, with a readable frame right behind the stated end. Read as a
+    // plain big-endian number the size would be 556 and take that frame in.
+    for (int version : {3, 4}) {
+        Id3v2Tag tag;
+        tag.version = version;
+        tag.Frame("TIT2", TextPayload(0, std::string(300 - 10 - 1, 't')));
+        ASSERT_EQ(tag.body.size(), 300u);
+        tag.Raw("TPE1" + (version < 4 ? BigEndian32(7) : Syncsafe(7)) + std::string(2, '\0') +
+                TextPayload(0, "Behind"));
+        tag.statedSize = 300;
+        const std::string bytes = tag.Build();
+        ASSERT_EQ(bytes.substr(6, 4), std::string("\0\0\x02\x2C", 4));
+        EXPECT_EQ(Read(bytes, "TIT2"), std::string(289, 't')) << "version " << version;
+        EXPECT_EQ(Read(bytes, "TPE1"), "") << "version " << version;
+    }
+}
+
 TEST(Id3v2Frames, SizeByteWithTopBitDependsOnVersion) {
     // Size bytes 00 00 00 86: 6 in version 4 (top bit dropped), 134 in 3.
     const std::string payload = TextPayload(0, "Hello") + std::string(128, 'X');
