@@ -551,8 +551,9 @@ bool E2eWaitForMessageBox(DWORD processId, E2eMessageBox* box, const std::wstrin
   return E2eWaitFor(
       [&] {
         for (E2eMessageBox& found : E2eMessageBoxes(processId)) {
-          // The text is set after the box is made: wait until it is there.
-          if (found.text.empty() && found.buttons.empty()) continue;
+          // The caption and the text are set after the box is made: wait
+          // until both are there.
+          if (found.caption.empty() || (found.text.empty() && found.buttons.empty())) continue;
           if (!textPart.empty() && found.text.find(textPart) == std::wstring::npos) continue;
           if (box) *box = found;
           return true;
