@@ -23,9 +23,10 @@
 // the beginning. A seek always drops what was buffered; with BASS_POS_FLUSH
 // the effects' state (echo tails and the like) is cleared too.
 //
-// Parts not built yet (MIDI, encoders) fail with BASS_ERROR_NOTAVAIL;
-// BASS_ChannelSetFX fails with BASS_ERROR_ILLTYPE until the effects are
-// installed.
+// Parts not built yet (MIDI, encoders) fail with BASS_ERROR_NOTAVAIL.
+// BASS_ChannelSetFX makes the seven effect types below, the library's own
+// DSP, on a channel of any rate and of one to six channels; any other type
+// fails with BASS_ERROR_ILLTYPE.
 #pragma once
 
 #include <windows.h>

@@ -10,7 +10,7 @@
 namespace {
 
 std::atomic<uint64_t> g_chainOrder{0};
-std::atomic<AudioEffectFactory> g_effectFactory{nullptr};
+std::atomic<AudioEffectFactory> g_effectFactory{AudioMakeBuiltInEffect};
 
 DWORD AddEntry(AudioChannel& ch, std::shared_ptr<AudioChainEntry> entry) {
     entry->handle = AudioNewHandle();
@@ -72,7 +72,7 @@ std::shared_ptr<AudioChainEntry> FindEffect(HFX fx) {
 
 }  // namespace
 
-void AudioSetEffectFactory(AudioEffectFactory factory) { g_effectFactory = factory; }
+AudioEffectFactory AudioSetEffectFactory(AudioEffectFactory factory) { return g_effectFactory.exchange(factory); }
 
 HDSP BASS_ChannelSetDSP(DWORD handle, DSPPROC* proc, void* user, int priority) {
     std::shared_ptr<AudioChannel> ch = AudioFindChannel(handle);

@@ -111,6 +111,11 @@ public:
 // null for a type it does not know.
 typedef std::unique_ptr<AudioEffect> (*AudioEffectFactory)(DWORD type, DWORD freq, DWORD chans);
 
-// Installs the effect factory (the effects library does it once). Without
-// one, BASS_ChannelSetFX fails with BASS_ERROR_ILLTYPE.
-void AudioSetEffectFactory(AudioEffectFactory factory);
+// The library's own effects (effects.cpp over the cores in dsp/): the
+// factory the chain starts with.
+std::unique_ptr<AudioEffect> AudioMakeBuiltInEffect(DWORD type, DWORD freq, DWORD chans);
+
+// Installs the effect factory and gives back the one it replaces (tests put
+// a stand-in in and the old one back). Without one, BASS_ChannelSetFX fails
+// with BASS_ERROR_ILLTYPE.
+AudioEffectFactory AudioSetEffectFactory(AudioEffectFactory factory);

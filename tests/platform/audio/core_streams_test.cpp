@@ -326,8 +326,6 @@ TEST(AudioStreams, NotYetBuiltPartsFailWithNotAvailable) {
     SilenceStream user;
     HSTREAM s = BASS_StreamCreate(44100, 2, BASS_STREAM_DECODE, &SilenceStream::Proc, &user);
     ASSERT_NE(s, 0u);
-    EXPECT_EQ(BASS_ChannelSetFX(s, BASS_FX_BFX_ECHO4, 0), 0u);  // no effects installed yet
-    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLTYPE);
     EXPECT_EQ(BASS_Encode_StartPCMFile(s, 0, L"x.wav"), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
     BASS_StreamFree(s);
