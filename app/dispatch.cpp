@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "app/shell.h"
+#include "effects/effects.h"
 #include "playback/audio_startup.h"
 #include "playback/seek_amounts.h"
 #include "playback/transport.h"
@@ -76,6 +77,21 @@ void DispatchCommand(HWND window, WORD id) {
         case CMD_SPEAK_DURATION: SpeakDuration(); break;
         case CMD_ADD_BOOKMARK: AddBookmarkForCurrentEntry(); break;
         case CMD_BOOKMARKS: ShowBookmarksDialog(); break;
+        case CMD_PREVIOUS_EFFECT: SelectAdjacentParameter(-1); break;
+        case CMD_NEXT_EFFECT: SelectAdjacentParameter(+1); break;
+        case CMD_INCREASE_EFFECT: AdjustCurrentParameter(+1); break;
+        case CMD_DECREASE_EFFECT: AdjustCurrentParameter(-1); break;
+        case CMD_RESET_EFFECT: ResetCurrentParameter(); break;
+        case CMD_TOGGLE_CYCLE_VOLUME: ToggleParameterInList(0); break;
+        case CMD_TOGGLE_CYCLE_PITCH: ToggleParameterInList(1); break;
+        case CMD_TOGGLE_CYCLE_TEMPO: ToggleParameterInList(2); break;
+        case CMD_TOGGLE_CYCLE_RATE: ToggleParameterInList(3); break;
+        case CMD_TOGGLE_REVERB: ToggleEffect(EffectReverb); break;
+        case CMD_TOGGLE_ECHO: ToggleEffect(EffectEcho); break;
+        case CMD_TOGGLE_EQ: ToggleEffect(EffectEq); break;
+        case CMD_TOGGLE_COMPRESSOR: ToggleEffect(EffectCompressor); break;
+        case CMD_TOGGLE_STEREO_WIDTH: ToggleEffect(EffectStereoWidth); break;
+        case CMD_TOGGLE_CENTER_CANCEL: ToggleEffect(EffectCenterCancel); break;
         default:
             break;
     }

@@ -8,6 +8,7 @@
 #include "app/hotkeys.h"
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "effects/effects.h"
 #include "playback/playlist.h"
 #include "playback/playlist_state.h"
 #include "settings/settings.h"
@@ -80,6 +81,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
         return 0;
     }
 
+    // The cycle flags of [Effects] are the effects' own.
+    BindParameterCycleFlags(g_EffectState.ParameterCycleFlags);
     LoadSettings();
     LoadHotkeys();
     // YouTube: ResetYouTubeState().

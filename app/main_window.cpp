@@ -8,6 +8,7 @@
 #include "app/handover.h"
 #include "app/hotkeys.h"
 #include "app/shell.h"
+#include "effects/effects.h"
 #include "playback/audio_startup.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
@@ -49,7 +50,11 @@ bool StartUp(HWND window) {
     OpenDatabase();
     SetPositionStore({LoadFilePosition, SaveFilePosition});
 
-    // Effect parameters: ResetEffectParameters(), then LoadEffectSettings().
+    // Effect parameters: the defaults, then LoadEffectSettings() once the
+    // effect settings are read.
+    ResetEffectParameters();
+    // Every stream opened from now on gets the switched-on effects.
+    SetStreamEffectHooks({ApplyEffectChain, RemoveAllEffects});
 
     // Announcements made before this point are dropped.
     InitSpeech(window);

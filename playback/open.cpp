@@ -12,6 +12,8 @@
 
 namespace {
 
+StreamEffectHooks s_EffectHooks;
+
 // A file source: the file's name in UTF-16 with the decoding flag.
 constexpr DWORD kFileFlags = BASS_UNICODE | BASS_STREAM_DECODE;                      // 0x80200000
 constexpr DWORD kMidiFlags = BASS_UNICODE | BASS_STREAM_DECODE | BASS_MIDI_SINCINTER; // 0x80A00000
@@ -87,7 +89,7 @@ void FreePlaybackStream() {
         BASS_ChannelRemoveSync(g_Playback.PlaybackStream, g_Playback.EndSync);
         g_Playback.EndSync = 0;
     }
-    // Effect chain: RemoveAllEffects() once the effects join the program.
+    if (s_EffectHooks.remove) s_EffectHooks.remove();
     BASS_ChannelStop(g_Playback.PlaybackStream);
     BASS_StreamFree(g_Playback.PlaybackStream);
     g_Playback.PlaybackStream = 0;
@@ -126,6 +128,8 @@ void ReadSourceRate() {
 }
 
 }  // namespace
+
+void SetStreamEffectHooks(const StreamEffectHooks& hooks) { s_EffectHooks = hooks; }
 
 std::wstring FileErrorText(const std::wstring& path, int errorCode) {
     return L"Cannot play file:\n" + GetFileNameFromPath(path) + L"\n\n" +
@@ -188,7 +192,7 @@ bool OpenAndPlay(const std::wstring& path) {
     ForgetOwnedSource();
     ApplyRate();
 
-    // Effect chain: ApplyEffectChain() once the effects join the program.
+    if (s_EffectHooks.attach) s_EffectHooks.attach();
     g_Playback.EndSync = BASS_ChannelSetSync(g_Playback.PlaybackStream, BASS_SYNC_END, 0, OnStreamEndSync, nullptr);
 
     const double resume = GetResumePosition(path);
@@ -268,7 +272,7 @@ bool OpenAndPlayUrl(const std::wstring& url) {
     ApplyRate();
     BASS_ChannelSetAttribute(g_Playback.PlaybackStream, BASS_ATTRIB_BUFFER, 1.0f);
 
-    // Effect chain: ApplyEffectChain() once the effects join the program.
+    if (s_EffectHooks.attach) s_EffectHooks.attach();
     g_Playback.EndSync = BASS_ChannelSetSync(g_Playback.PlaybackStream, BASS_SYNC_END, 0, OnStreamEndSync, nullptr);
     BASS_ChannelPlay(g_Playback.PlaybackStream, FALSE);
 

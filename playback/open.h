@@ -10,6 +10,16 @@
 
 #include <string>
 
+// The effect chain, which sits above the playback engine: the program hands
+// its two operations down once. attach runs when a new playback stream
+// exists and its rate is set, remove before a playback stream is freed;
+// either may be null (nothing is attached).
+struct StreamEffectHooks {
+    void (*attach)() = nullptr;
+    void (*remove)() = nullptr;
+};
+void SetStreamEffectHooks(const StreamEffectHooks& hooks);
+
 // Opens and plays a local file (a path that begins with http://, https://
 // or ftp:// is handed to OpenAndPlayUrl). False when it cannot be played:
 // silently when the playlist has two or more entries (the caller tries the

@@ -14,7 +14,6 @@
 #include "settings/setting_text.h"
 
 AppSettings g_Settings;
-bool g_ParameterCycleFlags[4] = {true, false, false, false};
 
 namespace {
 
@@ -27,6 +26,7 @@ enum class KeyRule {
     ApiKey,         // stored protected, never in the clear
     CurrentSeek,    // must name an enabled seek amount
     CurrentEffect,  // must name a basic parameter in the cycle
+    CycleFlag,      // a flag of the bound cycle flags; low is its index
     RateStepMode,   // 0 or 1, anything else is 0
 };
 
@@ -84,9 +84,23 @@ SettingKey StringKey(const wchar_t* section, const wchar_t* key, std::wstring* m
             0, byDefault, false, 0, 0, 0, bufferChars, rule};
 }
 
+// One cycle flag of [Effects], read through the flags bound at run time.
+SettingKey CycleKey(const wchar_t* key, int index, bool byDefault) {
+    SettingKey row = BoolKey(L"Effects", key, nullptr, byDefault);
+    row.low = index;
+    row.rule = KeyRule::CycleFlag;
+    return row;
+}
+
+bool s_OwnCycleFlags[4] = {true, false, false, false};
+bool* s_CycleFlags = s_OwnCycleFlags;
+
+bool* FlagOf(const SettingKey& row) {
+    return row.rule == KeyRule::CycleFlag ? &s_CycleFlags[static_cast<int>(row.low)] : row.flag;
+}
+
 AppSettings& s = g_Settings;
 bool* const seek = s.SeekAmountEnabled;
-bool* const cycle = g_ParameterCycleFlags;
 
 // The keys in the order LoadSettings reads and SaveSettings writes them.
 const SettingKey kKeys[] = {
@@ -154,10 +168,10 @@ const SettingKey kKeys[] = {
     BoolKey(L"Movement", L"Seek10t", &seek[9], false),
     BoolKey(L"Movement", L"ChapterSeek", &seek[10], true),
     FreeIntKey(L"Movement", L"CurrentSeek", &s.CurrentSeek, 1, KeyRule::CurrentSeek),
-    BoolKey(L"Effects", L"Volume", &cycle[0], true),
-    BoolKey(L"Effects", L"Pitch", &cycle[1], false),
-    BoolKey(L"Effects", L"Tempo", &cycle[2], false),
-    BoolKey(L"Effects", L"Rate", &cycle[3], false),
+    CycleKey(L"Volume", 0, true),
+    CycleKey(L"Pitch", 1, false),
+    CycleKey(L"Tempo", 2, false),
+    CycleKey(L"Rate", 3, false),
     FreeIntKey(L"Effects", L"CurrentEffect", &s.CurrentEffect, 0, KeyRule::CurrentEffect),
     FreeIntKey(L"Effects", L"RateStepMode", &s.RateStepMode, 0, KeyRule::RateStepMode),
 };
@@ -196,7 +210,7 @@ double ReadFloatText(const SettingKey& row) {
 void LoadKey(const SettingKey& row) {
     switch (row.kind) {
     case KeyKind::Bool:
-        *row.flag = ReadInt(row) != 0;
+        *FlagOf(row) = ReadInt(row) != 0;
         break;
     case KeyKind::Int: {
         int value = ReadInt(row);
@@ -245,10 +259,10 @@ void ApplyRule(KeyRule rule) {
     }
     case KeyRule::CurrentEffect: {
         int current = settings.CurrentEffect;
-        if (current >= 0 && current <= 3 && g_ParameterCycleFlags[current]) break;
+        if (current >= 0 && current <= 3 && s_CycleFlags[current]) break;
         settings.CurrentEffect = 0;
         for (int i = 0; i <= 3; ++i) {
-            if (g_ParameterCycleFlags[i]) {
+            if (s_CycleFlags[i]) {
                 settings.CurrentEffect = i;
                 break;
             }
@@ -261,6 +275,7 @@ void ApplyRule(KeyRule rule) {
     case KeyRule::None:
     case KeyRule::VolumeBound:
     case KeyRule::ApiKey:
+    case KeyRule::CycleFlag:
         break;
     }
 }
@@ -280,7 +295,7 @@ void Write(const SettingKey& row, const std::wstring& text) {
 void SaveKey(const SettingKey& row) {
     switch (row.kind) {
     case KeyKind::Bool:
-        Write(row, *row.flag ? L"1" : L"0");
+        Write(row, *FlagOf(row) ? L"1" : L"0");
         break;
     case KeyKind::Int:
         Write(row, std::to_wstring(*row.number));
@@ -305,6 +320,8 @@ void SaveKey(const SettingKey& row) {
 }
 
 }  // namespace
+
+void BindParameterCycleFlags(bool* flags) { s_CycleFlags = flags ? flags : s_OwnCycleFlags; }
 
 void LoadSettingsFromFile(const std::wstring& iniPath) {
     g_Settings.IniPath = iniPath;

@@ -105,13 +105,15 @@ struct AppSettings {
 
 extern AppSettings g_Settings;
 
-// Which of volume, pitch, tempo and rate take part in the parameter cycle
-// ([Effects] Volume, Pitch, Tempo, Rate). Held here until the effects
-// subsystem exists; it belongs in its EffectState, which takes it over.
-extern bool g_ParameterCycleFlags[4];
+// Which of volume, pitch, tempo and rate take part in the effect parameter
+// cycle is the effects' own state; the settings store reads and writes its
+// keys ([Effects] Volume, Pitch, Tempo, Rate) through the four flags the
+// program hands it here once, before LoadSettings. Until then the store
+// keeps them in flags of its own.
+void BindParameterCycleFlags(bool* flags);
 
-// Computes IniPath, then reads every key into g_Settings (and the cycle flags
-// above). Call once at start, before the main window exists. The output
+// Computes IniPath, then reads every key into g_Settings (and the cycle
+// flags bound above). Call once at start, before the main window exists. The output
 // device index of the playback state starts at -1 (the device is resolved
 // from DeviceName when the audio library starts), so it is not touched here.
 void LoadSettings();

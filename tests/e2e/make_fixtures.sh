@@ -39,3 +39,6 @@ lame --quiet -b 128 --id3v2-only --tt "Morning Song" --ta "Anna Berg" --tl "Firs
 lame --quiet -b 128 --id3v2-only --tt "Lonely Title" untagged.wav title-only.mp3
 flac -s -f -T "TITLE=River Song" -T "ARTIST=Flac Artist" -T "ALBUM=Flac Album" -T "DATE=2019" \
     -T "TRACKNUMBER=2" -T "GENRE=Folk" -T "COMMENT=From the hills" -o tagged.flac untagged.wav
+
+# Six seconds, to hear a tempo step shorten what is left of it.
+sox -n -r 22050 -c 1 -b 16 six.wav synth 6 sine 440

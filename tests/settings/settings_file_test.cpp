@@ -126,10 +126,10 @@ void SetEveryMember() {
   s.Shuffle = true;
   for (int i = 0; i < 11; ++i) s.SeekAmountEnabled[i] = (i % 2 == 0);
   s.CurrentSeek = 4;
-  g_ParameterCycleFlags[0] = false;
-  g_ParameterCycleFlags[1] = true;
-  g_ParameterCycleFlags[2] = true;
-  g_ParameterCycleFlags[3] = true;
+  g_CycleFlags[0] = false;
+  g_CycleFlags[1] = true;
+  g_CycleFlags[2] = true;
+  g_CycleFlags[3] = true;
   s.CurrentEffect = 3;
   s.RateStepMode = 1;
 }
@@ -189,7 +189,7 @@ void ExpectSameRecord(const AppSettings& a, const bool (&flags)[4]) {
   EXPECT_EQ(a.Shuffle, b.Shuffle);
   for (int i = 0; i < 11; ++i) EXPECT_EQ(a.SeekAmountEnabled[i], b.SeekAmountEnabled[i]) << i;
   EXPECT_EQ(a.CurrentSeek, b.CurrentSeek);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(flags[i], g_ParameterCycleFlags[i]) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(flags[i], g_CycleFlags[i]) << i;
   EXPECT_EQ(a.CurrentEffect, b.CurrentEffect);
   EXPECT_EQ(a.RateStepMode, b.RateStepMode);
 }
@@ -200,7 +200,7 @@ TEST(SettingsFile, LoadGivesBackTheSavedRecord) {
   SetEveryMember();
   const AppSettings saved = g_Settings;
   bool savedFlags[4];
-  std::copy(g_ParameterCycleFlags, g_ParameterCycleFlags + 4, savedFlags);
+  std::copy(g_CycleFlags, g_CycleFlags + 4, savedFlags);
   SaveSettings();
 
   ResetSettingsRecord();

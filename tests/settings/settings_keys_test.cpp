@@ -34,7 +34,7 @@ const KeyCase kKeyCases[] = {
     {L"", L"Playback", L"MinimizeToTray", L"yes", MEMBER(g_Settings.MinimizeToTray), 0, L"0"},
     {L"", L"Speech", L"Volume", L"0", MEMBER(g_Settings.SpeakVolume), 0, L"0"},
     {L"", L"Movement", L"Seek10m", L"1", MEMBER(g_Settings.SeekAmountEnabled[6]), 1, L"1"},
-    {L"", L"Effects", L"Tempo", L"1", MEMBER(g_ParameterCycleFlags[2]), 1, L"1"},
+    {L"", L"Effects", L"Tempo", L"1", MEMBER(g_CycleFlags[2]), 1, L"1"},
     // int with clamps (signed comparisons)
     {L"", L"Advanced", L"BufferSize", L"-5", MEMBER(g_Settings.BufferSize), 100, L"100"},
     {L"", L"Advanced", L"BufferSize", L"abc", MEMBER(g_Settings.BufferSize), 100, L"100"},
@@ -221,10 +221,10 @@ void ExpectDefaults() {
   const bool seek[11] = {false, true, false, false, false, false, false, false, false, false, true};
   for (int i = 0; i < 11; ++i) EXPECT_EQ(s.SeekAmountEnabled[i], seek[i]) << "seek amount " << i;
   EXPECT_EQ(s.CurrentSeek, 1);
-  EXPECT_TRUE(g_ParameterCycleFlags[0]);
-  EXPECT_FALSE(g_ParameterCycleFlags[1]);
-  EXPECT_FALSE(g_ParameterCycleFlags[2]);
-  EXPECT_FALSE(g_ParameterCycleFlags[3]);
+  EXPECT_TRUE(g_CycleFlags[0]);
+  EXPECT_FALSE(g_CycleFlags[1]);
+  EXPECT_FALSE(g_CycleFlags[2]);
+  EXPECT_FALSE(g_CycleFlags[3]);
   EXPECT_EQ(s.CurrentEffect, 0);
   EXPECT_EQ(s.RateStepMode, 0);
 }
@@ -242,7 +242,7 @@ TEST(SettingsKeys, NoFileGivesEveryDefault) {
   g_Settings.RecordingTemplate = L"x";
   g_Settings.SeekAmountEnabled[1] = false;
   g_Settings.CurrentSeek = 7;
-  g_ParameterCycleFlags[0] = false;
+  g_CycleFlags[0] = false;
   LoadSettingsFromFile(box.IniPath());
   EXPECT_EQ(g_Settings.IniPath, box.IniPath());
   ExpectDefaults();

@@ -84,8 +84,11 @@ std::wstring SettingsSandbox::Value(const wchar_t* section, const wchar_t* key) 
   return buffer.data();
 }
 
+bool g_CycleFlags[4];
+
 void ResetSettingsRecord() {
   g_Settings = AppSettings();
-  g_ParameterCycleFlags[0] = true;
-  g_ParameterCycleFlags[1] = g_ParameterCycleFlags[2] = g_ParameterCycleFlags[3] = false;
+  BindParameterCycleFlags(g_CycleFlags);
+  g_CycleFlags[0] = true;
+  g_CycleFlags[1] = g_CycleFlags[2] = g_CycleFlags[3] = false;
 }

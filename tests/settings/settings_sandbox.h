@@ -32,6 +32,10 @@ class SettingsSandbox {
   std::wstring dir_;
 };
 
+// The cycle flags of [Effects] as the tests bind them (the program binds
+// the effects' own).
+extern bool g_CycleFlags[4];
+
 // Puts the record and the values held beside it back to their initial state,
 // as at program start.
 void ResetSettingsRecord();
