@@ -6,11 +6,11 @@
 
 namespace {
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+template <typename Char>
+bool IsDigit(Char c) { return c >= Char('0') && c <= Char('9'); }
 
-}  // namespace
-
-bool ParseDecimalPrefix(const wchar_t* text, size_t length, double& value) {
+template <typename Char>
+bool ParseDecimal(const Char* text, size_t length, double& value, size_t* used) {
     size_t i = 0;
     while (i < length && (text[i] == L' ' || text[i] == L'\t')) ++i;
 
@@ -37,7 +37,10 @@ bool ParseDecimalPrefix(const wchar_t* text, size_t length, double& value) {
         if (j < length && (text[j] == L'+' || text[j] == L'-')) exponent += char(text[j++]);
         size_t expDigits = 0;
         while (j < length && IsDigit(text[j])) { exponent += char(text[j++]); ++expDigits; }
-        if (expDigits > 0) number += exponent;
+        if (expDigits > 0) {
+            number += exponent;
+            i = j;
+        }
     }
 
     double parsed = 0;
@@ -46,7 +49,18 @@ bool ParseDecimalPrefix(const wchar_t* text, size_t length, double& value) {
     auto result = std::from_chars(first, last, parsed, std::chars_format::general);
     if (result.ec != std::errc() || !std::isfinite(parsed)) return false;
     value = parsed;
+    if (used) *used = i;
     return true;
+}
+
+}  // namespace
+
+bool ParseDecimalPrefix(const wchar_t* text, size_t length, double& value) {
+    return ParseDecimal(text, length, value, nullptr);
+}
+
+bool ParseDecimalPrefix(const char* text, size_t length, double& value, size_t* used) {
+    return ParseDecimal(text, length, value, used);
 }
 
 std::wstring FormatFixed(float value, int decimals) {

@@ -11,6 +11,9 @@
 // optional exponent; reading stops at the first character that cannot continue
 // the number. False when nothing converts or the value is not finite.
 bool ParseDecimalPrefix(const wchar_t* text, size_t length, double& value);
+// The same over narrow (ASCII or UTF-8) text; *used, when given, is the
+// number of characters the number took, blanks included.
+bool ParseDecimalPrefix(const char* text, size_t length, double& value, size_t* used = nullptr);
 
 // The value with the given number of decimals, like "%.*f".
 std::wstring FormatFixed(float value, int decimals);
