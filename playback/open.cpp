@@ -200,10 +200,12 @@ bool OpenAndPlay(const std::wstring& path) {
 
     BASS_ChannelPlay(g_Playback.PlaybackStream, FALSE);
 
-    // Chapters of the new file; the loaders (Vorbis chapters first, ID3v2
-    // chapter frames when there are none) fill the list over the tag
-    // channel once they join the program.
+    // Chapters of the new file: Vorbis chapter comments, or the ID3v2
+    // chapter frames when there are none.
     g_ChapterList.clear();
+    const DWORD tagChannel = g_Playback.SourceStream ? g_Playback.SourceStream : g_Playback.PlaybackStream;
+    LoadVorbisChapters(tagChannel);
+    if (g_ChapterList.empty()) LoadId3Chapters(tagChannel);
 
     g_Playback.StreamLoading = false;
     // UpdateWindowTitle(); UpdateStatusBar(); once the title and the status

@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 #include "tempo/tempo.h"
 #include "trackinfo/chapter_list.h"
+#include "trackinfo/chapter_navigation.h"
 #include "trackinfo/trackinfo.h"
 
 namespace {
@@ -256,13 +257,48 @@ void SkipTracks(int count) {
     if (target != g_Playlist.currentIndex) PlayTrack(static_cast<int>(target));
 }
 
+namespace {
+
+// The position the chapter keys start from: the processor's, or 0 while it
+// is missing or not ready.
+double ChapterKeyPosition() {
+    TempoProcessor* processor = GetTempoProcessor();
+    return processor && processor->IsReady() ? processor->GetPosition() : 0.0;
+}
+
+void SpeakChapter(int index) {
+    const Chapter& chapter = g_ChapterList[static_cast<size_t>(index)];
+    SpeakString("Chapter " + std::to_string(index + 1) + ": " + WideToUtf8(chapter.title));
+}
+
+}  // namespace
+
+bool GoToNextChapter() {
+    if (g_ChapterList.empty() || g_Playback.PlaybackStream == 0) return false;
+    ChapterMove move = NextChapterMove(g_ChapterList, ChapterKeyPosition());
+    if (!move.seek) return false;
+    SeekTo(move.target);
+    SpeakChapter(move.chapter);
+    return true;
+}
+
+bool GoToPreviousChapter() {
+    if (g_ChapterList.empty() || g_Playback.PlaybackStream == 0) return false;
+    ChapterMove move = PreviousChapterMove(g_ChapterList, ChapterKeyPosition());
+    SeekTo(move.target);
+    if (move.chapter >= 0) SpeakChapter(move.chapter);
+    else if (move.beginning) SpeakText("Beginning");
+    return true;
+}
+
 void SeekInDirection(int direction) {
     int sign = direction < 0 ? -1 : 1;
     int current = g_Settings.CurrentSeek;
     if (current == ChapterSeekIndex) {
+        // Without chapters the chapter keys do nothing and say nothing.
         if (g_ChapterList.empty()) return;
-        // Chapter navigation: GoToPreviousChapter() backward and
-        // GoToNextChapter() forward join here with the chapter keys.
+        if (sign < 0) GoToPreviousChapter();
+        else GoToNextChapter();
         return;
     }
     if (current < 0 || current >= SeekAmountCount || !SeekAmountTable[current].isTrackStep) {

@@ -69,3 +69,10 @@ DWORD CurrentTagChannel();
 // "artist - title" or the title from the tags, else the entry's file name.
 // Empty when no stream exists.
 std::string TrackAnnouncementText();
+
+// The chapter keys (the seek keys while the seek amount is "1 chapter"):
+// to the next chapter's start, or back to the current or previous one,
+// speaking "Chapter N: title" ("Beginning" before the first). Next is false
+// when no chapter starts ahead; both are false without chapters or a stream.
+bool GoToNextChapter();
+bool GoToPreviousChapter();

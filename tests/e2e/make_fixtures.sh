@@ -42,3 +42,10 @@ flac -s -f -T "TITLE=River Song" -T "ARTIST=Flac Artist" -T "ALBUM=Flac Album" -
 
 # Six seconds, to hear a tempo step shorten what is left of it.
 sox -n -r 22050 -c 1 -b 16 six.wav synth 6 sine 440
+# Chapters: three minutes of silence with chapter comments, and the same
+# sound as an MP3 that the test gives ID3v2 chapter frames.
+sox -n -r 8000 -c 1 -b 16 chapters.wav trim 0 180
+flac -s -f -T "CHAPTER001=00:00:00.000" -T "CHAPTER001NAME=Intro" -T "CHAPTER002=00:01:00.000" \
+    -T "CHAPTER002NAME=Two" -T "CHAPTER003=00:02:00.000" -T "CHAPTER003NAME=Three" -o chapters.flac chapters.wav
+lame --quiet -b 32 chapters.wav chapters-untagged.mp3
+rm chapters.wav

@@ -21,14 +21,14 @@ namespace {
 ChapterList Vorbis(std::initializer_list<std::string> comments) {
     GuardedBytes bytes(Block(comments));
     ChapterList list;
-    ReadVorbisChapters(reinterpret_cast<const char*>(bytes.data()), bytes.size(), list);
+    ReadVorbisChapters(static_cast<const char*>(bytes.data()), bytes.size(), list);
     return list;
 }
 
 ChapterList Id3(const std::string& tag) {
     GuardedBytes bytes(tag);
     ChapterList list;
-    ReadId3Chapters(bytes.data(), bytes.size(), list);
+    ReadId3Chapters(static_cast<const unsigned char*>(bytes.data()), bytes.size(), list);
     return list;
 }
 
@@ -94,7 +94,7 @@ TEST(VorbisChapters, CommentsBecomeChaptersInNumberOrder) {
                                            [](std::string all, const std::string& s) { return all + s + '\0'; }) +
                            '\0');
         ChapterList list;
-        ReadVorbisChapters(reinterpret_cast<const char*>(bytes.data()), bytes.size(), list);
+        ReadVorbisChapters(static_cast<const char*>(bytes.data()), bytes.size(), list);
         ExpectChapters(list, c.chapters);
     }
 }
@@ -112,7 +112,7 @@ TEST(VorbisChapters, TimesReadTheSameInACommaLocale) {
 TEST(VorbisChapters, ABlockWithoutItsEndIsReadWithinItsLength) {
     GuardedBytes bytes(UnterminatedBlock({"CHAPTER1=0", "CHAPTER2=5", "CHAPTER3=7"}));
     ChapterList list;
-    ReadVorbisChapters(reinterpret_cast<const char*>(bytes.data()), bytes.size(), list);
+    ReadVorbisChapters(static_cast<const char*>(bytes.data()), bytes.size(), list);
     ExpectChapters(list, {{0, L"Chapter 1"}, {5, L"Chapter 2"}, {7, L"Chapter 3"}});
 }
 
