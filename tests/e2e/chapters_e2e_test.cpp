@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -38,7 +39,7 @@ std::string ChapterTag() {
 }
 
 std::string ReadFixture(const std::wstring& name) {
-    std::ifstream in(E2eJoinPath(E2eAudioFixtureDir(), name), std::ios::binary);
+    std::ifstream in(std::filesystem::path(E2eJoinPath(E2eAudioFixtureDir(), name)), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
