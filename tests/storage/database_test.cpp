@@ -36,7 +36,9 @@ class DatabaseTest : public ::testing::Test {
   // A second, raw connection to the same file: for preparing old files and
   // for looking at what the operations stored.
   sqlite3* Raw() {
-    if (raw_ == nullptr) EXPECT_EQ(sqlite3_open(WideToUtf8(path_).c_str(), &raw_), SQLITE_OK);
+    if (raw_ == nullptr) {
+      EXPECT_EQ(sqlite3_open(WideToUtf8(path_).c_str(), &raw_), SQLITE_OK);
+    }
     return raw_;
   }
   void CloseRaw() {
