@@ -17,6 +17,7 @@
 #include "playback/resume_positions.h"
 #include "playback/transport.h"
 #include "playlists/playlists.h"
+#include "settings/effect_settings.h"
 #include "settings/settings.h"
 #include "storage/database.h"
 #include "trackinfo/readouts.h"
@@ -50,9 +51,11 @@ bool StartUp(HWND window) {
     OpenDatabase();
     SetPositionStore({LoadFilePosition, SaveFilePosition});
 
-    // Effect parameters: the defaults, then LoadEffectSettings() once the
-    // effect settings are read.
+    // Effect parameters: the defaults, then the stored switches, values and
+    // impulse response; every later save writes them back.
     ResetEffectParameters();
+    LoadEffectSettings();
+    SetSaveSettingsTail(SaveEffectSettings);
     // Every stream opened from now on gets the switched-on effects.
     SetStreamEffectHooks({ApplyEffectChain, RemoveAllEffects});
 

@@ -5,6 +5,9 @@
 // handle left 0 is tried again at the next ApplyEffectChain.
 #include <cmath>
 
+#include "effects/center_canceller.h"
+#include "effects/convolution_reverb.h"
+#include "effects/dsp_procs.h"
 #include "effects/effects.h"
 #include "playback/playback_state.h"
 #include "playback/volume.h"
@@ -178,16 +181,29 @@ void ApplyEffectChain() {
     }
     if (on[EffectCompressor] && fx[FxCompressor] == 0) Attach(FxCompressor, BASS_FX_BFX_COMPRESSOR2, CompressorRecord());
 
-    // Stereo width and centre cancel: their DSP procedures, priority 0.
-    // Convolution: prepared for the stream's rate, then its DSP procedure.
+    const HSTREAM stream = g_Playback.PlaybackStream;
+    HDSP* dsp = g_EffectState.EffectDspHandles;
+    if (on[EffectStereoWidth] && dsp[DspStereoWidth] == 0)
+        dsp[DspStereoWidth] = BASS_ChannelSetDSP(stream, StereoWidthDspProc, nullptr, 0);
+    if (on[EffectCenterCancel] && dsp[DspCenterCancel] == 0) {
+        // Made here, so the audio thread never allocates it.
+        EnsureCenterCanceller();
+        dsp[DspCenterCancel] = BASS_ChannelSetDSP(stream, CenterCancelDspProc, nullptr, 0);
+    }
+    if (on[EffectConvolution] && dsp[DspConvolution] == 0) {
+        ConvolutionReverb* reverb = GetConvolutionReverb();
+        BASS_CHANNELINFO info;
+        if (reverb->IsLoaded() && BASS_ChannelGetInfo(stream, &info)) reverb->Prepare(info.freq);
+        dsp[DspConvolution] = BASS_ChannelSetDSP(stream, ConvolutionDspProc, nullptr, 0);
+    }
 
     if (g_Settings.LegacyVolume) {
-        BASS_ChannelSetAttribute(g_Playback.PlaybackStream, BASS_ATTRIB_VOL,
-                                 LegacyVolumeAttribute(g_Settings.Volume, g_Playback.Muted));
+        BASS_ChannelSetAttribute(stream, BASS_ATTRIB_VOL, LegacyVolumeAttribute(g_Settings.Volume, g_Playback.Muted));
         return;
     }
-    // Otherwise the volume DSP, with a priority far below every other
-    // member (-2000000000) so it acts on the finished sound.
+    // The volume DSP, with a priority far below every other member, so it
+    // acts on the finished sound.
+    if (dsp[DspVolume] == 0) dsp[DspVolume] = BASS_ChannelSetDSP(stream, VolumeDspProc, nullptr, -2000000000);
 }
 
 void RemoveAllEffects() {

@@ -9,7 +9,10 @@
 
 namespace {
 
-ConvolutionReverb g_ConvolutionReverbInstance;
+// Built in static storage at start and never destroyed, so no exit-time
+// destructor can free a response under an audio thread still running.
+alignas(ConvolutionReverb) unsigned char g_ConvolutionReverbStorage[sizeof(ConvolutionReverb)];
+ConvolutionReverb* const g_ConvolutionReverbInstance = new (g_ConvolutionReverbStorage) ConvolutionReverb;
 
 constexpr int kFft = ConvolutionReverb::fftSize;
 constexpr int kBlock = ConvolutionReverb::blockSize;
@@ -102,7 +105,7 @@ void ProcessResponse(ConvolutionResponse& r, float* buffer, size_t frames, float
 
 }  // namespace
 
-ConvolutionReverb* GetConvolutionReverb() { return &g_ConvolutionReverbInstance; }
+ConvolutionReverb* GetConvolutionReverb() { return g_ConvolutionReverbInstance; }
 
 ConvolutionReverb::~ConvolutionReverb() { delete response_.exchange(nullptr); }
 

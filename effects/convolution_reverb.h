@@ -89,6 +89,6 @@ struct ConvolutionReverb {
     std::atomic<bool> busy_{false};
 };
 
-// The one instance, which lives for the whole process (a static object, so
-// fetching it never allocates, whichever thread asks).
+// The one instance, which lives for the whole process (made in static
+// storage at start, so fetching it never allocates, whichever thread asks).
 ConvolutionReverb* GetConvolutionReverb();

@@ -2,6 +2,7 @@
 // moving between them, stepping and resetting one, and the spoken texts.
 // All arithmetic is single precision, so values land on the same floats the
 // settings file and the announcements show.
+#include <cmath>
 #include <cstdio>
 
 #include "app/speech.h"
@@ -90,13 +91,11 @@ float GetParameterValue(int id) {
 
 void SetParameterValue(int id, float value) {
     const EffectParameterDef* row = FindParameterDef(id);
-    if (!row) return;
+    // A value that is not finite never reaches what plays.
+    if (!row || !std::isfinite(value)) return;
     const float maximum = MaximumOf(*row);
     if (value < row->minValue) value = row->minValue;
     if (value > maximum) value = maximum;
-    // A value that is not a number compares false both ways; the default is
-    // the one in-range value that cannot surprise the listener.
-    if (value != value) value = row->defaultValue;
 
     switch (id) {
         case ParamVolume:

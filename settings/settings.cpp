@@ -340,9 +340,15 @@ void LoadSettings() {
     LoadSettingsFromFile(SettingsPathForModule(std::wstring(module, std::min<DWORD>(length, MAX_PATH))));
 }
 
+namespace {
+void (*g_SaveSettingsTail)() = nullptr;
+}  // namespace
+
+void SetSaveSettingsTail(void (*writer)()) { g_SaveSettingsTail = writer; }
+
 void SaveSettings() {
     PrepareSettingsFileForWriting();
     for (const SettingKey& row : kKeys) SaveKey(row);
-    // The effect sections [DSPEffects] and [DSPParams] are written after
-    // these keys, by the effect settings of this folder.
+    // The effect sections come last, after all other keys.
+    if (g_SaveSettingsTail) g_SaveSettingsTail();
 }

@@ -118,8 +118,12 @@ void BindParameterCycleFlags(bool* flags);
 // from DeviceName when the audio library starts), so it is not touched here.
 void LoadSettings();
 
-// Writes every key from g_Settings as it stands, without clamping.
+// Writes every key from g_Settings as it stands, without clamping, then
+// calls the tail writer when one is set.
 void SaveSettings();
+// The writer of the sections other folders keep in the file ([DSPEffects]
+// and [DSPParams]), run at the end of every SaveSettings; null for none.
+void SetSaveSettingsTail(void (*writer)());
 
 // The settings file beside a module: modulePath cut after its last '\' or '/',
 // followed by "Corvanta.ini" (appended whole when it has no separator).

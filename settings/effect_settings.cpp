@@ -1,0 +1,82 @@
+#include "settings/effect_settings.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "effects/convolution_reverb.h"
+#include "effects/effects.h"
+#include "settings/setting_text.h"
+#include "settings/settings.h"
+
+namespace {
+
+const wchar_t kEffectsSection[] = L"DSPEffects";
+const wchar_t kParamsSection[] = L"DSPParams";
+
+// The [DSPEffects] key of each EffectType, in type order.
+const wchar_t* const kEffectKeys[EffectTypeCount] = {
+    L"Reverb", L"Echo", L"EQ", L"Compressor", L"StereoWidth", L"CenterCancel", L"Convolution",
+};
+
+const DWORD kNumberChars = 32;
+const DWORD kPathChars = 260;
+
+const int kFirstStoredParameter = ParamReverbMix;
+const int kLastStoredParameter = ParamConvGain;
+
+std::wstring Utf8Key(const char* key) {
+    std::wstring wide;
+    for (const char* c = key; *c; ++c) wide += static_cast<wchar_t>(*c);  // the keys are ASCII
+    return wide;
+}
+
+std::wstring ReadString(const wchar_t* section, const wchar_t* key, DWORD chars) {
+    std::wstring buffer(chars, L'\0');
+    DWORD length = GetPrivateProfileStringW(section, key, L"", &buffer[0], chars, g_Settings.IniPath.c_str());
+    buffer.resize(length < chars ? length : chars - 1);
+    return buffer;
+}
+
+// A stored parameter: its decimal text, or the table default when the key
+// is missing or empty, or its text is not a finite number.
+float ReadParameter(const EffectParameterDef& row) {
+    const std::wstring text = ReadString(kParamsSection, Utf8Key(row.settingsKey).c_str(), kNumberChars);
+    double value = 0;
+    if (text.empty() || !ParseDecimalPrefix(text.data(), text.size(), value)) return row.defaultValue;
+    return static_cast<float>(value);
+}
+
+void Write(const wchar_t* section, const wchar_t* key, const std::wstring& value) {
+    WritePrivateProfileStringW(section, key, value.c_str(), g_Settings.IniPath.c_str());
+}
+
+}  // namespace
+
+void LoadEffectSettings() {
+    const wchar_t* ini = g_Settings.IniPath.c_str();
+    for (int type = 0; type < EffectTypeCount; ++type)
+        SetEffectEnabled(type, GetPrivateProfileIntW(kEffectsSection, kEffectKeys[type], 0, ini) != 0);
+
+    g_Settings.ConvolutionIR = ReadString(kEffectsSection, L"ConvolutionIR", kPathChars);
+    // A missing or unreadable file leaves the reverb without a response; the
+    // path stays in the setting either way.
+    if (!g_Settings.ConvolutionIR.empty()) GetConvolutionReverb()->LoadImpulseResponse(g_Settings.ConvolutionIR);
+
+    for (int id = kFirstStoredParameter; id <= kLastStoredParameter; ++id) {
+        const EffectParameterDef* row = FindParameterDef(id);
+        if (row && row->settingsKey) SetParameterValue(id, ReadParameter(*row));
+    }
+}
+
+void SaveEffectSettings() {
+    for (int type = 0; type < EffectTypeCount; ++type)
+        Write(kEffectsSection, kEffectKeys[type], IsEffectEnabled(type) ? L"1" : L"0");
+    Write(kEffectsSection, L"ConvolutionIR", g_Settings.ConvolutionIR);
+    for (int id = kFirstStoredParameter; id <= kLastStoredParameter; ++id) {
+        const EffectParameterDef* row = FindParameterDef(id);
+        if (!row || !row->settingsKey) continue;
+        const int decimals = id == ParamDx8HfRatio ? 3 : 2;
+        Write(kParamsSection, Utf8Key(row->settingsKey).c_str(), FormatFixed(GetParameterValue(id), decimals));
+    }
+}
