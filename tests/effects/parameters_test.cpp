@@ -175,9 +175,12 @@ TEST_F(ParameterKeys, SettingClampsStoresAndIgnoresUnknownIds) {
     EXPECT_EQ(g_Settings.Volume, 3.0f);
     SetParameterValue(ParamTempo, 120.0f);
     EXPECT_EQ(g_Settings.Tempo, 100.0f);
-    // A value that is no number never reaches the audio: the default does.
+    // A value that is not finite is ignored: it never reaches the audio.
+    SetParameterValue(ParamEchoDelay, 500.0f);
     SetParameterValue(ParamEchoDelay, std::nanf(""));
-    EXPECT_EQ(GetParameterValue(ParamEchoDelay), 300.0f);
+    SetParameterValue(ParamEchoDelay, HUGE_VALF);
+    SetParameterValue(ParamEchoDelay, -HUGE_VALF);
+    EXPECT_EQ(GetParameterValue(ParamEchoDelay), 500.0f);
     SetParameterValue(30, 5.0f);
     SetParameterValue(-1, 5.0f);
     EXPECT_EQ(GetParameterValue(30), 0.0f);
