@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/text_utils.h"
 #include "effects/convolution_reverb.h"
 #include "effects/effects.h"
 #include "settings/setting_text.h"
@@ -25,12 +26,6 @@ const DWORD kPathChars = 260;
 const int kFirstStoredParameter = ParamReverbMix;
 const int kLastStoredParameter = ParamConvGain;
 
-std::wstring Utf8Key(const char* key) {
-    std::wstring wide;
-    for (const char* c = key; *c; ++c) wide += static_cast<wchar_t>(*c);  // the keys are ASCII
-    return wide;
-}
-
 std::wstring ReadString(const wchar_t* section, const wchar_t* key, DWORD chars) {
     std::wstring buffer(chars, L'\0');
     DWORD length = GetPrivateProfileStringW(section, key, L"", &buffer[0], chars, g_Settings.IniPath.c_str());
@@ -41,7 +36,7 @@ std::wstring ReadString(const wchar_t* section, const wchar_t* key, DWORD chars)
 // A stored parameter: its decimal text, or the table default when the key
 // is missing or empty, or its text is not a finite number.
 float ReadParameter(const EffectParameterDef& row) {
-    const std::wstring text = ReadString(kParamsSection, Utf8Key(row.settingsKey).c_str(), kNumberChars);
+    const std::wstring text = ReadString(kParamsSection, Utf8ToWide(row.settingsKey).c_str(), kNumberChars);
     double value = 0;
     if (text.empty() || !ParseDecimalPrefix(text.data(), text.size(), value)) return row.defaultValue;
     return static_cast<float>(value);
@@ -77,6 +72,6 @@ void SaveEffectSettings() {
         const EffectParameterDef* row = FindParameterDef(id);
         if (!row || !row->settingsKey) continue;
         const int decimals = id == ParamDx8HfRatio ? 3 : 2;
-        Write(kParamsSection, Utf8Key(row->settingsKey).c_str(), FormatFixed(GetParameterValue(id), decimals));
+        Write(kParamsSection, Utf8ToWide(row->settingsKey).c_str(), FormatFixed(GetParameterValue(id), decimals));
     }
 }

@@ -23,3 +23,7 @@ void AudioTestUseRealDevices();
 
 // Blocks the output thread has mixed for the device since BASS_Init.
 uint64_t AudioTestBlocksMixed();
+// The largest magnitude of each side's samples that the output thread has
+// mixed since the last call (what the device is given to play); each call
+// starts a new measure.
+void AudioTestTakeMixedPeaks(float* left, float* right);

@@ -7,7 +7,9 @@
 #include <mmsystem.h>
 #include <mmreg.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -27,6 +29,7 @@ struct Output {
     bool floatFormat = true;
     std::atomic<uint64_t> played{0};
     std::atomic<uint64_t> mixedBlocks{0};
+    std::atomic<float> mixedPeak[2] = {{0.0f}, {0.0f}};  // since the last AudioTestTakeMixedPeaks
     std::mutex wakeLock;            // AudioOutputWake against closing the event
     std::vector<WAVEHDR> headers;
     std::vector<std::vector<char>> blocks;
@@ -44,6 +47,17 @@ void ConvertBlock(const float* mix, char* out, DWORD frames, bool toFloat) {
     for (DWORD i = 0; i < frames * 2; ++i) {
         float v = mix[i] * 32768.0f;
         s[i] = static_cast<int16_t>(v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v));
+    }
+}
+
+// Keeps the largest magnitude of each side, for AudioTestTakeMixedPeaks.
+void NoteMixedPeaks(const float* mix, DWORD frames) {
+    for (int side = 0; side < 2; ++side) {
+        float peak = 0.0f;
+        for (DWORD i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(mix[2 * i + side]));
+        float held = g_output.mixedPeak[side].load(std::memory_order_relaxed);
+        while (peak > held && !g_output.mixedPeak[side].compare_exchange_weak(held, peak)) {
+        }
     }
 }
 
@@ -103,6 +117,7 @@ void WaveLoop() {
         }
         feeding = AudioMixBlock(mix.data(), g_output.blockFrames, written, g_output.played);
         ++g_output.mixedBlocks;
+        NoteMixedPeaks(mix.data(), g_output.blockFrames);
         ConvertBlock(mix.data(), h.lpData, g_output.blockFrames, g_output.floatFormat);
         h.dwUser = 0;
         waveOutWrite(g_output.wave, &h, sizeof h);
@@ -142,6 +157,7 @@ void ClockLoop() {
         if (written - heard < latency) {
             feeding = AudioMixBlock(mix.data(), g_output.blockFrames, written, heard);
             ++g_output.mixedBlocks;
+            NoteMixedPeaks(mix.data(), g_output.blockFrames);
             written += g_output.blockFrames;
         } else {
             Sleep(kBlockMs / 2);
@@ -228,6 +244,11 @@ void AudioOutputWake() {
 }
 
 uint64_t AudioTestBlocksMixed() { return g_output.mixedBlocks; }
+
+void AudioTestTakeMixedPeaks(float* left, float* right) {
+    *left = g_output.mixedPeak[0].exchange(0.0f);
+    *right = g_output.mixedPeak[1].exchange(0.0f);
+}
 
 bool AudioOutputRunning() { return g_output.running; }
 DWORD AudioOutputFreq() { return g_output.freq; }

@@ -72,6 +72,7 @@ TEST(EffectSettingsE2e, StoredValuesAreClampedCheckedAndWrittenBack) {
     ASSERT_TRUE(player.Start());
     // The echo is on, so its parameters follow the volume in the cycle.
     EXPECT_EQ(player.Ask(CMD_NEXT_EFFECT), "Echo Delay 300ms");
+    EXPECT_EQ(player.Ask(CMD_INCREASE_EFFECT), "Echo Delay 350ms");
     EXPECT_EQ(player.Close(), 0);
     const std::wstring ini = player.Path(L"Corvanta.ini");
 
@@ -88,6 +89,12 @@ TEST(EffectSettingsE2e, StoredValuesAreClampedCheckedAndWrittenBack) {
     EXPECT_EQ(params[L"EchoMix"], L"30.00");
     EXPECT_EQ(params[L"StereoWidth"], L"100.00");      // empty: the default
     EXPECT_EQ(params[L"CompRatio"], L"1.00");          // held at the bottom
+    EXPECT_EQ(params[L"EchoDelay"], L"350.00");
+
+    // The next run starts from what this one kept.
+    ASSERT_TRUE(player.Start());
+    EXPECT_EQ(player.Ask(CMD_NEXT_EFFECT), "Echo Delay 350ms");
+    EXPECT_EQ(player.Close(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+// What is heard: files played through the real open path on the null
+// output, with the effect chain attached by the stream hooks as the main
+// window sets them, measured on what the output mixes for the device.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "effects/effects.h"
+#include "platform/audio/audio_test.h"
+#include "playback/open.h"
+#include "playback/playback_state.h"
+#include "playback/volume.h"
+#include "settings/effect_settings.h"
+#include "tests/effects/dsp_signal.h"
+#include "tests/effects/effects_fixture.h"
+#include "tests/playback/open_test_support.h"
+
+namespace {
+
+struct Peaks {
+    float left = 0, right = 0;
+};
+
+// Peaks of one measuring window of what the output mixed.
+Peaks MixedOver(DWORD ms) {
+    Peaks p;
+    AudioTestTakeMixedPeaks(&p.left, &p.right);
+    Sleep(ms);
+    AudioTestTakeMixedPeaks(&p.left, &p.right);
+    return p;
+}
+
+// Waits until one whole window of mixed sound satisfies heard. A change
+// reaches the device after what is already buffered, so the first windows
+// may still hold the sound before it.
+testing::AssertionResult Hears(const char* what, const std::function<bool(const Peaks&)>& heard,
+                               Peaks* measured = nullptr) {
+    const DWORD deadline = GetTickCount() + 6000;
+    Peaks p;
+    do {
+        p = MixedOver(150);
+        if (heard(p)) {
+            if (measured) *measured = p;
+            return testing::AssertionSuccess();
+        }
+    } while (static_cast<LONG>(deadline - GetTickCount()) > 0);
+    char text[160];
+    std::snprintf(text, sizeof text, "never heard %s; last window: left %.5f, right %.5f", what, p.left, p.right);
+    return testing::AssertionFailure() << text;
+}
+
+bool Near(float value, float expected, float tolerance = 0.06f) {
+    return std::fabs(value - expected) <= tolerance * expected;
+}
+
+const float kSilent = 1e-4f;
+
+// A steady stereo tone file of 30 seconds, 32-bit float.
+std::wstring ToneFile(double leftHz, double leftAmp, double rightHz, double rightAmp) {
+    return dsp_test::WriteFloatWav(dsp_test::StereoTones(30 * 44100, leftHz, leftAmp, rightHz, rightAmp), 2, 44100);
+}
+
+class Heard : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(playback_.ok());
+        ResetAll();
+        SetStreamEffectHooks({ApplyEffectChain, RemoveAllEffects});
+    }
+    void TearDown() override {
+        RemoveAllEffects();
+        SetStreamEffectHooks({});
+        ResetAll();
+    }
+    // Opens and plays the file and waits until both sides are heard.
+    Peaks Play(const std::wstring& path) {
+        Peaks p;
+        EXPECT_TRUE(OpenAndPlay(path));
+        EXPECT_TRUE(Hears("the file start", [](const Peaks& q) { return q.left > 0.05f && q.right > 0.05f; }, &p));
+        // The tone is steady from here on: a second window gives its level.
+        p = MixedOver(200);
+        return p;
+    }
+
+    PlaybackFixture playback_;
+};
+
+TEST_F(Heard, VolumeAndMuteActThroughTheVolumeDsp) {
+    g_Settings.AllowAmplify = true;
+    const Peaks full = Play(ToneFile(440, 0.3, 660, 0.15));
+    ASSERT_GT(full.left, 0.25f);
+    EXPECT_NE(g_EffectState.EffectDspHandles[DspVolume], 0u);
+
+    SetVolume(0.5f);  // a gain of 0.25
+    EXPECT_TRUE(Hears("a quarter of the level", [&](const Peaks& p) {
+        return Near(p.left, 0.25f * full.left) && Near(p.right, 0.25f * full.right);
+    }));
+    ToggleMute();
+    EXPECT_TRUE(Hears("silence", [](const Peaks& p) { return p.left < kSilent && p.right < kSilent; }));
+    // A change while muted stays silent; the level comes with the unmute.
+    SetVolume(1.5f);
+    const Peaks muted = MixedOver(800);
+    EXPECT_LT(muted.left, kSilent);
+    ToggleMute();
+    EXPECT_TRUE(Hears("the amplified level", [&](const Peaks& p) {
+        return Near(p.left, 2.25f * full.left) && Near(p.right, 2.25f * full.right);
+    }));
+    SetVolume(1.0f);
+    EXPECT_TRUE(Hears("the full level", [&](const Peaks& p) { return Near(p.left, full.left, 0.02f); }));
+}
+
+TEST_F(Heard, WithTheLegacyVolumeTheAttributeActsAndNoVolumeDspIsSet) {
+    g_Settings.LegacyVolume = true;
+    const Peaks full = Play(ToneFile(440, 0.3, 440, 0.3));
+    EXPECT_EQ(g_EffectState.EffectDspHandles[DspVolume], 0u);
+    SetVolume(0.5f);
+    EXPECT_TRUE(Hears("a lower level", [&](const Peaks& p) { return p.left < 0.7f * full.left && p.left > kSilent; }));
+    ToggleMute();
+    EXPECT_TRUE(Hears("silence", [](const Peaks& p) { return p.left < kSilent && p.right < kSilent; }));
+    ToggleMute();
+    EXPECT_TRUE(Hears("the level again", [](const Peaks& p) { return p.left > kSilent; }));
+}
+
+TEST_F(Heard, StereoWidthAndCenterCancelFromTheirSwitches) {
+    // A tone on the left only: at width 0 both sides carry half of it.
+    SetParameterValue(ParamStereoWidth, 0);
+    const std::wstring leftOnly = ToneFile(440, 0.4, 0, 0);
+    EXPECT_TRUE(OpenAndPlay(leftOnly));
+    Peaks left;
+    ASSERT_TRUE(Hears("the left side", [](const Peaks& p) { return p.left > 0.3f && p.right < kSilent; }, &left));
+    SetEffectEnabled(EffectStereoWidth, true);
+    EXPECT_TRUE(Hears("the tone in the middle", [&](const Peaks& p) {
+        return Near(p.left, 0.5f * left.left) && Near(p.right, 0.5f * left.left);
+    }));
+    SetEffectEnabled(EffectStereoWidth, false);
+    EXPECT_EQ(g_EffectState.EffectDspHandles[DspStereoWidth], 0u);
+    EXPECT_TRUE(Hears("the left side again", [](const Peaks& p) { return p.left > 0.3f && p.right < kSilent; }));
+
+    // A centred tone under the canceller at +100 falls by more than 30 dB.
+    SetParameterValue(ParamCenterCancel, 100);
+    const Peaks centred = Play(ToneFile(440, 0.4, 440, 0.4));
+    SetEffectEnabled(EffectCenterCancel, true);
+    const float quiet = 0.0316f * centred.left;
+    EXPECT_TRUE(Hears("the centre gone", [&](const Peaks& p) { return p.left < quiet && p.right < quiet; }));
+}
+
+TEST_F(Heard, TheConvolutionReverbNamedInTheSettingsFileIsLoadedAtStart) {
+    // One sample of 1.0: all wet at +6 dB, the tone comes a block late at 1.995 times its level.
+    const float one[] = {1.0f};
+    const std::wstring response = dsp_test::WriteFloatWav(std::vector<float>(one, one + 1), 1, 44100);
+    const std::wstring ini = dsp_test::WriteTempBytes("", L".ini");
+    WritePrivateProfileStringW(L"DSPEffects", L"Convolution", L"1", ini.c_str());
+    WritePrivateProfileStringW(L"DSPEffects", L"ConvolutionIR", response.c_str(), ini.c_str());
+    WritePrivateProfileStringW(L"DSPParams", L"ConvolutionMix", L"100", ini.c_str());
+    WritePrivateProfileStringW(L"DSPParams", L"ConvolutionGain", L"6", ini.c_str());
+    g_Settings.IniPath = ini;
+    LoadEffectSettings();
+    ASSERT_TRUE(IsEffectEnabled(EffectConvolution));
+    EXPECT_EQ(g_Settings.ConvolutionIR, response);
+
+    const Peaks wet = Play(ToneFile(440, 0.25, 440, 0.25));
+    EXPECT_NE(g_EffectState.EffectDspHandles[DspConvolution], 0u);
+    SetEffectEnabled(EffectConvolution, false);
+    Peaks dry;
+    ASSERT_TRUE(Hears("the dry tone", [&](const Peaks& p) { return p.left < 0.7f * wet.left; }, &dry));
+    EXPECT_NEAR(wet.left / dry.left, 1.995f, 0.06f);
+    EXPECT_NEAR(wet.right / dry.right, 1.995f, 0.06f);
+}
+
+}  // namespace
