@@ -7,6 +7,7 @@
 // output figures use the null sink's device, or with --no-sound device 0,
 // which runs the same threads against a clock.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cmath>
@@ -99,27 +100,60 @@ void BenchOutput(const char* label, DWORD freq, float rate) {
     BASS_StreamFree(s);
 }
 
+// The process's CPU while no channel plays, over 10 s (the process times
+// move in 10 ms ticks), and the busiest
+// thread's share of it (the library's threads or the sound driver's).
+void BenchIdle(const char* label) {
+    auto threadTimes = [] {
+        std::vector<std::pair<DWORD, double>> times;
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        THREADENTRY32 entry = {};
+        entry.dwSize = sizeof entry;
+        for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
+            if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
+            HANDLE t = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+            FILETIME c, e, k, u;
+            if (t && GetThreadTimes(t, &c, &e, &k, &u))
+                times.push_back({entry.th32ThreadID, (static_cast<double>(k.dwLowDateTime) + u.dwLowDateTime +
+                                                      4294967296.0 * (k.dwHighDateTime + u.dwHighDateTime)) / 1e7});
+            if (t) CloseHandle(t);
+        }
+        CloseHandle(snap);
+        return times;
+    };
+    auto before = threadTimes();
+    double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
+    Sleep(10000);
+    double cpu = ProcessCpuSeconds() - cpu0, wall = WallSeconds() - wall0;
+    double busiest = 0;
+    for (auto& [id, t] : threadTimes())
+        for (auto& [id0, t0] : before)
+            if (id == id0 && t - t0 > busiest) busiest = t - t0;
+    std::printf("output %-28s %6.2f ms CPU per second (busiest thread %.2f)\n", label, 1000.0 * cpu / wall,
+                1000.0 * busiest / wall);
+}
+
 // How long a stream started on a resting device takes until its position
-// moves (the device has played its first frames): the mean of five starts.
-void BenchStartLatency() {
+// moves (the device has played its first frames): the mean of the starts,
+// each after the device rested restMs.
+void BenchStartLatency(const char* label, int starts, DWORD restMs) {
     Sine sine;
     sine.step = 2 * 3.14159265358979 * 440.0 / 44100;
     double total = 0;
-    const int starts = 5;
     for (int i = 0; i < starts; ++i) {
         HSTREAM s = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT, &Sine::Proc, &sine);
         if (!s) {
             std::printf("output start latency: cannot create (error %d)\n", BASS_ErrorGetCode());
             return;
         }
-        Sleep(300);  // the device rests
+        Sleep(restMs);
         double t0 = WallSeconds();
         BASS_ChannelPlay(s, FALSE);
         while (BASS_ChannelGetPosition(s, BASS_POS_BYTE) == 0 && WallSeconds() - t0 < 2.0) Sleep(1);
         total += WallSeconds() - t0;
         BASS_StreamFree(s);
     }
-    std::printf("output %-28s %6.1f ms until the first frames are heard\n", "start latency", 1000.0 * total / starts);
+    std::printf("output %-28s %6.1f ms until the first frames are heard\n", label, 1000.0 * total / starts);
 }
 
 }  // namespace
@@ -151,10 +185,11 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("output: no device (error %d)\n", BASS_ErrorGetCode());
         return 1;
     }
-    double idle0 = ProcessCpuSeconds();
-    Sleep(2000);
-    std::printf("output %-28s %6.2f ms CPU per second\n", "idle (nothing playing)", (ProcessCpuSeconds() - idle0) * 500.0);
-    BenchStartLatency();
+    // A device that rests more than 5 s is closed and opened again on play.
+    BenchStartLatency("start latency", 5, 300);
+    BenchIdle("idle, 0-10 s after playing");
+    BenchIdle("idle, 10-20 s after playing");
+    BenchStartLatency("start latency after a long rest", 1, 0);
     BenchOutput("44100 Hz, same rate", 44100, 1.0f);
     BenchOutput("48000 Hz, converted", 48000, 1.0f);
     BenchOutput("44100 Hz at rate 1.5", 44100, 1.5f);

@@ -27,3 +27,6 @@ uint64_t AudioTestBlocksMixed();
 // mixed since the last call (what the device is given to play); each call
 // starts a new measure.
 void AudioTestTakeMixedPeaks(float* left, float* right);
+// Whether the output holds its waveOut device open now: it closes it after
+// a few seconds of rest and opens it again when a channel plays.
+bool AudioTestDeviceOpen();

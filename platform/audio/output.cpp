@@ -17,12 +17,19 @@ namespace {
 constexpr int kBlocks = 8;        // queued blocks
 constexpr DWORD kBlockMs = 10;    // per block: about 80 ms of latency in all
 constexpr DWORD kStallMs = 2000;  // no block done for this long: the device is reset
-constexpr DWORD kIdleCheckMs = 500;  // while idle: a look now and then, should a wake be missed
+constexpr DWORD kIdleCheckMs = 1000;  // while idle: a look now and then, should a wake be missed
+// A device that has rested this long is closed, and opened again when a
+// channel plays: some drivers keep their stream running (and the process
+// busy) once a block was written, even with nothing queued. A resume
+// within this time starts at once; after it, opening adds a few ms.
+constexpr DWORD kCloseRestingMs = 5000;
 
 struct Output {
     std::thread thread;
     std::atomic<bool> running{false};
     HWAVEOUT wave = nullptr;
+    int waveId = -1;                // the device to open again after a rest
+    std::atomic<bool> waveOpen{false};  // for the tests: the device is open now
     HANDLE event = nullptr;         // a block is done, or a channel started (AudioOutputWake)
     DWORD freq = 44100;
     DWORD blockFrames = 441;
@@ -63,23 +70,58 @@ void NoteMixedPeaks(const float* mix, DWORD frames) {
 
 // Counts the blocks the device has finished but the loop has not yet
 // reused, oldest first, so the heard position is right while it rests.
-void CountFinishedBlocks(int oldest, DWORD* lastDone) {
+// True when no block is still queued.
+bool CountFinishedBlocks(int oldest, DWORD* lastDone) {
     for (int i = 0; i < kBlocks; ++i) {
         WAVEHDR& h = g_output.headers[(oldest + i) % kBlocks];
         if (!(h.dwFlags & WHDR_PREPARED)) continue;  // never written yet
-        if (!(h.dwFlags & WHDR_DONE)) return;
+        if (!(h.dwFlags & WHDR_DONE)) return false;
         if (h.dwUser == 0) {
             g_output.played += g_output.blockFrames;
             h.dwUser = 1;  // counted
             *lastDone = GetTickCount();
         }
     }
+    return true;
+}
+
+void CloseWave() {
+    waveOutReset(g_output.wave);
+    for (WAVEHDR& h : g_output.headers) {
+        if (h.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(g_output.wave, &h, sizeof h);
+        h.dwFlags = 0;
+    }
+    waveOutClose(g_output.wave);
+    g_output.wave = nullptr;
+    g_output.waveOpen = false;
+}
+
+bool OpenWave(int id, DWORD freq, bool asFloat) {
+    WAVEFORMATEX format = {};
+    format.wFormatTag = asFloat ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = freq;
+    format.wBitsPerSample = asFloat ? 32 : 16;
+    format.nBlockAlign = static_cast<WORD>(format.nChannels * format.wBitsPerSample / 8);
+    format.nAvgBytesPerSec = freq * format.nBlockAlign;
+    UINT device = id < 0 ? WAVE_MAPPER : static_cast<UINT>(id);
+    MMRESULT r = waveOutOpen(&g_output.wave, device, &format, reinterpret_cast<DWORD_PTR>(g_output.event), 0,
+                             CALLBACK_EVENT);
+    if (r != MMSYSERR_NOERROR) {
+        g_output.wave = nullptr;
+        return false;
+    }
+    g_output.floatFormat = asFloat;
+    g_output.waveId = id;
+    g_output.waveOpen = true;
+    return true;
 }
 
 // While no channel plays the device is fed nothing, so neither this
 // thread nor the driver wakes for blocks of silence; BASS_ChannelPlay
 // wakes it, and the first block of the new stream is heard at once
-// because nothing is queued ahead of it.
+// because nothing is queued ahead of it. After a longer rest the device
+// itself is closed until a channel plays again.
 void WaveLoop() {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     std::vector<float> mix(g_output.blockFrames * 2);
@@ -89,8 +131,15 @@ void WaveLoop() {
     bool feeding = true;
     while (g_output.running) {
         if (!feeding) {
-            CountFinishedBlocks(next, &lastDone);
+            bool allDone = CountFinishedBlocks(next, &lastDone);
             if (!AudioAnyChannelPlaying()) {
+                if (allDone && g_output.wave && GetTickCount() - lastDone > kCloseRestingMs) CloseWave();
+                WaitForSingleObject(g_output.event, kIdleCheckMs);
+                continue;
+            }
+            // A device that cannot be opened again (unplugged) is tried
+            // again now and then; the streams wait where they are.
+            if (!g_output.wave && !OpenWave(g_output.waveId, g_output.freq, g_output.floatFormat)) {
                 WaitForSingleObject(g_output.event, kIdleCheckMs);
                 continue;
             }
@@ -165,25 +214,6 @@ void ClockLoop() {
     }
 }
 
-bool OpenWave(int id, DWORD freq, bool asFloat) {
-    WAVEFORMATEX format = {};
-    format.wFormatTag = asFloat ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM;
-    format.nChannels = 2;
-    format.nSamplesPerSec = freq;
-    format.wBitsPerSample = asFloat ? 32 : 16;
-    format.nBlockAlign = static_cast<WORD>(format.nChannels * format.wBitsPerSample / 8);
-    format.nAvgBytesPerSec = freq * format.nBlockAlign;
-    UINT device = id < 0 ? WAVE_MAPPER : static_cast<UINT>(id);
-    MMRESULT r = waveOutOpen(&g_output.wave, device, &format, reinterpret_cast<DWORD_PTR>(g_output.event), 0,
-                             CALLBACK_EVENT);
-    if (r != MMSYSERR_NOERROR) {
-        g_output.wave = nullptr;
-        return false;
-    }
-    g_output.floatFormat = asFloat;
-    return true;
-}
-
 }  // namespace
 
 bool AudioOutputStart(const AudioDevice& device, DWORD freq) {
@@ -227,6 +257,7 @@ void AudioOutputStop() {
             if (h.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(g_output.wave, &h, sizeof h);
         waveOutClose(g_output.wave);
         g_output.wave = nullptr;
+        g_output.waveOpen = false;
     }
     {
         std::lock_guard<std::mutex> guard(g_output.wakeLock);
@@ -244,6 +275,7 @@ void AudioOutputWake() {
 }
 
 uint64_t AudioTestBlocksMixed() { return g_output.mixedBlocks; }
+bool AudioTestDeviceOpen() { return g_output.waveOpen; }
 
 void AudioTestTakeMixedPeaks(float* left, float* right) {
     *left = g_output.mixedPeak[0].exchange(0.0f);

@@ -131,9 +131,14 @@ void DispatchSyncs() {
     }
 }
 
+// While no channel plays there is nothing to keep filled: a play, a seek
+// or a queued sync wakes the loop, and it looks only now and then.
+constexpr DWORD kRestingUpdateMs = 1000;
+
 void UpdateLoop() {
     while (g_update.running) {
-        WaitForSingleObject(g_update.wake, g_AudioConfig.updatePeriodMs);
+        DWORD period = g_AudioConfig.updatePeriodMs;
+        WaitForSingleObject(g_update.wake, AudioAnyChannelPlaying() ? period : kRestingUpdateMs);
         if (!g_update.running) break;
         for (const std::shared_ptr<AudioChannel>& ch : AudioPlayedChannels()) FillChannel(ch);
         DispatchSyncs();

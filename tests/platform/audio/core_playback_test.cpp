@@ -163,6 +163,27 @@ TEST(AudioPlayback, TheDeviceIsFedOnlyWhileAChannelPlays) {
     BASS_StreamFree(s);
 }
 
+TEST(AudioPlayback, ADeviceThatRestsLongIsClosedAndOpenedAgainByPlay) {
+    AudioSession session;
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE(AudioTestDeviceOpen());
+    EXPECT_TRUE(WaitUntil([] { return !AudioTestDeviceOpen(); }, 10000)) << "a resting device is kept open";
+
+    const uint64_t frames = 22050;
+    std::wstring path = WriteTempFile(L"reopen.wav", IndexWav(frames));
+    HSTREAM s = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_UNICODE);
+    ASSERT_NE(s, 0u);
+    g_endSyncs = 0;
+    ASSERT_NE(BASS_ChannelSetSync(s, BASS_SYNC_END, 0, CountEnd, nullptr), 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
+    EXPECT_TRUE(WaitUntil([&] { return PositionSeconds(s) > 0.0; }, 1000)) << "a stream played on a closed device is not heard";
+    EXPECT_TRUE(AudioTestDeviceOpen());
+    ASSERT_TRUE(WaitUntil([&] { return g_endSyncs > 0; }));
+    EXPECT_EQ(BASS_ChannelGetPosition(s, BASS_POS_BYTE), frames * 4);
+    EXPECT_EQ(g_endSyncs.load(), 1);
+    BASS_StreamFree(s);
+}
+
 TEST(AudioPlayback, SeekLandsExactlyAndDropsWhatWasBuffered) {
     AudioSession session;
     ASSERT_TRUE(session.ok());
