@@ -5,10 +5,14 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/handover.h"
 #include "app/hotkeys.h"
 #include "app/shell.h"
 #include "effects/effects.h"
+#include "platform/audio/audio_test.h"
 #include "playback/audio_startup.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
@@ -164,6 +168,17 @@ LRESULT AnswerPlaylistQuery(HWND window, HWND reply) {
     return static_cast<LRESULT>(g_Playlist.entries.size());
 }
 
+// The test-visible output measure (see WM_USER_QUERY_OUTPUT_PEAKS).
+LRESULT AnswerOutputPeaksQuery() {
+    float left = 0, right = 0;
+    AudioTestTakeMixedPeaks(&left, &right);
+    auto millionths = [](float peak) -> uint64_t {
+        const double scaled = std::min(static_cast<double>(peak) * 1e6, 4294967295.0);
+        return scaled > 0 ? static_cast<uint64_t>(scaled) : 0;
+    };
+    return static_cast<LRESULT>(millionths(left) | (millionths(right) << 32));
+}
+
 }  // namespace
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -214,6 +229,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return g_Playlist.currentIndex;
         case WM_USER_QUERY_PLAYLIST:
             return AnswerPlaylistQuery(window, reinterpret_cast<HWND>(wParam));
+        case WM_USER_QUERY_OUTPUT_PEAKS:
+            return AnswerOutputPeaksQuery();
         default:
             return DefWindowProcW(window, message, wParam, lParam);
     }

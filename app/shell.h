@@ -49,6 +49,12 @@ extern ShellState g_Shell;
 // The same for the playlist's current index: SendMessage(main window,
 // WM_USER_QUERY_CURRENT_INDEX, 0, 0) returns it (-1 for none).
 #define WM_USER_QUERY_CURRENT_INDEX (WM_USER + 51)
+// What is heard, for the end-to-end tests: SendMessage(main window,
+// WM_USER_QUERY_OUTPUT_PEAKS, 0, 0) returns the largest magnitude of each
+// side of what the output mixed for the device since the previous query, in
+// millionths of full scale: the left side in the low 32 bits, the right in
+// the high 32. Nothing in the player changes.
+#define WM_USER_QUERY_OUTPUT_PEAKS (WM_USER + 52)
 
 // The full form of a path as GetFullPathNameW makes it, against this
 // process's working folder; the path itself when that fails.

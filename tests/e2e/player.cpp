@@ -163,6 +163,26 @@ int Player::CurrentIndex() {
     return static_cast<int>(index);
 }
 
+MixedPeaks Player::MixedOver(DWORD windowMs) {
+    LRESULT packed = 0;
+    E2eSend(window, WM_USER_QUERY_OUTPUT_PEAKS, 0, 0, &packed);  // starts the window
+    Sleep(windowMs);
+    MixedPeaks peaks;
+    if (!E2eSend(window, WM_USER_QUERY_OUTPUT_PEAKS, 0, 0, &packed)) {
+        ADD_FAILURE() << "output query not answered";
+        return peaks;
+    }
+    const uint64_t bits = static_cast<uint64_t>(packed);
+    peaks.left = static_cast<float>((bits & 0xFFFFFFFFu) / 1e6);
+    peaks.right = static_cast<float>((bits >> 32) / 1e6);
+    return peaks;
+}
+
+testing::AssertionResult Player::Hears(const char* what, const std::function<bool(const MixedPeaks&)>& heard,
+                                       MixedPeaks* measured) {
+    return HearsWithin([this] { return MixedOver(150); }, what, heard, measured);
+}
+
 bool Player::WaitForQueue() {
     PlaylistAnswer answer;
     // The answer is the entries themselves: this needs one entry at least.

@@ -6,10 +6,13 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/support/heard.h"
 
 // Folder of the generated audio files (make_fixtures.sh).
 std::wstring E2eAudioFixtureDir();
@@ -57,6 +60,13 @@ class Player {
     // The program's playlist, in order, through its test query
     // (WM_USER_QUERY_PLAYLIST); empty when it does not answer.
     std::vector<std::wstring> Playlist();
+
+    // The peaks of what the program's output mixed over the next windowMs
+    // (WM_USER_QUERY_OUTPUT_PEAKS); zeros when it does not answer.
+    MixedPeaks MixedOver(DWORD windowMs);
+    // Waits until a measuring window of what the program plays shows heard.
+    testing::AssertionResult Hears(const char* what, const std::function<bool(const MixedPeaks&)>& heard,
+                                   MixedPeaks* measured = nullptr);
 
     // The elapsed time readout, "0:05".
     std::string Elapsed();

@@ -23,6 +23,29 @@ TEST(VolumeE2e, VolumeKeysAndMuteSpeakTheirNewState) {
     EXPECT_EQ(player.Close(), 0);
 }
 
+TEST(VolumeE2e, TheLevelAndTheMuteAreHeard) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"t1.wav"}, "[Speech]\r\nTrackChange=1\r\n"));
+    ASSERT_TRUE(player.Start({L"t1.wav"}));
+    ASSERT_TRUE(player.WaitSpoken(0, "t1.wav"));
+    MixedPeaks full;
+    ASSERT_TRUE(player.Hears("the file", [](const MixedPeaks& p) { return p.left > 0.1f && p.right > 0.1f; }, &full));
+    full = player.MixedOver(300);
+
+    // Twenty-five steps of 2% down to half the level: a quarter of the sound.
+    const size_t mark = player.Mark();
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(player.Do(CMD_VOLUME_DOWN));
+    ASSERT_TRUE(player.WaitSpoken(mark, "Volume 50%"));
+    EXPECT_TRUE(player.Hears("a quarter of the level", [&](const MixedPeaks& p) {
+        return NearLevel(p.left, 0.25f * full.left) && NearLevel(p.right, 0.25f * full.right);
+    }));
+    EXPECT_EQ(player.Ask(CMD_MUTE), "Muted");
+    EXPECT_TRUE(player.Hears("silence", [](const MixedPeaks& p) { return p.left < kSilentPeak && p.right < kSilentPeak; }));
+    EXPECT_EQ(player.Ask(CMD_MUTE), "Unmuted");
+    EXPECT_TRUE(player.Hears("the quarter again", [&](const MixedPeaks& p) { return NearLevel(p.left, 0.25f * full.left); }));
+    EXPECT_EQ(player.Close(), 0);
+}
+
 TEST(VolumeE2e, AmplifyingGoesAboveFullAndTheLevelIsKept) {
     Player player;
     ASSERT_TRUE(player.Prepare({L"short-one.wav"}, "[Playback]\r\nAllowAmplify=1\r\n"));

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,14 +18,13 @@
 #include "tests/effects/dsp_signal.h"
 #include "tests/effects/effects_fixture.h"
 #include "tests/playback/open_test_support.h"
+#include "tests/support/heard.h"
 
 namespace {
 
-struct Peaks {
-    float left = 0, right = 0;
-};
+using Peaks = MixedPeaks;
 
-// Peaks of one measuring window of what the output mixed.
+// Peaks of one measuring window of what this process's output mixed.
 Peaks MixedOver(DWORD ms) {
     Peaks p;
     AudioTestTakeMixedPeaks(&p.left, &p.right);
@@ -36,30 +33,10 @@ Peaks MixedOver(DWORD ms) {
     return p;
 }
 
-// Waits until one whole window of mixed sound satisfies heard. A change
-// reaches the device after what is already buffered, so the first windows
-// may still hold the sound before it.
 testing::AssertionResult Hears(const char* what, const std::function<bool(const Peaks&)>& heard,
                                Peaks* measured = nullptr) {
-    const DWORD deadline = GetTickCount() + 6000;
-    Peaks p;
-    do {
-        p = MixedOver(150);
-        if (heard(p)) {
-            if (measured) *measured = p;
-            return testing::AssertionSuccess();
-        }
-    } while (static_cast<LONG>(deadline - GetTickCount()) > 0);
-    char text[160];
-    std::snprintf(text, sizeof text, "never heard %s; last window: left %.5f, right %.5f", what, p.left, p.right);
-    return testing::AssertionFailure() << text;
+    return HearsWithin([] { return MixedOver(150); }, what, heard, measured);
 }
-
-bool Near(float value, float expected, float tolerance = 0.06f) {
-    return std::fabs(value - expected) <= tolerance * expected;
-}
-
-const float kSilent = 1e-4f;
 
 // A steady stereo tone file of 30 seconds, 32-bit float.
 std::wstring ToneFile(double leftHz, double leftAmp, double rightHz, double rightAmp) {
@@ -99,20 +76,20 @@ TEST_F(Heard, VolumeAndMuteActThroughTheVolumeDsp) {
 
     SetVolume(0.5f);  // a gain of 0.25
     EXPECT_TRUE(Hears("a quarter of the level", [&](const Peaks& p) {
-        return Near(p.left, 0.25f * full.left) && Near(p.right, 0.25f * full.right);
+        return NearLevel(p.left, 0.25f * full.left) && NearLevel(p.right, 0.25f * full.right);
     }));
     ToggleMute();
-    EXPECT_TRUE(Hears("silence", [](const Peaks& p) { return p.left < kSilent && p.right < kSilent; }));
+    EXPECT_TRUE(Hears("silence", [](const Peaks& p) { return p.left < kSilentPeak && p.right < kSilentPeak; }));
     // A change while muted stays silent; the level comes with the unmute.
     SetVolume(1.5f);
     const Peaks muted = MixedOver(800);
-    EXPECT_LT(muted.left, kSilent);
+    EXPECT_LT(muted.left, kSilentPeak);
     ToggleMute();
     EXPECT_TRUE(Hears("the amplified level", [&](const Peaks& p) {
-        return Near(p.left, 2.25f * full.left) && Near(p.right, 2.25f * full.right);
+        return NearLevel(p.left, 2.25f * full.left) && NearLevel(p.right, 2.25f * full.right);
     }));
     SetVolume(1.0f);
-    EXPECT_TRUE(Hears("the full level", [&](const Peaks& p) { return Near(p.left, full.left, 0.02f); }));
+    EXPECT_TRUE(Hears("the full level", [&](const Peaks& p) { return NearLevel(p.left, full.left, 0.02f); }));
 }
 
 TEST_F(Heard, WithTheLegacyVolumeTheAttributeActsAndNoVolumeDspIsSet) {
@@ -120,11 +97,11 @@ TEST_F(Heard, WithTheLegacyVolumeTheAttributeActsAndNoVolumeDspIsSet) {
     const Peaks full = Play(ToneFile(440, 0.3, 440, 0.3));
     EXPECT_EQ(g_EffectState.EffectDspHandles[DspVolume], 0u);
     SetVolume(0.5f);
-    EXPECT_TRUE(Hears("a lower level", [&](const Peaks& p) { return p.left < 0.7f * full.left && p.left > kSilent; }));
+    EXPECT_TRUE(Hears("a lower level", [&](const Peaks& p) { return p.left < 0.7f * full.left && p.left > kSilentPeak; }));
     ToggleMute();
-    EXPECT_TRUE(Hears("silence", [](const Peaks& p) { return p.left < kSilent && p.right < kSilent; }));
+    EXPECT_TRUE(Hears("silence", [](const Peaks& p) { return p.left < kSilentPeak && p.right < kSilentPeak; }));
     ToggleMute();
-    EXPECT_TRUE(Hears("the level again", [](const Peaks& p) { return p.left > kSilent; }));
+    EXPECT_TRUE(Hears("the level again", [](const Peaks& p) { return p.left > kSilentPeak; }));
 }
 
 TEST_F(Heard, StereoWidthAndCenterCancelFromTheirSwitches) {
@@ -133,14 +110,14 @@ TEST_F(Heard, StereoWidthAndCenterCancelFromTheirSwitches) {
     const std::wstring leftOnly = ToneFile(440, 0.4, 0, 0);
     EXPECT_TRUE(OpenAndPlay(leftOnly));
     Peaks left;
-    ASSERT_TRUE(Hears("the left side", [](const Peaks& p) { return p.left > 0.3f && p.right < kSilent; }, &left));
+    ASSERT_TRUE(Hears("the left side", [](const Peaks& p) { return p.left > 0.3f && p.right < kSilentPeak; }, &left));
     SetEffectEnabled(EffectStereoWidth, true);
     EXPECT_TRUE(Hears("the tone in the middle", [&](const Peaks& p) {
-        return Near(p.left, 0.5f * left.left) && Near(p.right, 0.5f * left.left);
+        return NearLevel(p.left, 0.5f * left.left) && NearLevel(p.right, 0.5f * left.left);
     }));
     SetEffectEnabled(EffectStereoWidth, false);
     EXPECT_EQ(g_EffectState.EffectDspHandles[DspStereoWidth], 0u);
-    EXPECT_TRUE(Hears("the left side again", [](const Peaks& p) { return p.left > 0.3f && p.right < kSilent; }));
+    EXPECT_TRUE(Hears("the left side again", [](const Peaks& p) { return p.left > 0.3f && p.right < kSilentPeak; }));
 
     // A centred tone under the canceller at +100 falls by more than 30 dB.
     SetParameterValue(ParamCenterCancel, 100);
