@@ -1,6 +1,7 @@
-// The command dispatch: each id is one call into the subsystem that owns the
-// action. Ids whose owner is not part of the program yet fall through to the
-// default and do nothing, like every id outside the set.
+// The command table: every command id the program knows, each with the one
+// call into the subsystem that owns the action. Ids whose owner is not part
+// of the program yet have an explicit row without a handler, removed as the
+// owner lands; they do nothing, like every id outside the table.
 #include "app/main_window.h"
 
 #include "app/shell.h"
@@ -29,70 +30,109 @@ void ToggleShuffle(HWND window) {
     SaveSettings();
 }
 
+// LATER: the row of a command whose owner is not built yet.
+constexpr CommandHandler NotBuiltYet = nullptr;
+
+const CommandRow kCommandTable[] = {
+    // File menu and windows
+    {CMD_OPEN, [](HWND) { OpenFilesCommand(); }},
+    {CMD_EXIT, [](HWND window) { DestroyWindow(window); }},
+    {CMD_OPTIONS, NotBuiltYet},
+    {CMD_OPEN_URL, NotBuiltYet},
+    {CMD_YOUTUBE, NotBuiltYet},
+    {CMD_HIDE_TO_TRAY, NotBuiltYet},
+    {CMD_RADIO, NotBuiltYet},
+    {CMD_SCHEDULE, NotBuiltYet},
+    {CMD_LOADED_PLUGINS, [](HWND window) { ShowPluginReport(window); }},
+    {CMD_ADD_FOLDER, [](HWND) { AddFolderCommand(); }},
+    {CMD_PLAYLIST, [](HWND) { ShowPlaylistManagerDialog(); }},
+
+    // Transport
+    {CMD_PLAY_PAUSE, [](HWND) { TogglePlayPause(); }},
+    {CMD_STOP, [](HWND) { StopPlayback(); }},
+    {CMD_PREVIOUS, [](HWND) { PlayPreviousTrack(); }},
+    {CMD_NEXT, [](HWND) { PlayNextTrack(); }},
+    {CMD_SEEK_BACKWARD, [](HWND) { SeekInDirection(-1); }},
+    {CMD_SEEK_FORWARD, [](HWND) { SeekInDirection(+1); }},
+    {CMD_VOLUME_UP, [](HWND) { StepVolume(+1); }},
+    {CMD_VOLUME_DOWN, [](HWND) { StepVolume(-1); }},
+    {CMD_SPEAK_ELAPSED, [](HWND) { SpeakElapsed(CurrentNowPlaying()); }},
+    {CMD_SPEAK_REMAINING, [](HWND) { SpeakRemaining(CurrentNowPlaying()); }},
+    {CMD_SPEAK_TOTAL, [](HWND) { SpeakTotalTime(CurrentNowPlaying()); }},
+    {CMD_PLAY, [](HWND) { StartPlayback(); }},
+    {CMD_PAUSE, [](HWND) { PausePlayback(); }},
+    {CMD_SPEAK_NOW_PLAYING, [](HWND) { SpeakTitle(CurrentNowPlaying()); }},
+    {CMD_SHUFFLE, ToggleShuffle},
+    {CMD_BEGINNING, [](HWND) { SeekTo(0.0); }},
+    {CMD_JUMP_TO_TIME, NotBuiltYet},
+    {CMD_MUTE, [](HWND) { ToggleMute(); }},
+    {CMD_PREVIOUS_SEEK_AMOUNT, [](HWND) { CycleSeekAmount(-1); }},
+    {CMD_NEXT_SEEK_AMOUNT, [](HWND) { CycleSeekAmount(+1); }},
+
+    // Effect parameters
+    {CMD_PREVIOUS_EFFECT, [](HWND) { SelectAdjacentParameter(-1); }},
+    {CMD_NEXT_EFFECT, [](HWND) { SelectAdjacentParameter(+1); }},
+    {CMD_INCREASE_EFFECT, [](HWND) { AdjustCurrentParameter(+1); }},
+    {CMD_DECREASE_EFFECT, [](HWND) { AdjustCurrentParameter(-1); }},
+    {CMD_RESET_EFFECT, [](HWND) { ResetCurrentParameter(); }},
+    {CMD_TOGGLE_CYCLE_VOLUME, [](HWND) { ToggleParameterInList(0); }},
+    {CMD_TOGGLE_CYCLE_PITCH, [](HWND) { ToggleParameterInList(1); }},
+    {CMD_TOGGLE_CYCLE_TEMPO, [](HWND) { ToggleParameterInList(2); }},
+    {CMD_TOGGLE_CYCLE_RATE, [](HWND) { ToggleParameterInList(3); }},
+    {CMD_TOGGLE_REVERB, [](HWND) { ToggleEffect(EffectReverb); }},
+    {CMD_TOGGLE_ECHO, [](HWND) { ToggleEffect(EffectEcho); }},
+    {CMD_TOGGLE_EQ, [](HWND) { ToggleEffect(EffectEq); }},
+    {CMD_TOGGLE_COMPRESSOR, [](HWND) { ToggleEffect(EffectCompressor); }},
+    {CMD_TOGGLE_STEREO_WIDTH, [](HWND) { ToggleEffect(EffectStereoWidth); }},
+    {CMD_TOGGLE_CENTER_CANCEL, [](HWND) { ToggleEffect(EffectCenterCancel); }},
+    {CMD_SPEAK_SEEK_AMOUNT, [](HWND) { SpeakSeekAmount(); }},
+
+    // Spoken information (digit keys)
+    {CMD_SPEAK_LOCATION, [](HWND) { SpeakLocation(CurrentNowPlaying()); }},
+    {CMD_SPEAK_TITLE, [](HWND) { SpeakTitle(CurrentNowPlaying()); }},
+    {CMD_SPEAK_ARTIST, [](HWND) { SpeakArtist(CurrentNowPlaying()); }},
+    {CMD_SPEAK_ALBUM, [](HWND) { SpeakAlbum(CurrentNowPlaying()); }},
+    {CMD_SPEAK_YEAR, [](HWND) { SpeakYear(CurrentNowPlaying()); }},
+    {CMD_SPEAK_TRACK_NUMBER, [](HWND) { SpeakTrackNumber(CurrentNowPlaying()); }},
+    {CMD_SPEAK_GENRE, [](HWND) { SpeakGenre(CurrentNowPlaying()); }},
+    {CMD_SPEAK_COMMENT, [](HWND) { SpeakComment(CurrentNowPlaying()); }},
+    {CMD_SPEAK_STREAM_INFO, [](HWND) { SpeakStreamInfo(CurrentNowPlaying()); }},
+    {CMD_SPEAK_DURATION, [](HWND) { SpeakDuration(CurrentNowPlaying()); }},
+
+    // Information dialogs (Shift with a digit key)
+    {CMD_SHOW_TITLE, NotBuiltYet},
+    {CMD_SHOW_ARTIST, NotBuiltYet},
+    {CMD_SHOW_ALBUM, NotBuiltYet},
+    {CMD_SHOW_YEAR, NotBuiltYet},
+    {CMD_SHOW_TRACK, NotBuiltYet},
+    {CMD_SHOW_GENRE, NotBuiltYet},
+    {CMD_SHOW_COMMENT, NotBuiltYet},
+    {CMD_SHOW_BITRATE, NotBuiltYet},
+    {CMD_SHOW_DURATION, NotBuiltYet},
+    {CMD_SHOW_FILENAME, NotBuiltYet},
+
+    // Tray
+    {CMD_RESTORE_WINDOW, NotBuiltYet},
+    {CMD_TRAY_EXIT, [](HWND window) { DestroyWindow(window); }},
+    {CMD_TOGGLE_WINDOW, NotBuiltYet},
+
+    // Bookmarks and recording
+    {CMD_ADD_BOOKMARK, [](HWND) { AddBookmarkForCurrentEntry(); }},
+    {CMD_BOOKMARKS, [](HWND) { ShowBookmarksDialog(); }},
+    {CMD_TOGGLE_RECORDING, NotBuiltYet},
+};
+
 }  // namespace
+
+const CommandRow* FindCommand(WORD id) {
+    for (const CommandRow& row : kCommandTable)
+        if (row.id == id) return &row;
+    return nullptr;
+}
 
 void UpdateShuffleMenuCheck(HWND window) { SetShuffleCheck(window); }
 
 void DispatchCommand(HWND window, WORD id) {
-    switch (id) {
-        case CMD_EXIT:
-        case CMD_TRAY_EXIT:
-            DestroyWindow(window);
-            break;
-        case CMD_SHUFFLE:
-            ToggleShuffle(window);
-            break;
-        case CMD_LOADED_PLUGINS: ShowPluginReport(window); break;
-        case CMD_OPEN: OpenFilesCommand(); break;
-        case CMD_ADD_FOLDER: AddFolderCommand(); break;
-        case CMD_PLAYLIST: ShowPlaylistManagerDialog(); break;
-        case CMD_PLAY_PAUSE: TogglePlayPause(); break;
-        case CMD_STOP: StopPlayback(); break;
-        case CMD_PREVIOUS: PlayPreviousTrack(); break;
-        case CMD_NEXT: PlayNextTrack(); break;
-        case CMD_SEEK_BACKWARD: SeekInDirection(-1); break;
-        case CMD_SEEK_FORWARD: SeekInDirection(+1); break;
-        case CMD_PLAY: StartPlayback(); break;
-        case CMD_PAUSE: PausePlayback(); break;
-        case CMD_BEGINNING: SeekTo(0.0); break;
-        case CMD_VOLUME_UP: StepVolume(+1); break;
-        case CMD_VOLUME_DOWN: StepVolume(-1); break;
-        case CMD_MUTE: ToggleMute(); break;
-        case CMD_PREVIOUS_SEEK_AMOUNT: CycleSeekAmount(-1); break;
-        case CMD_NEXT_SEEK_AMOUNT: CycleSeekAmount(+1); break;
-        case CMD_SPEAK_SEEK_AMOUNT: SpeakSeekAmount(); break;
-        case CMD_SPEAK_ELAPSED: SpeakElapsed(); break;
-        case CMD_SPEAK_REMAINING: SpeakRemaining(); break;
-        case CMD_SPEAK_TOTAL: SpeakTotalTime(); break;
-        case CMD_SPEAK_NOW_PLAYING: SpeakTitle(); break;
-        case CMD_SPEAK_LOCATION: SpeakLocation(); break;
-        case CMD_SPEAK_TITLE: SpeakTitle(); break;
-        case CMD_SPEAK_ARTIST: SpeakArtist(); break;
-        case CMD_SPEAK_ALBUM: SpeakAlbum(); break;
-        case CMD_SPEAK_YEAR: SpeakYear(); break;
-        case CMD_SPEAK_TRACK_NUMBER: SpeakTrackNumber(); break;
-        case CMD_SPEAK_GENRE: SpeakGenre(); break;
-        case CMD_SPEAK_COMMENT: SpeakComment(); break;
-        case CMD_SPEAK_STREAM_INFO: SpeakStreamInfo(); break;
-        case CMD_SPEAK_DURATION: SpeakDuration(); break;
-        case CMD_ADD_BOOKMARK: AddBookmarkForCurrentEntry(); break;
-        case CMD_BOOKMARKS: ShowBookmarksDialog(); break;
-        case CMD_PREVIOUS_EFFECT: SelectAdjacentParameter(-1); break;
-        case CMD_NEXT_EFFECT: SelectAdjacentParameter(+1); break;
-        case CMD_INCREASE_EFFECT: AdjustCurrentParameter(+1); break;
-        case CMD_DECREASE_EFFECT: AdjustCurrentParameter(-1); break;
-        case CMD_RESET_EFFECT: ResetCurrentParameter(); break;
-        case CMD_TOGGLE_CYCLE_VOLUME: ToggleParameterInList(0); break;
-        case CMD_TOGGLE_CYCLE_PITCH: ToggleParameterInList(1); break;
-        case CMD_TOGGLE_CYCLE_TEMPO: ToggleParameterInList(2); break;
-        case CMD_TOGGLE_CYCLE_RATE: ToggleParameterInList(3); break;
-        case CMD_TOGGLE_REVERB: ToggleEffect(EffectReverb); break;
-        case CMD_TOGGLE_ECHO: ToggleEffect(EffectEcho); break;
-        case CMD_TOGGLE_EQ: ToggleEffect(EffectEq); break;
-        case CMD_TOGGLE_COMPRESSOR: ToggleEffect(EffectCompressor); break;
-        case CMD_TOGGLE_STEREO_WIDTH: ToggleEffect(EffectStereoWidth); break;
-        case CMD_TOGGLE_CENTER_CANCEL: ToggleEffect(EffectCenterCancel); break;
-        default:
-            break;
-    }
+    const CommandRow* row = FindCommand(id);
+    if (row != nullptr && row->handler != nullptr) row->handler(window);
 }

@@ -138,7 +138,7 @@ void PlayPendingFiles(HWND window) {
     PlayTrack(index);
     if (g_Settings.BringToFront) {
         if (!IsWindowVisible(window)) {
-            // Hidden to the tray: RestoreFromTray(window) once the tray exists.
+            // LATER: Hidden to the tray: RestoreFromTray(window) once the tray exists.
         } else {
             SetForegroundWindow(window);
             if (IsIconic(window)) ShowWindow(window, SW_RESTORE);

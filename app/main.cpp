@@ -15,33 +15,15 @@
 
 namespace {
 
-// The program's own path; empty when it cannot be had. The buffer grows past
-// MAX_PATH for programs in deep folders.
-std::wstring ProgramPath() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
-        if (length == 0) return std::wstring();
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return buffer;
-        }
-        if (buffer.size() >= 32768) return std::wstring();
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 // The audio library and its add-ons load from the folder "lib" beside the
 // program.
 void AddLibraryFolder() {
-    std::wstring path = ProgramPath();
-    size_t separator = path.find_last_of(L'\\');
-    if (separator == std::wstring::npos) return;
-    std::wstring folder = path.substr(0, separator + 1) + L"lib";
-    SetDllDirectoryW(folder.c_str());
+    std::wstring folder = ProgramFolder();
+    if (folder.empty()) return;
+    SetDllDirectoryW((folder + L"lib").c_str());
 }
 
-// The modeless YouTube dialog, while it is open. It gets the first look at
+// LATER: The modeless YouTube dialog, while it is open. It gets the first look at
 // every message, and no accelerator applies while it is in front or holds
 // the focus. Null until that dialog is part of the program.
 HWND CurrentYouTubeDialog() { return nullptr; }
@@ -85,7 +67,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
     BindParameterCycleFlags(g_EffectState.ParameterCycleFlags);
     LoadSettings();
     LoadHotkeys();
-    // YouTube: ResetYouTubeState().
+    // LATER: YouTube: ResetYouTubeState().
     AddCommandLineFiles();
 
     WNDCLASSEXW windowClass{};

@@ -21,7 +21,7 @@
 #include "playback/resume_positions.h"
 #include "playback/transport.h"
 #include "playlists/playlists.h"
-#include "settings/effect_settings.h"
+#include "effects/effect_settings.h"
 #include "settings/settings.h"
 #include "storage/database.h"
 #include "trackinfo/readouts.h"
@@ -41,7 +41,7 @@ bool StartUp(HWND window) {
     controls.dwICC = ICC_BAR_CLASSES;
     InitCommonControlsEx(&controls);
 
-    // Status bar: CreateStatusBar(window, instance).
+    // LATER: Status bar: CreateStatusBar(window, instance).
 
     // Audio start-up; when it fails it has shown its own error box and the
     // window is not created.
@@ -87,7 +87,7 @@ bool StartUp(HWND window) {
         PlayTrack(index);
     }
 
-    // UpdateStatusBar().
+    // LATER: UpdateStatusBar().
     return true;
 }
 
@@ -95,7 +95,7 @@ bool StartUp(HWND window) {
 // The shutdown runs it, and so does the end of the Windows session, after
 // which the process may be ended without its window being destroyed.
 void SaveForExit() {
-    // Recording: StopRecording().
+    // LATER: Recording: StopRecording().
     if (g_Playback.PlaybackStream != 0 && g_Playlist.currentIndex >= 0 &&
         static_cast<size_t>(g_Playlist.currentIndex) < g_Playlist.entries.size()) {
         SaveResumePosition(g_Playlist.entries[g_Playlist.currentIndex]);
@@ -119,10 +119,10 @@ void ShutDown(HWND window) {
     KillTimer(window, TIMER_SCHEDULER);
     KillTimer(window, TIMER_SCHEDULED_END);
 
-    // Tray icon: RemoveTrayIcon().
+    // LATER: Tray icon: RemoveTrayIcon().
     UnregisterAllHotkeys();
     SaveForExit();
-    // YouTube: ResetYouTubeState().
+    // LATER: YouTube: ResetYouTubeState().
     CloseDatabase();
     ShutdownAudio();
     ShutdownSpeech();
@@ -135,17 +135,17 @@ void ShutDown(HWND window) {
 void HandleTimer(HWND window, UINT_PTR timer) {
     switch (timer) {
         case TIMER_STATUS:
-            // UpdateStatusBar().
+            // LATER: UpdateStatusBar().
             break;
         case TIMER_PENDING_FILES:
             PlayPendingFiles(window);
             break;
         case TIMER_SCHEDULER:
-            // CheckScheduledEvents().
+            // LATER: CheckScheduledEvents().
             break;
         case TIMER_SCHEDULED_END:
             KillTimer(window, TIMER_SCHEDULED_END);
-            // EndScheduledEvent().
+            // LATER: EndScheduledEvent().
             break;
         default:
             break;
@@ -197,7 +197,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             if (g_Shell.StatusBarWindow != nullptr) {
                 SendMessageW(g_Shell.StatusBarWindow, WM_SIZE, 0, 0);
             }
-            // Minimised with MinimizeToTray: HideToTray(window).
+            // LATER: Minimised with MinimizeToTray: HideToTray(window).
             return 0;
         case WM_COPYDATA:
             HandleHandOver(window, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
@@ -218,11 +218,11 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             SpeakPendingText();
             return 0;
         case WM_USER_STREAM_META:
-            AnnounceStreamTitle();
-            // UpdateWindowTitle() once the title follows the track.
+            AnnounceStreamTitle(CurrentNowPlaying());
+            // LATER: UpdateWindowTitle() once the title follows the track.
             return 0;
         case WM_USER_TRAY:
-            // Double click: RestoreFromTray(window); right button up:
+            // LATER: Double click: RestoreFromTray(window); right button up:
             // ShowTrayMenu(window).
             return 0;
         case WM_USER_QUERY_CURRENT_INDEX:

@@ -1,7 +1,5 @@
 #include "app/shell.h"
 
-ShellState g_Shell;
-
 std::wstring MakeAbsolutePath(const std::wstring& path) {
     if (path.empty()) return path;
     DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);

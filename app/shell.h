@@ -1,43 +1,18 @@
-// The application shell's state and names: the main window and what hangs
-// off it, the names a second start looks for, and the helpers the shell
-// shares with the other folders (command ids, speech, text utilities).
+// The application shell's own names: what a second start looks for, the
+// test-visible playlist query, and the path helper of the hand-over. The
+// shared services (command ids, the shell record, speech, text utilities)
+// come from core/.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
-#include "app/commands.h"
-#include "app/speech.h"
-#include "app/text_utils.h"
+#include "core/core.h"
 
-// Program name: the initial window title and the caption of the start-up
-// error boxes.
-constexpr const wchar_t* AppTitle = L"Corvanta";
 // Class of the main window; a second start finds the first by it.
 constexpr const wchar_t* WindowClassName = L"CorvantaWindow";
 constexpr const wchar_t* SingleInstanceMutexName = L"CorvantaSingleInstance";
-
-struct ShellState {
-    // Set first thing in WM_CREATE; owner of dialogs and message boxes and the
-    // target of every posted message. Null before and after the window lives.
-    HWND MainWindow = nullptr;
-    // Null while there is no status bar; every status update is then skipped.
-    HWND StatusBarWindow = nullptr;
-    HACCEL Accelerators = nullptr;
-    // GetTickCount() when WM_CREATE started the timers; a hand-over within
-    // 300 ms of it joins the playlist that the command line made.
-    DWORD WindowCreationTick = 0;
-    // True once WM_CREATE is past the audio start-up, the last step that can
-    // fail. A window whose creation failed is torn down without saving
-    // anything, so a failed start leaves the settings file as it was.
-    bool StartupComplete = false;
-    // Paths from a second start, waiting for TIMER_PENDING_FILES.
-    std::vector<std::wstring> PendingFiles;
-};
-
-extern ShellState g_Shell;
 
 // Test-visible query of the playlist, for the end-to-end tests and for
 // diagnosis: SendMessage(main window, WM_USER_QUERY_PLAYLIST, reply window,

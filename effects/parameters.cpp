@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/speech.h"
+#include "core/core.h"
 #include "effects/effects.h"
 #include "playback/playback_state.h"
 #include "playback/volume.h"

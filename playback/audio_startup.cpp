@@ -1,6 +1,6 @@
 #include "playback/audio_startup.h"
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "playback/playback_state.h"
 #include "settings/settings.h"
 
@@ -14,27 +14,8 @@ namespace {
 
 const char kNetAgent[] = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";
 
-std::wstring AnsiToWide(const char* text) {
-    if (!text || !*text) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 1) return {};
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
-    wide.resize(size_t(n - 1));  // the terminating zero
-    return wide;
-}
-
 void ShowInitFailure(HWND mainWindow) {
     MessageBoxW(mainWindow, L"Failed to initialize BASS audio library.", AppTitle, MB_ICONERROR);
-}
-
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, n < MAX_PATH ? n : MAX_PATH);
-    size_t slash = folder.find_last_of(L'\\');
-    folder.resize(slash == std::wstring::npos ? 0 : slash + 1);
-    return folder;
 }
 
 std::wstring JoinNames(const std::vector<std::wstring>& names) {

@@ -2,7 +2,7 @@
 
 #include <cwctype>
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "playback/playback_state.h"
 #include "playback/resume_positions.h"
 #include "playback/playlist.h"
@@ -208,7 +208,7 @@ bool OpenAndPlay(const std::wstring& path) {
     if (g_ChapterList.empty()) LoadId3Chapters(tagChannel);
 
     g_Playback.StreamLoading = false;
-    // UpdateWindowTitle(); UpdateStatusBar(); once the title and the status
+    // LATER: UpdateWindowTitle(); UpdateStatusBar(); once the title and the status
     // bar show the track.
     return true;
 }
@@ -282,7 +282,7 @@ bool OpenAndPlayUrl(const std::wstring& url) {
     g_ChapterList.clear();
 
     g_Playback.StreamLoading = false;
-    // UpdateWindowTitle(); UpdateStatusBar(); once the title and the status
+    // LATER: UpdateWindowTitle(); UpdateStatusBar(); once the title and the status
     // bar show the track.
     return true;
 }

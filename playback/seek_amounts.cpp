@@ -1,6 +1,6 @@
 #include "playback/seek_amounts.h"
 
-#include "app/speech.h"
+#include "core/speech.h"
 #include "playback/playlist.h"
 #include "settings/settings.h"
 #include "trackinfo/chapter_list.h"

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
 #include "playback/resume_positions.h"
@@ -11,7 +11,7 @@
 #include "tempo/tempo.h"
 #include "trackinfo/chapter_list.h"
 #include "trackinfo/chapter_navigation.h"
-#include "trackinfo/trackinfo.h"
+#include "trackinfo/readouts.h"
 
 namespace {
 
@@ -24,24 +24,18 @@ bool IsValidIndex(int index) {
     return index >= 0 && static_cast<size_t>(index) < g_Playlist.entries.size();
 }
 
-// The tempo processor when it holds a stream; null otherwise.
-TempoProcessor* ReadyProcessor() {
-    TempoProcessor* processor = GetTempoProcessor();
-    return processor != nullptr && processor->IsReady() ? processor : nullptr;
-}
-
 void RefreshTitleAndStatus() {
-    // UpdateWindowTitle(); UpdateStatusBar(); once the status bar and the
+    // LATER: UpdateWindowTitle(); UpdateStatusBar(); once the status bar and the
     // window title follow the track.
 }
 
 void RefreshStatus() {
-    // UpdateStatusBar(); once the status bar shows the position.
+    // LATER: UpdateStatusBar(); once the status bar shows the position.
 }
 
 // Back to the start of the track, if there is one to go back in.
 void RewindProcessor() {
-    if (TempoProcessor* processor = ReadyProcessor()) processor->SetPosition(0.0);
+    if (TempoProcessor* processor = ReadyTempoProcessor()) processor->SetPosition(0.0);
 }
 
 // A stream that waits for data (an internet stream buffering) is still
@@ -74,27 +68,20 @@ DWORD CurrentTagChannel() {
     return g_Playback.SourceStream != 0 ? g_Playback.SourceStream : g_Playback.PlaybackStream;
 }
 
-std::string TrackAnnouncementText() {
-    DWORD channel = CurrentTagChannel();
-    if (channel == 0) return std::string();
+TempoProcessor* ReadyTempoProcessor() {
+    if (g_Playback.PlaybackStream == 0) return nullptr;
+    TempoProcessor* processor = GetTempoProcessor();
+    return processor != nullptr && processor->IsReady() ? processor : nullptr;
+}
 
-    std::string streamTitle = GetStreamTitle(channel);
-    if (!streamTitle.empty()) return streamTitle;
-
-    std::string title = GetTag(channel, "TITLE");
-    std::string artist = GetTag(channel, "ARTIST");
-    if (title.empty()) {
-        TagBlockView id3v1 = GetTagBlock(channel, TagBlockKind::Id3v1);
-        if (id3v1.data != nullptr) {
-            title = ReadId3v1Field(id3v1.data, id3v1.size, kId3v1TitleOffset, kId3v1TitleWidth);
-            if (artist.empty())
-                artist = ReadId3v1Field(id3v1.data, id3v1.size, kId3v1ArtistOffset, kId3v1ArtistWidth);
-        }
-    }
-    if (!title.empty() && !artist.empty()) return artist + " - " + title;
-    if (!title.empty()) return title;
-    if (!IsValidIndex(g_Playlist.currentIndex)) return std::string();
-    return WideToUtf8(GetFileNameFromPath(g_Playlist.entries[g_Playlist.currentIndex]));
+NowPlaying CurrentNowPlaying() {
+    NowPlaying now;
+    now.tagChannel = CurrentTagChannel();
+    now.playbackStream = g_Playback.PlaybackStream;
+    now.processor = ReadyTempoProcessor();
+    now.hasEntry = IsValidIndex(g_Playlist.currentIndex);
+    if (now.hasEntry) now.entry = g_Playlist.entries[g_Playlist.currentIndex];
+    return now;
 }
 
 void PlayTrack(int index) {
@@ -138,7 +125,7 @@ void PlayTrack(int index) {
     }
 
     if (playing && g_Settings.SpeakTrackChange) {
-        std::string text = TrackAnnouncementText();
+        std::string text = TrackAnnouncementText(CurrentNowPlaying());
         if (!text.empty()) SpeakString(text);
     }
     g_Playback.TrackChangeLock = false;
@@ -171,7 +158,7 @@ void PlayPreviousTrack() {
     if (g_Playback.PlaybackStream != 0) {
         // A stream without a length (internet radio) cannot go back to its
         // start, so it counts as under the threshold.
-        TempoProcessor* processor = ReadyProcessor();
+        TempoProcessor* processor = ReadyTempoProcessor();
         if (processor != nullptr && processor->GetLength() > 0.0 &&
             processor->GetPosition() > kRestartThresholdSeconds) {
             processor->SetPosition(0.0);
@@ -231,7 +218,7 @@ void SeekBy(double seconds) {
         g_Playback.SourceStream = 0;
         return;
     }
-    TempoProcessor* processor = ReadyProcessor();
+    TempoProcessor* processor = ReadyTempoProcessor();
     if (processor == nullptr) return;
     double length = processor->GetLength();
     // A live stream has no length to seek in.
@@ -242,7 +229,7 @@ void SeekBy(double seconds) {
 
 void SeekTo(double seconds) {
     if (g_Playback.PlaybackStream == 0) return;
-    TempoProcessor* processor = ReadyProcessor();
+    TempoProcessor* processor = ReadyTempoProcessor();
     if (processor == nullptr) return;
     processor->SetPosition(ClampPosition(seconds, processor->GetLength()));
     RefreshStatus();
@@ -320,6 +307,6 @@ void SeekInDirection(int direction) {
 
 double GetPositionSeconds() {
     if (g_Playback.PlaybackStream == 0) return 0.0;
-    TempoProcessor* processor = ReadyProcessor();
+    TempoProcessor* processor = ReadyTempoProcessor();
     return processor != nullptr ? processor->GetPosition() : 0.0;
 }

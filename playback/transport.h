@@ -11,6 +11,8 @@
 #include <string>
 
 #include "playback/playlist.h"
+#include "tempo/tempo.h"
+#include "trackinfo/now_playing.h"
 
 // Plays entry index of the playlist. When it cannot be opened and the list
 // has two or more entries, the following entries are tried, ten attempts
@@ -65,14 +67,16 @@ double GetPositionSeconds();
 // for the source it owns); 0 when nothing is open.
 DWORD CurrentTagChannel();
 
-// What is spoken when an entry starts: the stream title, else
-// "artist - title" or the title from the tags, else the entry's file name.
-// Empty when no stream exists.
-std::string TrackAnnouncementText();
-
 // The chapter keys (the seek keys while the seek amount is "1 chapter"):
 // to the next chapter's start, or back to the current or previous one,
 // speaking "Chapter N: title" ("Beginning" before the first). Next is false
 // when no chapter starts ahead; both are false without chapters or a stream.
 bool GoToNextChapter();
 bool GoToPreviousChapter();
+
+// The tempo processor while it holds the playback stream; null when there is
+// no playback stream or the processor holds none.
+TempoProcessor* ReadyTempoProcessor();
+
+// What plays now, for the readouts and the track announcement.
+NowPlaying CurrentNowPlaying();

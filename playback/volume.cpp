@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/speech.h"
+#include "core/speech.h"
 #include "playback/playback_state.h"
 #include "settings/settings.h"
 
@@ -33,7 +33,7 @@ void SetVolume(float level) {
         std::snprintf(text, sizeof text, "Volume %d%%", static_cast<int>(level * 100.0f + 0.5f));
         SpeakText(text);
     }
-    // The status bar shows the level once it exists: UpdateStatusBar().
+    // LATER: UpdateStatusBar(), once the status bar shows the level.
 }
 
 void StepVolume(int direction) {
@@ -44,5 +44,5 @@ void ToggleMute() {
     g_Playback.Muted = !g_Playback.Muted;
     ApplyLegacyVolume();
     SpeakText(g_Playback.Muted ? "Muted" : "Unmuted");
-    // The status bar shows the mute state once it exists: UpdateStatusBar().
+    // LATER: UpdateStatusBar(), once the status bar shows the mute state.
 }

@@ -3,7 +3,7 @@
 
 #include <cwchar>
 
-#include "app/text_utils.h"
+#include "core/text_utils.h"
 #include "platform/files/long_path.h"
 #include "playlists/playlists.h"
 

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "playback/transport.h"
 #include "playlists/playlists.h"
 #include "settings/settings.h"

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cwctype>
 
-#include "app/text_utils.h"
+#include "core/text_utils.h"
 #include "platform/files/long_path.h"
 #include "playlists/playlist_text.h"
 #include "playlists/playlists.h"
@@ -39,22 +39,11 @@ bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
     return ok;
 }
 
-std::wstring Decode(const std::string& text, UINT codePage, DWORD flags) {
-    if (text.empty() || text.size() > INT_MAX) return std::wstring();
-    int length = static_cast<int>(text.size());
-    int needed = MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
-    if (needed <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(needed), L'\0');
-    if (MultiByteToWideChar(codePage, flags, text.data(), length, &wide[0], needed) != needed)
-        return std::wstring();
-    return wide;
-}
-
 // UTF-8 when the bytes are valid UTF-8, else the ANSI code page; empty when
 // neither decodes.
 std::wstring DecodeEntryText(const std::string& text) {
-    std::wstring wide = Decode(text, CP_UTF8, MB_ERR_INVALID_CHARS);
-    return wide.empty() ? Decode(text, CP_ACP, 0) : wide;
+    std::wstring wide = BytesToWide(CP_UTF8, text.data(), text.size(), MB_ERR_INVALID_CHARS);
+    return wide.empty() ? BytesToWide(CP_ACP, text.data(), text.size()) : wide;
 }
 
 // Where a playlist sits: its folder (up to and including the last

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "playback/transport.h"
 #include "playlists/playlists.h"
 #include "resources/dialog_ids.h"

@@ -12,6 +12,7 @@
 
 #include "settings/api_key.h"
 #include "settings/setting_text.h"
+#include "platform/system/system.h"
 
 AppSettings g_Settings;
 
@@ -335,9 +336,9 @@ void LoadSettingsFromFile(const std::wstring& iniPath) {
 }
 
 void LoadSettings() {
-    wchar_t module[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    LoadSettingsFromFile(SettingsPathForModule(std::wstring(module, std::min<DWORD>(length, MAX_PATH))));
+    // The private-profile functions stop at MAX_PATH; a program in a deeper
+    // folder reaches its file by the folder's short form.
+    LoadSettingsFromFile(PathForShortPathApis(SettingsPathForModule(ModulePath(nullptr))));
 }
 
 namespace {

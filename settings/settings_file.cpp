@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/system/system.h"
+
 namespace {
 
 const wchar_t kSettingsFileName[] = L"Corvanta.ini";
@@ -74,14 +76,10 @@ void ConvertToUtf16(const std::wstring& path, const std::vector<char>& bytes) {
         codePage = CP_UTF8;
         start = 3;
     }
-    std::wstring text;
-    int inputLength = static_cast<int>(bytes.size() - start);
-    if (inputLength > 0) {
-        int length = MultiByteToWideChar(codePage, 0, bytes.data() + start, inputLength, nullptr, 0);
-        if (length <= 0) return;
-        text.resize(length);
-        MultiByteToWideChar(codePage, 0, bytes.data() + start, inputLength, &text[0], length);
-    }
+    size_t inputLength = bytes.size() - start;
+    std::wstring text = BytesToWide(codePage, bytes.data() + start, inputLength);
+    // Bytes that do not convert leave the file as it is.
+    if (inputLength > 0 && text.empty()) return;
     std::wstring temporary = path + L".new";
     if (!WriteNewFile(temporary, CREATE_ALWAYS, Utf16FileBytes(text))) {
         DeleteFileW(temporary.c_str());

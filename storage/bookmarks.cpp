@@ -1,7 +1,7 @@
 // The add-bookmark command and the jump to a bookmark.
 #include "storage/bookmarks.h"
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
 #include "playback/playlist.h"

@@ -3,7 +3,7 @@
 // rather than the dialog manager.
 #include "storage/bookmarks.h"
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "playback/playlist.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-#include "app/text_utils.h"
+#include "core/text_utils.h"
 
 DatabaseState g_Database;
 
@@ -44,21 +44,6 @@ bool Execute(const char* sql) {
     return result == SQLITE_OK;
 }
 
-// The program's own path, not cut at MAX_PATH; empty when it cannot be had.
-std::wstring ModulePath() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
-        if (length == 0) return std::wstring();
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return buffer;
-        }
-        if (buffer.size() >= 32768) return std::wstring();
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 }  // namespace
 
 std::wstring DatabasePathForModule(const std::wstring& modulePath) {
@@ -69,7 +54,7 @@ std::wstring DatabasePathForModule(const std::wstring& modulePath) {
 
 bool OpenDatabase() {
     if (g_Database.Database != nullptr) return true;
-    return OpenDatabaseFile(DatabasePathForModule(ModulePath()));
+    return OpenDatabaseFile(DatabasePathForModule(ModulePath(nullptr)));
 }
 
 bool OpenDatabaseFile(const std::wstring& path) {

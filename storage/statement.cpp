@@ -1,6 +1,6 @@
 #include "storage/statement.h"
 
-#include "app/text_utils.h"
+#include "core/text_utils.h"
 #include "storage/database.h"
 
 Statement::Statement(const char* sql) {

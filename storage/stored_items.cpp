@@ -1,7 +1,7 @@
 // Remembered positions, bookmarks and radio favourites.
 #include <ctime>
 
-#include "app/text_utils.h"
+#include "core/text_utils.h"
 #include "storage/database.h"
 #include "storage/statement.h"
 #include "storage/stored_rows.h"

@@ -2,13 +2,9 @@
 
 #include <climits>
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "platform/audio/audio_library.h"
-#include "playback/playback_state.h"
-#include "playback/playlist.h"
-#include "playback/transport.h"
 #include "settings/settings.h"
-#include "tempo/tempo.h"
 #include "trackinfo/trackinfo.h"
 
 namespace {
@@ -55,8 +51,8 @@ std::string Id3v1Value(DWORD channel, const TagReadout& row) {
 }
 
 // The prefix and the first value found, or the row's fixed text.
-std::string TagReadoutText(TagReadoutRow which) {
-    DWORD channel = CurrentTagChannel();
+std::string TagReadoutText(const NowPlaying& now, TagReadoutRow which) {
+    DWORD channel = now.tagChannel;
     if (channel == 0) return kNothingPlaying;
     const TagReadout& row = kTagReadouts[which];
     std::string value;
@@ -74,13 +70,6 @@ std::string TagReadoutText(TagReadoutRow which) {
     return row.missing;
 }
 
-// The tempo processor when a stream plays through it; null otherwise.
-TempoProcessor* ReadyProcessor() {
-    if (g_Playback.PlaybackStream == 0) return nullptr;
-    TempoProcessor* processor = GetTempoProcessor();
-    return processor != nullptr && processor->IsReady() ? processor : nullptr;
-}
-
 void SpeakClock(double seconds) { SpeakString(WideToUtf8(FormatDuration(seconds))); }
 
 // A count of whole seconds or kilobits for a spoken text: the fraction
@@ -91,11 +80,35 @@ int WholeNumber(double value) {
     return static_cast<int>(value);
 }
 
-bool CurrentEntry(std::wstring* entry) {
-    int index = g_Playlist.currentIndex;
-    if (index < 0 || static_cast<size_t>(index) >= g_Playlist.entries.size()) return false;
-    *entry = g_Playlist.entries[index];
-    return true;
+// Title and artist from the tags, the ID3v1 record filling in what they
+// lack: the one rule of the title readout and the track announcement, which
+// differ only in when the record is asked.
+enum class Id3v1Fill { WhenTitleMissing, WhenEitherMissing };
+
+struct TitleAndArtist {
+    std::string title, artist;
+};
+
+TitleAndArtist ReadTitleAndArtist(DWORD channel, Id3v1Fill fill) {
+    TitleAndArtist names{GetTag(channel, "TITLE"), GetTag(channel, "ARTIST")};
+    bool ask = fill == Id3v1Fill::WhenTitleMissing ? names.title.empty()
+                                                   : names.title.empty() || names.artist.empty();
+    if (!ask) return names;
+    TagBlockView record = GetTagBlock(channel, TagBlockKind::Id3v1);
+    if (record.data == nullptr) return names;
+    if (names.title.empty())
+        names.title = ReadId3v1Field(record.data, record.size, kId3v1TitleOffset, kId3v1TitleWidth);
+    if (names.artist.empty())
+        names.artist = ReadId3v1Field(record.data, record.size, kId3v1ArtistOffset, kId3v1ArtistWidth);
+    return names;
+}
+
+// "Artist - Title" with both, the title alone without an artist; empty
+// without a title.
+std::string ArtistDashTitle(const TitleAndArtist& names) {
+    if (names.title.empty()) return std::string();
+    if (names.artist.empty()) return names.title;
+    return names.artist + " - " + names.title;
 }
 
 }  // namespace
@@ -126,28 +139,27 @@ std::string LocationText(const std::wstring& entry) {
     return "Filename: " + WideToUtf8(GetFileNameFromPath(entry));
 }
 
-void SpeakElapsed() {
-    if (TempoProcessor* processor = ReadyProcessor()) SpeakClock(processor->GetPosition());
+void SpeakElapsed(const NowPlaying& now) {
+    if (TempoProcessor* processor = now.processor) SpeakClock(processor->GetPosition());
 }
 
-void SpeakRemaining() {
-    TempoProcessor* processor = ReadyProcessor();
+void SpeakRemaining(const NowPlaying& now) {
+    TempoProcessor* processor = now.processor;
     if (processor == nullptr) return;
     double remaining = processor->GetLength() - processor->GetPosition();
     SpeakClock(remaining > 0.0 ? remaining : 0.0);
 }
 
-void SpeakTotalTime() {
-    if (TempoProcessor* processor = ReadyProcessor()) SpeakClock(processor->GetLength());
+void SpeakTotalTime(const NowPlaying& now) {
+    if (TempoProcessor* processor = now.processor) SpeakClock(processor->GetLength());
 }
 
-void SpeakLocation() {
-    std::wstring entry;
-    SpeakString(CurrentEntry(&entry) ? LocationText(entry) : std::string(kNothingPlaying));
+void SpeakLocation(const NowPlaying& now) {
+    SpeakString(now.hasEntry ? LocationText(now.entry) : std::string(kNothingPlaying));
 }
 
-void SpeakTitle() {
-    DWORD channel = CurrentTagChannel();
+void SpeakTitle(const NowPlaying& now) {
+    DWORD channel = now.tagChannel;
     if (channel == 0) {
         SpeakText(kNothingPlaying);
         return;
@@ -157,45 +169,41 @@ void SpeakTitle() {
         SpeakString(streamTitle);
         return;
     }
-    std::string title = GetTag(channel, "TITLE");
-    std::string artist = GetTag(channel, "ARTIST");
-    if (title.empty() || artist.empty()) {
-        TagBlockView record = GetTagBlock(channel, TagBlockKind::Id3v1);
-        if (record.data != nullptr) {
-            if (title.empty()) title = ReadId3v1Field(record.data, record.size, kId3v1TitleOffset, kId3v1TitleWidth);
-            if (artist.empty())
-                artist = ReadId3v1Field(record.data, record.size, kId3v1ArtistOffset, kId3v1ArtistWidth);
-        }
-    }
-    if (!title.empty() && !artist.empty())
-        SpeakString(artist + " - " + title);
-    else if (!title.empty())
-        SpeakString(title);
-    else if (!artist.empty())
-        SpeakString(artist);
-    else
-        SpeakText("No title");
+    TitleAndArtist names = ReadTitleAndArtist(channel, Id3v1Fill::WhenEitherMissing);
+    std::string text = ArtistDashTitle(names);
+    if (text.empty()) text = names.artist;
+    SpeakString(text.empty() ? std::string("No title") : text);
 }
 
-void SpeakArtist() { SpeakString(TagReadoutText(kArtist)); }
-void SpeakAlbum() { SpeakString(TagReadoutText(kAlbum)); }
-void SpeakYear() { SpeakString(TagReadoutText(kYear)); }
-void SpeakTrackNumber() { SpeakString(TagReadoutText(kTrack)); }
-void SpeakGenre() { SpeakString(TagReadoutText(kGenre)); }
-void SpeakComment() { SpeakString(TagReadoutText(kComment)); }
+std::string TrackAnnouncementText(const NowPlaying& now) {
+    DWORD channel = now.tagChannel;
+    if (channel == 0) return std::string();
+    std::string streamTitle = GetStreamTitle(channel);
+    if (!streamTitle.empty()) return streamTitle;
+    std::string text = ArtistDashTitle(ReadTitleAndArtist(channel, Id3v1Fill::WhenTitleMissing));
+    if (!text.empty() || !now.hasEntry) return text;
+    return WideToUtf8(GetFileNameFromPath(now.entry));
+}
 
-void SpeakStreamInfo() {
-    if (g_Playback.PlaybackStream == 0) {
+void SpeakArtist(const NowPlaying& now) { SpeakString(TagReadoutText(now, kArtist)); }
+void SpeakAlbum(const NowPlaying& now) { SpeakString(TagReadoutText(now, kAlbum)); }
+void SpeakYear(const NowPlaying& now) { SpeakString(TagReadoutText(now, kYear)); }
+void SpeakTrackNumber(const NowPlaying& now) { SpeakString(TagReadoutText(now, kTrack)); }
+void SpeakGenre(const NowPlaying& now) { SpeakString(TagReadoutText(now, kGenre)); }
+void SpeakComment(const NowPlaying& now) { SpeakString(TagReadoutText(now, kComment)); }
+
+void SpeakStreamInfo(const NowPlaying& now) {
+    if (now.playbackStream == 0) {
         SpeakText(kNothingPlaying);
         return;
     }
     BASS_CHANNELINFO info{};
-    if (!BASS_ChannelGetInfo(g_Playback.PlaybackStream, &info)) {
+    if (!BASS_ChannelGetInfo(now.playbackStream, &info)) {
         SpeakText("Cannot get info");
         return;
     }
     // The format is the playback stream's, the bitrate the source's.
-    DWORD channel = CurrentTagChannel();
+    DWORD channel = now.tagChannel;
     float bitrate = 0.0f;
     BASS_ChannelGetAttribute(channel, BASS_ATTRIB_BITRATE, &bitrate);
     if (!(bitrate > 0.0f)) {
@@ -205,24 +213,23 @@ void SpeakStreamInfo() {
     SpeakString(StreamInfoText(bitrate, info.freq, info.chans, info.flags));
 }
 
-void SpeakDuration() {
-    if (g_Playback.PlaybackStream == 0) {
+void SpeakDuration(const NowPlaying& now) {
+    if (now.playbackStream == 0) {
         SpeakText(kNothingPlaying);
         return;
     }
-    TempoProcessor* processor = ReadyProcessor();
+    TempoProcessor* processor = now.processor;
     double length = processor != nullptr ? processor->GetLength() : 0.0;
     if (length > 0.0) {
         SpeakString(DurationReadoutText(length));
         return;
     }
-    std::wstring entry;
-    SpeakText(CurrentEntry(&entry) && IsUrl(entry) ? "Live stream" : "Unknown duration");
+    SpeakText(now.hasEntry && IsUrl(now.entry) ? "Live stream" : "Unknown duration");
 }
 
-void AnnounceStreamTitle() {
+void AnnounceStreamTitle(const NowPlaying& now) {
     if (!g_Settings.SpeakTrackChange) return;
-    DWORD channel = CurrentTagChannel();
+    DWORD channel = now.tagChannel;
     if (channel == 0) return;
     std::string title = GetStreamTitle(channel);
     // No memory of the last title: every metadata message speaks it again.

@@ -2,6 +2,7 @@
 // 1 on are the waveOut devices (or the test list of audio_test.h).
 #include "platform/audio/audio_test.h"
 #include "platform/audio/channel.h"
+#include "platform/system/system.h"
 
 #include <mmsystem.h>
 
@@ -17,15 +18,6 @@ std::mutex g_devicesLock;
 bool g_testList = false;
 std::vector<AudioDevice> g_testDevices;
 std::set<std::string> g_names;  // every name handed out, so its pointer stays valid
-
-std::string ToAnsi(const wchar_t* text) {
-    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return std::string();
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, &out[0], n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
 
 const char* Intern(const std::string& text) {
     std::lock_guard<std::mutex> guard(g_devicesLock);
@@ -79,7 +71,7 @@ std::vector<AudioDevice> AudioEnumerateDevices() {
         WAVEOUTCAPSW caps = {};
         if (waveOutGetDevCapsW(i, &caps, sizeof caps) != MMSYSERR_NOERROR) continue;
         AudioDevice d;
-        d.name = ToAnsi(caps.szPname);
+        d.name = WideToAnsi(caps.szPname);
         d.driver = "waveout" + std::to_string(i);
         d.flags = BASS_DEVICE_ENABLED;
         d.waveOutId = static_cast<int>(i);

@@ -20,6 +20,7 @@
 #include "platform/audio/plugins/format_registry.h"
 #include "platform/audio/tag_blocks.h"
 #include "platform/audio/wavpack_length.h"
+#include "platform/system/system.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,24 +42,6 @@ namespace {
 
 constexpr int kMaxBadPackets = 1000;  // broken packets in a row before the file counts as ended
 constexpr uint64_t kOriginFrames = 8192; // past any cut at the start of a file
-
-std::string WideToUtf8(const wchar_t* text) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return std::string();
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-
-std::wstring AnsiToWide(const char* text) {
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 1) return std::wstring();
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
 
 // DSD as FFmpeg decodes it: the DSD codecs of DSF and DSDIFF, and WavPack
 // blocks that carry DSD (the only WavPack streams without a sample size).
@@ -513,6 +496,6 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
         source->LoadTags(path.c_str(), offset, length, nullptr);
     AudioFormat format = source->Format();
     AudioStreamInfo info = source->Info();
-    if (!mem) info.filename = WideToUtf8(path.c_str());
+    if (!mem) info.filename = WideToUtf8(path);
     return AudioCreateStream(std::move(source), format, flags & BASS_STREAM_DECODE, info);
 }

@@ -1,4 +1,4 @@
-// Parts of the library that are not built yet: each fails with
+// LATER: the MIDI renderer and the encoders. Until they are built each fails with
 // BASS_ERROR_NOTAVAIL, so callers take their failure paths.
 #include "platform/audio/internal.h"
 

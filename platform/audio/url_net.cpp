@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_library.h"
 #include "platform/audio/url_test.h"
+#include "platform/system/system.h"
 
 #include <ws2tcpip.h>
 #define SECURITY_WIN32
@@ -28,14 +29,6 @@ void StartWinsock() {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
     });
-}
-
-std::wstring Widen(const std::string& text) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (n <= 1) return std::wstring();
-    std::wstring out(static_cast<size_t>(n - 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], n);
-    return out;
 }
 
 int SocketErrorCode(int wsa) {
@@ -110,7 +103,7 @@ int TlsTransport::Handshake(const std::string& hostName) {
         return BASS_ERROR_SSL;
     haveCred_ = true;
 
-    host_ = Widen(hostName);
+    host_ = Utf8ToWide(hostName);
     const std::wstring& host = host_;
     const DWORD flags = kContextFlags;
     bool first = true;

@@ -3,6 +3,7 @@
 // The library is looked for in the program's own folder only, by full path,
 // so no other folder on the search path can supply it.
 #include "platform/speech/speech_outputs.h"
+#include "platform/system/system.h"
 
 #include <windows.h>
 
@@ -26,21 +27,6 @@ struct ReaderClient {
 };
 
 ReaderClient s_Client;
-
-std::wstring ProgramFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-    if (length == 0) return std::wstring();
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
 
 void LoadClient() {
   s_Client.tried = true;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "app/hotkeys.h"
 #include "app/shell.h"
 #include "settings/settings.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "settings/settings.h"

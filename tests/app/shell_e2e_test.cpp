@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "app/shell.h"
 #include "tests/support/e2e.h"
 

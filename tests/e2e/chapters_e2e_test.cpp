@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "tests/e2e/player.h"
 
 using namespace std::string_literals;

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "tests/e2e/player.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell.h"
-#include "app/speech.h"
+#include "core/shell_state.h"
+#include "core/speech.h"
 #include "effects/effects.h"
 #include "playback/playback_state.h"
 #include "settings/settings.h"

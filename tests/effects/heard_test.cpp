@@ -14,7 +14,7 @@
 #include "playback/open.h"
 #include "playback/playback_state.h"
 #include "playback/volume.h"
-#include "settings/effect_settings.h"
+#include "effects/effect_settings.h"
 #include "tests/effects/dsp_signal.h"
 #include "tests/effects/effects_fixture.h"
 #include "tests/playback/open_test_support.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
-#include "app/speech.h"
+#include "core/shell_state.h"
+#include "core/speech.h"
 #include "effects/effects.h"
 #include "playback/playback_state.h"
 #include "settings/settings.h"

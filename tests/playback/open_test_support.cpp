@@ -6,7 +6,7 @@
 #include <iterator>
 #include <thread>
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "playback/playback_state.h"
 #include "playback/playlist.h"
 #include "tempo/tempo.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "platform/audio/url_test.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"

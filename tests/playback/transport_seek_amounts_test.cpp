@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
-#include "app/speech.h"
+#include "core/core.h"
+#include "core/speech.h"
 #include "playback/playlist.h"
 #include "playback/seek_amounts.h"
 #include "settings/settings.h"

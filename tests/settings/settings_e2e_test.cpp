@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "tests/support/e2e.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text_utils.h"
+#include "core/text_utils.h"
 #include "storage/database.h"
 
 namespace {

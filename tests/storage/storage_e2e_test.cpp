@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "storage/bookmark_ids.h"
 #include "tests/e2e/player.h"
 

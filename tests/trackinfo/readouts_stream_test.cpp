@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "app/commands.h"
-#include "app/shell.h"
-#include "app/speech.h"
+#include "core/commands.h"
+#include "core/core.h"
+#include "core/speech.h"
 #include "playback/playback_state.h"
 #include "playback/playlist.h"
 #include "playback/transport.h"
@@ -67,11 +67,11 @@ class StreamReadouts : public testing::Test {
     }
     void TearDown() override { g_Speech = SpeechMailbox(); }
 
-    // What a readout leaves in the mailbox for the main window to speak.
-    template <typename Readout>
-    std::string Spoken(Readout readout) {
+    // What a readout leaves in the mailbox for the main window to speak,
+    // given what plays now as the main window gives it.
+    std::string Spoken(void (*readout)(const NowPlaying&)) {
         g_Speech.text.clear();
-        readout();
+        readout(CurrentNowPlaying());
         return g_Speech.text;
     }
 

@@ -13,6 +13,7 @@
 
 #include "platform/audio/audio_library.h"
 #include "platform/audio/internal.h"
+#include "platform/system/system.h"
 
 namespace {
 
@@ -108,13 +109,7 @@ bool ReadPluginTable(const AudioPluginFormat* rows, LoadedPlugin& plugin) {
 
 std::wstring PathArgument(const void* file, DWORD flags) {
     if (flags & BASS_UNICODE) return static_cast<const wchar_t*>(file);
-    const char* narrow = static_cast<const char*>(file);
-    int n = MultiByteToWideChar(CP_ACP, 0, narrow, -1, nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, narrow, -1, &wide[0], n);
-    wide.resize(size_t(n - 1));
-    return wide;
+    return AnsiToWide(static_cast<const char*>(file));
 }
 
 }  // namespace

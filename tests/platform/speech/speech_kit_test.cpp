@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "app/shell.h"
 #include "tests/support/com_classes.h"
 #include "tests/support/e2e.h"

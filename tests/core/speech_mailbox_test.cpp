@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/shell.h"
-#include "app/speech.h"
+#include "core/commands.h"
+#include "core/core.h"
+#include "core/speech.h"
 
 // The stand-in kit: every call, in order ("STOP", "SAY <text>" or
 // "SAY! <text>" when it interrupts).

@@ -1,8 +1,8 @@
-#include "app/speech.h"
+#include "core/speech.h"
 
-#include "app/commands.h"
-#include "app/shell.h"
-#include "app/text_utils.h"
+#include "core/commands.h"
+#include "core/shell_state.h"
+#include "core/text_utils.h"
 #include "platform/speech/speech_kit.h"
 
 SpeechMailbox g_Speech;

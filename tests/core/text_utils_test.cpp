@@ -1,4 +1,4 @@
-#include "app/text_utils.h"
+#include "core/text_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +79,33 @@ TEST(TextUtils, WideToUtf8) {
     // Round trip of a mixed text.
     const std::wstring mixed = L"\u041C\u0438\u0440 - Caf\u00E9 \xD83C\xDFB5";
     EXPECT_EQ(Utf8ToWide(WideToUtf8(mixed)), mixed);
+}
+
+TEST(TextUtils, CountedAndAnsiConversions) {
+    // Counted buffers keep every byte, zeros included, and read no further.
+    EXPECT_EQ(BytesToWide(CP_UTF8, "a\0b\xC3\xA9tail", 5), std::wstring(L"a\0b\u00E9", 4));
+    EXPECT_EQ(BytesToWide(CP_UTF8, "abc", 0), L"");
+    EXPECT_EQ(BytesToWide(CP_UTF8, nullptr, 4), L"");
+    EXPECT_EQ(WideToBytes(CP_UTF8, L"x\0\u00E9rest", 3), std::string("x\0\xC3\xA9", 4));
+    // ANSI: plain ASCII passes through both ways; null and empty give empty.
+    EXPECT_EQ(AnsiToWide("Speakers (Null Output)"), L"Speakers (Null Output)");
+    EXPECT_EQ(WideToAnsi(L"Speakers"), "Speakers");
+    EXPECT_EQ(AnsiToWide(nullptr), L"");
+    EXPECT_EQ(WideToAnsi(nullptr), "");
+    EXPECT_EQ(AnsiToWide(""), L"");
+}
+
+TEST(TextUtils, ProgramPathAndFolder) {
+    std::wstring program = ModulePath(nullptr);
+    ASSERT_GT(program.size(), 4u);
+    EXPECT_EQ(program.substr(program.size() - 4), L".exe");
+    std::wstring folder = ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), L'\\');
+    EXPECT_EQ(program.compare(0, folder.size(), folder), 0);
+    EXPECT_EQ(program.find_first_of(L"\\/", folder.size()), std::wstring::npos);
+    EXPECT_EQ(FolderOfPath(L"C:/Music\\Rock/x.flac"), L"C:/Music\\Rock/");
+    EXPECT_EQ(FolderOfPath(L"song.ogg"), L"");
 }
 
 TEST(TextUtils, IsUrl) {

@@ -4,8 +4,8 @@
    owns the action. Ids outside this set are ignored.
 
    Plain #defines: the resource script includes this file too. */
-#ifndef CORVANTA_APP_COMMANDS_H
-#define CORVANTA_APP_COMMANDS_H
+#ifndef CORVANTA_CORE_COMMANDS_H
+#define CORVANTA_CORE_COMMANDS_H
 
 /* File menu and windows */
 #define CMD_OPEN                  101

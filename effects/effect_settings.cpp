@@ -1,10 +1,10 @@
-#include "settings/effect_settings.h"
+#include "effects/effect_settings.h"
 
 #include <windows.h>
 
 #include <string>
 
-#include "app/text_utils.h"
+#include "core/text_utils.h"
 #include "effects/convolution_reverb.h"
 #include "effects/effects.h"
 #include "settings/setting_text.h"

@@ -1,4 +1,4 @@
-#include "app/text_utils.h"
+#include "core/text_utils.h"
 
 #include <windows.h>
 
@@ -33,29 +33,6 @@ std::wstring GetFileNameFromPath(const std::wstring& path) {
     size_t separator = path.find_last_of(L"\\/");
     if (separator == std::wstring::npos) return path;
     return path.substr(separator + 1);
-}
-
-std::wstring Utf8ToWide(const std::string& text) {
-    if (text.empty() || text[0] == '\0') return std::wstring();
-    int needed = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (needed <= 0) return std::wstring();
-    std::wstring result(static_cast<size_t>(needed), L'\0');
-    int written = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &result[0], needed);
-    if (written <= 0) return std::wstring();
-    result.resize(static_cast<size_t>(written - 1));
-    return result;
-}
-
-std::string WideToUtf8(const std::wstring& text) {
-    if (text.empty() || text[0] == L'\0') return std::string();
-    int needed = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0) return std::string();
-    std::string result(static_cast<size_t>(needed), '\0');
-    int written = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &result[0], needed,
-                                      nullptr, nullptr);
-    if (written <= 0) return std::string();
-    result.resize(static_cast<size_t>(written - 1));
-    return result;
 }
 
 bool IsUrl(const std::wstring& text) {

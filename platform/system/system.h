@@ -1,0 +1,53 @@
+// Text conversions and the program's own path: the one copy every folder
+// uses. Paths and window texts are wide strings, tags, spoken texts and
+// network texts UTF-8, and a few outside interfaces (device names, narrow
+// file arguments) use the ANSI code page; these are the bridges, used only at
+// the edges.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+// UTF-8 to UTF-16, read up to the first zero byte. Invalid sequences become
+// U+FFFD; an empty input or a failed conversion gives an empty result.
+std::wstring Utf8ToWide(const std::string& text);
+
+// UTF-16 to UTF-8, read up to the first zero character; empty on failure.
+std::string WideToUtf8(const std::wstring& text);
+
+// A zero-terminated text in the ANSI code page to UTF-16 and back; a null or
+// empty text, or a failed conversion, gives an empty result.
+std::wstring AnsiToWide(const char* text);
+std::string WideToAnsi(const wchar_t* text);
+
+// Exactly length bytes in the given code page to UTF-16, zero bytes included
+// (for file contents and counted buffers); empty for no bytes or a failed
+// conversion. With MB_ERR_INVALID_CHARS in flags, bytes that are not valid
+// in the code page fail the conversion instead of becoming U+FFFD.
+std::wstring BytesToWide(UINT codePage, const char* bytes, size_t length, DWORD flags = 0);
+
+// Exactly length wide characters to the given code page, zero characters
+// included; empty for no characters or a failed conversion.
+std::string WideToBytes(UINT codePage, const wchar_t* text, size_t length);
+
+// The full path of a loaded module (null for the program itself), however
+// long it is; empty when it cannot be had.
+std::wstring ModulePath(HMODULE module);
+
+// The folder of the program with its trailing backslash, such as
+// "C:\Tools\Corvanta\"; empty when the program's path cannot be had. Files
+// that live beside the program (the settings file, the database, "lib") are
+// found through it.
+std::wstring ProgramFolder();
+
+// A path the functions that stop at MAX_PATH (the private-profile ones) can
+// take: the path itself when it is shorter than MAX_PATH, otherwise its
+// folder in the short (8.3) form with the file name kept, so the file need
+// not exist yet. The path itself when the folder has no short form.
+std::wstring PathForShortPathApis(const std::wstring& path);
+
+// The folder part of a path up to and with its last '\' or '/'; empty when
+// the path has neither.
+std::wstring FolderOfPath(const std::wstring& path);
