@@ -103,59 +103,6 @@ void RubberBandProcessor::FreeEngine() {
     outputQueue.clear();
 }
 
-void RubberBandProcessor::SetTempo(float percent) {
-    std::lock_guard<std::mutex> lock(mutex);
-    tempo = percent;
-    ApplyParameters();
-}
-
-void RubberBandProcessor::SetPitch(float semitones) {
-    std::lock_guard<std::mutex> lock(mutex);
-    pitch = semitones;
-    ApplyParameters();
-}
-
-void RubberBandProcessor::SetRate(float factor) {
-    std::lock_guard<std::mutex> lock(mutex);
-    rate = factor;
-    ApplyParameters();
-}
-
-float RubberBandProcessor::GetTempo() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return tempo;
-}
-
-float RubberBandProcessor::GetPitch() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return pitch;
-}
-
-float RubberBandProcessor::GetRate() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return rate;
-}
-
-bool RubberBandProcessor::IsReady() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return stretcher != nullptr;
-}
-
-double RubberBandProcessor::GetLength() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return SourceLengthSeconds(sourceChannel);
-}
-
-double RubberBandProcessor::GetPosition() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return SourcePositionSeconds(sourceChannel);
-}
-
-DWORD RubberBandProcessor::GetSourceChannel() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return sourceChannel;
-}
-
 void RubberBandProcessor::SetPosition(double seconds) {
     std::lock_guard<std::mutex> lock(mutex);
     if (sourceChannel == 0 || !stretcher) return;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "tempo/tempo.h"
+#include "tempo/queued_engine.h"
 
 namespace RubberBand {
 class RubberBandStretcher;
@@ -24,24 +24,14 @@ class RubberBandStretcher;
 // smoothing groups only with the faster engine).
 int RubberBandOptions(int engine, const AppSettings& settings);
 
-class RubberBandProcessor : public TempoProcessor {
+class RubberBandProcessor : public QueuedEngineProcessor {
 public:
     explicit RubberBandProcessor(int engine);
     ~RubberBandProcessor() override;
     HSTREAM Create(DWORD source, float sourceRate) override;
     void Release() override;
-    void SetTempo(float percent) override;
-    void SetPitch(float semitones) override;
-    void SetRate(float factor) override;
-    float GetTempo() override;
-    float GetPitch() override;
-    float GetRate() override;
-    bool IsReady() override;
     int GetAlgorithm() override { return engine; }
-    double GetLength() override;
-    double GetPosition() override;
     void SetPosition(double seconds) override;
-    DWORD GetSourceChannel() override;
 
     // The playback stream's procedure (user = the processor): fills the whole
     // buffer, adding BASS_STREAMPROC_END with the fill that empties the
@@ -49,27 +39,17 @@ public:
     static DWORD CALLBACK StreamProc(HSTREAM handle, void* buffer, DWORD length, void* user);
 
 private:
-    void ApplyParameters();
+    bool EngineExists() const override { return stretcher != nullptr; }
+    void ApplyParameters() override;
     bool ProcessBlock();
     void QueueAvailable();
     void DrainFinalOutput();
     void FreeEngine();
 
-    DWORD sourceChannel = 0;
-    HSTREAM outputStream = 0;
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
-    float sampleRate = 44100.0f;
-    int channels = 2;
-    float tempo = 0.0f;
-    float pitch = 0.0f;
-    float rate = 1.0f;
     const int engine;
-    bool ended = false;
-    std::mutex mutex;
-    std::vector<float> readBuffer;
     std::vector<float*> inputPointers;
     std::vector<float*> outputPointers;
     std::vector<std::vector<float>> inputBuffers;
     std::vector<std::vector<float>> outputBuffers;
-    std::deque<float> outputQueue;
 };

@@ -54,59 +54,6 @@ void SpeedyProcessor::Release() {
     });
 }
 
-void SpeedyProcessor::SetTempo(float percent) {
-    std::lock_guard<std::mutex> lock(mutex);
-    tempo = percent;
-    ApplyParameters();
-}
-
-void SpeedyProcessor::SetPitch(float semitones) {
-    std::lock_guard<std::mutex> lock(mutex);
-    pitch = semitones;
-    ApplyParameters();
-}
-
-void SpeedyProcessor::SetRate(float factor) {
-    std::lock_guard<std::mutex> lock(mutex);
-    rate = factor;
-    ApplyParameters();
-}
-
-float SpeedyProcessor::GetTempo() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return tempo;
-}
-
-float SpeedyProcessor::GetPitch() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return pitch;
-}
-
-float SpeedyProcessor::GetRate() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return rate;
-}
-
-bool SpeedyProcessor::IsReady() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return sonic != nullptr;
-}
-
-double SpeedyProcessor::GetLength() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return SourceLengthSeconds(sourceChannel);
-}
-
-double SpeedyProcessor::GetPosition() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return SourcePositionSeconds(sourceChannel);
-}
-
-DWORD SpeedyProcessor::GetSourceChannel() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return sourceChannel;
-}
-
 void SpeedyProcessor::SetPosition(double seconds) {
     std::lock_guard<std::mutex> lock(mutex);
     if (sourceChannel == 0 || !sonic) return;

@@ -10,25 +10,15 @@
 #include <vector>
 
 #include "platform/speedy/speedy.h"
-#include "tempo/tempo.h"
+#include "tempo/queued_engine.h"
 
-class SpeedyProcessor : public TempoProcessor {
+class SpeedyProcessor : public QueuedEngineProcessor {
 public:
     ~SpeedyProcessor() override;
     HSTREAM Create(DWORD source, float sourceRate) override;
     void Release() override;
-    void SetTempo(float percent) override;
-    void SetPitch(float semitones) override;
-    void SetRate(float factor) override;
-    float GetTempo() override;
-    float GetPitch() override;
-    float GetRate() override;
-    bool IsReady() override;
     int GetAlgorithm() override { return TempoAlgorithmSpeedy; }
-    double GetLength() override;
-    double GetPosition() override;
     void SetPosition(double seconds) override;
-    DWORD GetSourceChannel() override;
 
     // The playback stream's procedure (user = the processor): fills the whole
     // buffer, adding BASS_STREAMPROC_END with the fill that empties the
@@ -36,23 +26,13 @@ public:
     static DWORD CALLBACK StreamProc(HSTREAM handle, void* buffer, DWORD length, void* user);
 
 private:
-    void ApplyParameters();
+    bool EngineExists() const override { return sonic != nullptr; }
+    void ApplyParameters() override;
     bool ProcessBlock();
     void Drain();
     sonicStream NewSonicStream();
 
-    DWORD sourceChannel = 0;
-    HSTREAM outputStream = 0;
     sonicStream sonic = nullptr;
-    float sampleRate = 44100.0f;
-    int channels = 2;
-    float tempo = 0.0f;
-    float pitch = 0.0f;
-    float rate = 1.0f;
-    bool ended = false;
     bool nonlinear = true;
-    std::mutex mutex;
-    std::vector<float> readBuffer;
     std::vector<float> drainBuffer;
-    std::deque<float> outputQueue;
 };
