@@ -134,7 +134,9 @@ void WaveLoop() {
             bool allDone = CountFinishedBlocks(next, &lastDone);
             if (!AudioAnyChannelPlaying()) {
                 if (allDone && g_output.wave && GetTickCount() - lastDone > kCloseRestingMs) CloseWave();
-                WaitForSingleObject(g_output.event, kIdleCheckMs);
+                // Blocks still queued are counted as soon as they are done
+                // (a paused position settles at once), then it rests.
+                WaitForSingleObject(g_output.event, allDone ? kIdleCheckMs : kBlockMs);
                 continue;
             }
             // A device that cannot be opened again (unplugged) is tried
