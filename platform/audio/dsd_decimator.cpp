@@ -1,26 +1,17 @@
 #include "platform/audio/dsd_decimator.h"
 
+#include "platform/audio/kaiser_window.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Kaiser window for about 110 dB of stopband.
 constexpr double kKaiserBeta = 11.2;
 // Band edges as fractions of the output rate.
 constexpr double kPassEdge = 0.3;
 constexpr double kStopEdge = 0.5;
-
-double BesselI0(double x) {
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 60; ++k) {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-        if (term < sum * 1e-14) break;
-    }
-    return sum;
-}
 
 }  // namespace
 
@@ -42,16 +33,16 @@ void DsdDecimator::Reset(unsigned chans, unsigned factor) {
         // band (measured at the input rate).
         const double transition = (kStopEdge - kPassEdge) / factor_;
         const double attenuation = 8.0 + kKaiserBeta / 0.1102;
-        size_t length = static_cast<size_t>(std::ceil((attenuation - 7.95) / (2.285 * 2.0 * kPi * transition)));
+        size_t length = static_cast<size_t>(std::ceil((attenuation - 7.95) / (2.285 * 2.0 * kAudioPi * transition)));
         half_ = length / 2 + 1;
         const double cutoff = (kPassEdge + kStopEdge) / 2.0 / factor_;  // cycles per input frame
         taps_.resize(2 * half_ + 1);
         double sum = 0.0;
         for (size_t i = 0; i < taps_.size(); ++i) {
             double n = static_cast<double>(i) - static_cast<double>(half_);
-            double sinc = n == 0.0 ? 2.0 * cutoff : std::sin(2.0 * kPi * cutoff * n) / (kPi * n);
+            double sinc = n == 0.0 ? 2.0 * cutoff : std::sin(2.0 * kAudioPi * cutoff * n) / (kAudioPi * n);
             double r = n / static_cast<double>(half_);
-            double window = BesselI0(kKaiserBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / BesselI0(kKaiserBeta);
+            double window = KaiserWindow(r, kKaiserBeta);
             taps_[i] = static_cast<float>(sinc * window);
             sum += sinc * window;
         }

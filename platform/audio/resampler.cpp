@@ -1,5 +1,7 @@
 #include "platform/audio/resampler.h"
 
+#include "platform/audio/kaiser_window.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,17 +10,6 @@ namespace {
 
 constexpr int kPhases = 256;
 constexpr double kKaiserBeta = 9.0;
-constexpr double kPi = 3.14159265358979323846;
-
-double BesselI0(double x) {
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 40; ++k) {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-        if (term < sum * 1e-12) break;
-    }
-    return sum;
-}
 
 }  // namespace
 
@@ -61,7 +52,6 @@ void AudioResampler::BuildTable(double cutoff, int half) {
     half_ = half;
     const int kTaps = 2 * half;
     table_.assign(static_cast<size_t>(kPhases + 1) * kTaps, 0.0f);
-    const double norm = BesselI0(kKaiserBeta);
     for (int p = 0; p <= kPhases; ++p) {
         double frac = static_cast<double>(p) / kPhases;
         float* row = &table_[static_cast<size_t>(p) * kTaps];
@@ -69,9 +59,9 @@ void AudioResampler::BuildTable(double cutoff, int half) {
         for (int k = 0; k < kTaps; ++k) {
             double t = static_cast<double>(k - half + 1) - frac;  // distance from the output point
             double x = cutoff * t;
-            double sinc = std::fabs(x) < 1e-12 ? 1.0 : std::sin(kPi * x) / (kPi * x);
+            double sinc = std::fabs(x) < 1e-12 ? 1.0 : std::sin(kAudioPi * x) / (kAudioPi * x);
             double r = t / half;
-            double window = std::fabs(r) >= 1.0 ? 0.0 : BesselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / norm;
+            double window = KaiserWindow(r, kKaiserBeta);
             double v = cutoff * sinc * window;
             row[k] = static_cast<float>(v);
             sum += v;
