@@ -7,6 +7,7 @@
 #include "app/shell.h"
 #include "effects/effects.h"
 #include "playback/audio_startup.h"
+#include "playback/recording.h"
 #include "playback/seek_amounts.h"
 #include "playback/transport.h"
 #include "playback/volume.h"
@@ -119,7 +120,7 @@ const CommandRow kCommandTable[] = {
     // Bookmarks and recording
     {CMD_ADD_BOOKMARK, [](HWND) { AddBookmarkForCurrentEntry(); }},
     {CMD_BOOKMARKS, [](HWND) { ShowBookmarksDialog(); }},
-    {CMD_TOGGLE_RECORDING, NotBuiltYet},
+    {CMD_TOGGLE_RECORDING, [](HWND) { ToggleRecording(); }},
 };
 
 }  // namespace

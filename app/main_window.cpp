@@ -18,6 +18,7 @@
 #include "playback/playback_state.h"
 #include "playback/playlist.h"
 #include "playback/playlist_state.h"
+#include "playback/recording.h"
 #include "playback/resume_positions.h"
 #include "playback/transport.h"
 #include "playlists/playlists.h"
@@ -95,7 +96,8 @@ bool StartUp(HWND window) {
 // The shutdown runs it, and so does the end of the Windows session, after
 // which the process may be ended without its window being destroyed.
 void SaveForExit() {
-    // LATER: Recording: StopRecording().
+    // A recording is finished before anything else, so its file is whole.
+    StopRecording();
     if (g_Playback.PlaybackStream != 0 && g_Playlist.currentIndex >= 0 &&
         static_cast<size_t>(g_Playlist.currentIndex) < g_Playlist.entries.size()) {
         SaveResumePosition(g_Playlist.entries[g_Playlist.currentIndex]);

@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "playback/playback_state.h"
+#include "playback/recording.h"
 #include "settings/settings.h"
 
 const wchar_t* const PluginFileNames[PluginFileCount] = {
@@ -111,6 +112,7 @@ void ShutdownAudio() {
     if (g_Playback.PlaybackStream != 0) {
         BASS_StreamFree(g_Playback.PlaybackStream);
         g_Playback.PlaybackStream = 0;
+        ForgetEndedRecording();
     }
     if (g_Playback.SourceStream != 0) {
         BASS_StreamFree(g_Playback.SourceStream);

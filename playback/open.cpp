@@ -4,6 +4,7 @@
 
 #include "core/core.h"
 #include "playback/playback_state.h"
+#include "playback/recording.h"
 #include "playback/resume_positions.h"
 #include "playback/playlist.h"
 #include "settings/settings.h"
@@ -93,6 +94,8 @@ void FreePlaybackStream() {
     BASS_ChannelStop(g_Playback.PlaybackStream);
     BASS_StreamFree(g_Playback.PlaybackStream);
     g_Playback.PlaybackStream = 0;
+    // A recording ends with its stream (its encoder frees itself).
+    ForgetEndedRecording();
 }
 
 // A new processor of the algorithm over the source, given the current tempo

@@ -23,7 +23,7 @@
 // the beginning. A seek always drops what was buffered; with BASS_POS_FLUSH
 // the effects' state (echo tails and the like) is cleared too.
 //
-// Parts not built yet (MIDI, encoders) fail with BASS_ERROR_NOTAVAIL.
+// Parts not built yet (MIDI) fail with BASS_ERROR_NOTAVAIL.
 // BASS_ChannelSetFX makes the seven effect types below, the library's own
 // DSP, on a channel of any rate and of one to six channels; any other type
 // fails with BASS_ERROR_ILLTYPE.
@@ -51,6 +51,7 @@ typedef DWORD HENCODE;    // an encoder on a channel
 #define BASS_ERROR_SSL 10         // SSL/HTTPS is not available
 #define BASS_ERROR_NO3D 21        // 3D sound is not available
 #define BASS_ERROR_NONET 32       // no internet connection
+#define BASS_ERROR_CREATE 39      // a file could not be created (or already exists)
 #define BASS_ERROR_TIMEOUT 40     // a connection timed out
 #define BASS_ERROR_FILEFORM 41    // the file format is not recognised or not enabled
 #define BASS_ERROR_CODEC 44       // the codec is not available or the data is broken
@@ -350,11 +351,35 @@ BOOL BASS_MIDI_FontFree(HSOUNDFONT handle);
 BOOL BASS_MIDI_StreamSetFonts(HSTREAM handle, const BASS_MIDI_FONT* fonts, DWORD count);
 
 // ---- Encoders ------------------------------------------------------------------
-#define BASS_ENCODE_FP_16BIT 4       // write float data as 16-bit
-#define BASS_ENCODE_AUTOFREE 0x40000 // the encoder ends when its channel is freed
+// An encoder taps its channel as a DSP at BASS_ENCODE_PRIORITY: after the
+// program's DSPs and effects (priority 0 and up, and anything down to just
+// above this), before a volume DSP at -2000000000 and before the volume
+// attribute, so a muted or turned-down channel still records at full
+// level. It takes every sample the channel produces, in order, at the
+// stream's own rate and channel count. Encoding and writing run on a
+// writer thread of the encoder, so a slow disk never stalls playback.
+//
+// A start never overwrites: the file is created only when it does not
+// exist (else BASS_ERROR_CREATE). A start that fails leaves no file.
+// With BASS_UNICODE the file name and the options text are wide (UTF-16),
+// else both are ANSI.
+//
+// The WAV writer keeps the header's sizes current every few seconds, so a
+// recording cut off by a crash plays up to about there; past 4 GiB the file
+// is finished as RF64. MP3, OGG and FLAC come from the DLLs bassenc_mp3.dll
+// ("--preset cbr N", "-b N"), bassenc_ogg.dll ("--bitrate N", "-b N",
+// "-q Q") and bassenc_flac.dll (no options, or "-0".."-8"), loaded on first
+// use from the "lib" folder beside the program; without the DLL a start
+// fails with BASS_ERROR_NOTAVAIL, with options it cannot take with
+// BASS_ERROR_ILLPARAM.
+#define BASS_ENCODE_FP_16BIT 4       // write float data as 16-bit (rounded, clipped)
+#define BASS_ENCODE_AUTOFREE 0x40000 // the encoder ends (file finished) when its channel is freed
+#define BASS_ENCODE_PRIORITY (-1000000000)  // the chain position of every encoder's tap
 
 HENCODE BASS_Encode_StartPCMFile(DWORD handle, DWORD flags, const void* file);
-HENCODE BASS_Encode_MP3_StartFile(DWORD handle, const char* options, DWORD flags, const void* file);
-HENCODE BASS_Encode_OGG_StartFile(DWORD handle, const char* options, DWORD flags, const void* file);
-HENCODE BASS_Encode_FLAC_StartFile(DWORD handle, const char* options, DWORD flags, const void* file);
-BOOL BASS_Encode_Stop(DWORD handle);  // an encoder, or every encoder of a channel
+HENCODE BASS_Encode_MP3_StartFile(DWORD handle, const void* options, DWORD flags, const void* file);
+HENCODE BASS_Encode_OGG_StartFile(DWORD handle, const void* options, DWORD flags, const void* file);
+HENCODE BASS_Encode_FLAC_StartFile(DWORD handle, const void* options, DWORD flags, const void* file);
+// Ends an encoder, or every encoder of a channel: what was tapped is
+// written and the file finished before it returns.
+BOOL BASS_Encode_Stop(DWORD handle);

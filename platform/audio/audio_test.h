@@ -30,3 +30,13 @@ void AudioTestTakeMixedPeaks(float* left, float* right);
 // Whether the output holds its waveOut device open now: it closes it after
 // a few seconds of rest and opens it again when a channel plays.
 bool AudioTestDeviceOpen();
+
+// Encoder DLLs load from this folder instead of lib/ beside the program
+// (null: back to lib/); DLLs loaded before are let go.
+void AudioTestSetEncoderFolder(const wchar_t* folder);
+// Ends an encoder the way a crash or a kill would: the writer stops at
+// once and the file is closed as it stands, nothing finished.
+BOOL AudioTestAbandonEncoder(HENCODE handle);
+// The next WAV file starts its data count at dataBytes over a sparse hole
+// (to reach the 4 GiB limit without writing it).
+void AudioTestStartNextWavNear(uint64_t dataBytes);

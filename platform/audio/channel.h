@@ -111,6 +111,9 @@ std::shared_ptr<AudioChannel> AudioFindChannel(DWORD handle);
 std::vector<std::shared_ptr<AudioChannel>> AudioPlayedChannels();
 // Frees one channel: no callback of it runs once this returns.
 void AudioFreeChannel(const std::shared_ptr<AudioChannel>& channel);
+// Ends the BASS_ENCODE_AUTOFREE encoders of a freed channel, their files
+// finished (called by AudioFreeChannel).
+void AudioEncodersChannelFreed(DWORD channel);
 // Frees every channel (BASS_Free).
 void AudioFreeAllChannels();
 

@@ -1,7 +1,6 @@
-// LATER: the MIDI renderer and the encoders. Until they are built each fails with
+// LATER: the MIDI renderer. Until it is built its calls fail with
 // BASS_ERROR_NOTAVAIL, so callers take their failure paths.
 #include "platform/audio/internal.h"
-
 
 // Until the MIDI renderer exists a MIDI file is a format that is not enabled.
 HSTREAM BASS_MIDI_StreamCreateFile(BOOL, const void*, QWORD, QWORD, DWORD, DWORD) {
@@ -10,9 +9,3 @@ HSTREAM BASS_MIDI_StreamCreateFile(BOOL, const void*, QWORD, QWORD, DWORD, DWORD
 HSOUNDFONT BASS_MIDI_FontInit(const void*, DWORD) { return AudioFail(BASS_ERROR_NOTAVAIL, 0u); }
 BOOL BASS_MIDI_FontFree(HSOUNDFONT) { return AudioFail(BASS_ERROR_HANDLE, FALSE); }
 BOOL BASS_MIDI_StreamSetFonts(HSTREAM, const BASS_MIDI_FONT*, DWORD) { return AudioFail(BASS_ERROR_NOTAVAIL, FALSE); }
-
-HENCODE BASS_Encode_StartPCMFile(DWORD, DWORD, const void*) { return AudioFail(BASS_ERROR_NOTAVAIL, 0u); }
-HENCODE BASS_Encode_MP3_StartFile(DWORD, const char*, DWORD, const void*) { return AudioFail(BASS_ERROR_NOTAVAIL, 0u); }
-HENCODE BASS_Encode_OGG_StartFile(DWORD, const char*, DWORD, const void*) { return AudioFail(BASS_ERROR_NOTAVAIL, 0u); }
-HENCODE BASS_Encode_FLAC_StartFile(DWORD, const char*, DWORD, const void*) { return AudioFail(BASS_ERROR_NOTAVAIL, 0u); }
-BOOL BASS_Encode_Stop(DWORD) { return AudioFail(BASS_ERROR_HANDLE, FALSE); }

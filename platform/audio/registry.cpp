@@ -109,6 +109,7 @@ void AudioFreeChannel(const std::shared_ptr<AudioChannel>& ch) {
     }
     // Waits for a running callback; the guard's end releases the source.
     AudioWaitForCallbacks(*ch);
+    AudioEncodersChannelFreed(ch->handle);
 }
 
 void AudioFreeAllChannels() {

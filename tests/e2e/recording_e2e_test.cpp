@@ -1,0 +1,129 @@
+// Recording in the real program: R while playing and R again leave a file
+// in the recording folder that decodes, in each format; the fallback to WAV
+// when an encoder DLL is missing; a recording that ended with its track.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/commands.h"
+#include "tests/deps/decode.h"
+#include "tests/e2e/player.h"
+
+namespace {
+
+// Recordings go to the sandbox's rec folder (made by the first start).
+std::string Ini(const Player& player, int format) {
+    return "[Recording]\r\nPath=" + E2eToUtf8(player.Path(L"rec")) + "\r\nFormat=" + std::to_string(format) + "\r\n";
+}
+
+// The files of a folder, names only.
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+uint64_t SizeOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The one file of the recording folder, once it holds a little sound.
+std::wstring WaitForRecording(Player& player, uint64_t bytes = 16000) {
+    std::wstring path;
+    E2eWaitFor([&] {
+        std::vector<std::wstring> files = FilesIn(player.Path(L"rec"));
+        if (files.size() != 1) return false;
+        path = player.Path(L"rec\\" + files[0]);
+        return SizeOf(path) > bytes;
+    });
+    return path;
+}
+
+TEST(RecordingE2e, EachFormatRecordsWhatPlaysToAFileThatDecodes) {
+    const struct {
+        int format;
+        const wchar_t* extension;
+        const char* decoder;
+        uint64_t bytes;  // about half a second or more
+    } formats[] = {{0, L".wav", "pcm_s16le", 100000},
+                   {1, L".mp3", "mp3float", 16000},
+                   {2, L".ogg", "vorbis", 16000},
+                   {3, L".flac", "flac", 40000}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.decoder);
+        Player player;
+        ASSERT_TRUE(player.Prepare({L"untagged.wav"}, Ini(player, f.format)));
+        ASSERT_TRUE(player.Start({L"untagged.wav"}));
+        EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording started");
+        const std::wstring path = WaitForRecording(player, f.bytes);
+        ASSERT_FALSE(path.empty()) << "no recording grew in rec";
+        EXPECT_EQ(path.substr(path.size() - wcslen(f.extension)), f.extension);
+        EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording stopped");
+        deps_test::Decoded d = deps_test::DecodeFile(E2eToUtf8(path));
+        EXPECT_EQ(d.error, "");
+        EXPECT_EQ(d.decoder, f.decoder);
+        EXPECT_EQ(d.rate, 44100);
+        EXPECT_GT(d.mono.size(), 44100u / 4);
+        EXPECT_EQ(player.Close(), 0);
+    }
+}
+
+TEST(RecordingE2e, NothingLoadedHasNothingToRecord) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({}, Ini(player, 0)));
+    ASSERT_TRUE(player.Start());
+    EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Nothing to record");
+    EXPECT_TRUE(FilesIn(player.Path(L"rec")).empty());
+    EXPECT_EQ(player.Close(), 0);
+}
+
+TEST(RecordingE2e, WithoutTheMp3EncoderTheWarningShowsAndAWavRecords) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"untagged.wav"}, Ini(player, 1)));
+    ASSERT_TRUE(DeleteFileW(player.Path(L"lib\\bassenc_mp3.dll").c_str()));
+    ASSERT_TRUE(player.Start({L"untagged.wav"}));
+    const size_t mark = player.Mark();
+    ASSERT_TRUE(PostMessageW(player.window, WM_COMMAND, CMD_TOGGLE_RECORDING, 0));
+    E2eMessageBox box;
+    ASSERT_TRUE(E2eWaitForMessageBox(player.app.Id(), &box, L"MP3 encoding failed."));
+    EXPECT_EQ(box.text, L"MP3 encoding failed.\nFalling back to WAV format.");
+    EXPECT_EQ(box.caption, L"Corvanta");
+    // The WAV recording runs while the box waits for its click.
+    const std::wstring path = WaitForRecording(player);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.substr(path.size() - 4), L".wav");
+    ASSERT_TRUE(E2ePressButton(box.window, IDOK));
+    EXPECT_TRUE(player.WaitSpoken(mark, "Recording started"));
+    EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording stopped");
+    EXPECT_EQ(deps_test::DecodeFile(E2eToUtf8(path)).error, "");
+    EXPECT_EQ(player.Close(), 0);
+}
+
+TEST(RecordingE2e, ARecordingEndsWithItsTrackAndTheNextPressStartsAnother) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"t1.wav", L"t2.wav"}, Ini(player, 0) + "Template=take\r\n"));
+    ASSERT_TRUE(player.Start({L"t1.wav", L"t2.wav"}));
+    EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording started");
+    ASSERT_TRUE(E2eWaitFor([&] { return SizeOf(player.Path(L"rec\\take.wav")) > 16000; }));
+    ASSERT_TRUE(player.Do(CMD_NEXT));
+    // The first file was finished when its stream was freed.
+    EXPECT_EQ(deps_test::DecodeFile(E2eToUtf8(player.Path(L"rec\\take.wav"))).error, "");
+    EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording started");
+    // Same name again: numbered, never overwritten.
+    EXPECT_TRUE(E2eWaitFor([&] { return SizeOf(player.Path(L"rec\\take (2).wav")) > 0; }));
+    EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording stopped");
+    EXPECT_EQ(player.Close(), 0);
+}
+
+}  // namespace
