@@ -93,25 +93,13 @@ void EndEncoder(const std::shared_ptr<Encoder>& enc, bool abandon) {
     if (abandon) enc->sink->Abandon();
 }
 
-std::wstring OptionsText(const void* options, DWORD flags) {
-    if (!options) return {};
-    if (flags & BASS_UNICODE) return static_cast<const wchar_t*>(options);
-    const char* narrow = static_cast<const char*>(options);
-    int n = MultiByteToWideChar(CP_ACP, 0, narrow, -1, nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, narrow, -1, &wide[0], n);
-    wide.resize(size_t(n - 1));
-    return wide;
-}
-
 enum class Kind { Wav, Dll };
 
 HENCODE Start(DWORD handle, Kind kind, const wchar_t* dllName, const void* options, DWORD flags, const void* file) {
     std::shared_ptr<AudioChannel> ch = AudioFindChannel(handle);
     if (!ch) return 0;
     if (!file) return AudioFail(BASS_ERROR_ILLPARAM, 0u);
-    const std::wstring path = OptionsText(file, flags);  // a path converts like a text
+    const std::wstring path = AudioWideArgument(file, flags);
     const AudioFormat format = ch->format;
     const bool sixteen = !format.isFloat || (flags & BASS_ENCODE_FP_16BIT);
 
@@ -120,7 +108,7 @@ HENCODE Start(DWORD handle, Kind kind, const wchar_t* dllName, const void* optio
     enc->flags = flags;
     enc->format = format;
     enc->sink = kind == Kind::Wav ? AudioOpenWavSink(path, format.freq, format.chans, sixteen)
-                                  : AudioOpenDllSink(dllName, OptionsText(options, flags), path, format.freq,
+                                  : AudioOpenDllSink(dllName, options ? AudioWideArgument(options, flags) : std::wstring(), path, format.freq,
                                                      format.chans, sixteen);
     if (!enc->sink) return 0;  // the sink set the error and left no file
     enc->writer = std::thread(RunWriter, enc.get());

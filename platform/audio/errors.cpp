@@ -1,5 +1,7 @@
-// Per-thread error codes and the one handle counter.
+// Per-thread error codes, the one handle counter, and the conversion of
+// narrow arguments.
 #include "platform/audio/internal.h"
+#include "platform/system/system.h"
 
 #include <atomic>
 
@@ -16,4 +18,9 @@ DWORD AudioNewHandle() {
     DWORD h;
     do h = ++g_lastHandle; while (h == 0);
     return h;
+}
+
+std::wstring AudioWideArgument(const void* text, DWORD flags) {
+    if (flags & BASS_UNICODE) return static_cast<const wchar_t*>(text);
+    return AnsiToWide(static_cast<const char*>(text));
 }

@@ -483,8 +483,7 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
         if (length == 0) return AudioFail(BASS_ERROR_ILLPARAM, 0u);
         input = AudioByteInput::OpenMemory(static_cast<const uint8_t*>(file) + offset, length);
     } else {
-        path = (flags & BASS_UNICODE) ? std::wstring(static_cast<const wchar_t*>(file))
-                                      : AnsiToWide(static_cast<const char*>(file));
+        path = AudioWideArgument(file, flags);
         input = AudioByteInput::OpenFile(path.c_str(), offset, length, &error);
         if (!input) return AudioFail(error, 0u);
     }

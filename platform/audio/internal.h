@@ -20,6 +20,11 @@ inline T AudioFail(int code, T result) {
     return result;
 }
 
+// ---- Arguments ---------------------------------------------------------------
+// A path or text argument: UTF-16 with BASS_UNICODE in flags, else ANSI
+// (empty when it does not convert).
+std::wstring AudioWideArgument(const void* text, DWORD flags);
+
 // ---- Handles -----------------------------------------------------------------
 // A new handle from the one process-wide counter shared by every kind of
 // handle: never 0 and never handed out twice in a process.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,23 @@ TEST(RecordingE2e, EachFormatRecordsWhatPlaysToAFileThatDecodes) {
         EXPECT_GT(d.mono.size(), 44100u / 4);
         EXPECT_EQ(player.Close(), 0);
     }
+}
+
+TEST(RecordingE2e, AMutedRecordingIsNotSilent) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"untagged.wav"}, Ini(player, 0)));
+    ASSERT_TRUE(player.Start({L"untagged.wav"}));
+    EXPECT_EQ(player.Ask(CMD_MUTE), "Muted");
+    EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording started");
+    const std::wstring path = WaitForRecording(player, 100000);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording stopped");
+    deps_test::Decoded d = deps_test::DecodeFile(E2eToUtf8(path));
+    ASSERT_EQ(d.error, "");
+    double peak = 0;
+    for (float v : d.mono) peak = std::max(peak, double(std::fabs(v)));
+    EXPECT_GT(peak, 0.3) << "the recording took the muted signal";
+    EXPECT_EQ(player.Close(), 0);
 }
 
 TEST(RecordingE2e, NothingLoadedHasNothingToRecord) {

@@ -56,6 +56,16 @@ void Drain(OggEncoder* e, bool flushAll) {
     }
 }
 
+// Frees an encoder whose analysis has been set up.
+void Free(OggEncoder* e) {
+    ogg_stream_clear(&e->stream);
+    vorbis_block_clear(&e->block);
+    vorbis_dsp_clear(&e->dsp);
+    vorbis_comment_clear(&e->comment);
+    vorbis_info_clear(&e->info);
+    delete e;
+}
+
 }  // namespace
 
 CORVANTA_ENCODER_EXPORT void* CorvantaEncoderOpen(const wchar_t* options, uint32_t freq, uint32_t chans, int,
@@ -99,12 +109,7 @@ CORVANTA_ENCODER_EXPORT void* CorvantaEncoderOpen(const wchar_t* options, uint32
     ogg_page page;
     while (ogg_stream_flush(&e->stream, &page)) WritePage(e, page);
     if (!e->ok) {
-        ogg_stream_clear(&e->stream);
-        vorbis_block_clear(&e->block);
-        vorbis_dsp_clear(&e->dsp);
-        vorbis_comment_clear(&e->comment);
-        vorbis_info_clear(&e->info);
-        delete e;
+        Free(e);
         *result = kCorvantaEncodeFailed;
         return nullptr;
     }
@@ -128,11 +133,6 @@ CORVANTA_ENCODER_EXPORT int CorvantaEncoderClose(void* encoder) {
     vorbis_analysis_wrote(&e->dsp, 0);  // end of stream
     Drain(e, true);
     bool ok = e->ok;
-    ogg_stream_clear(&e->stream);
-    vorbis_block_clear(&e->block);
-    vorbis_dsp_clear(&e->dsp);
-    vorbis_comment_clear(&e->comment);
-    vorbis_info_clear(&e->info);
-    delete e;
+    Free(e);
     return ok ? 1 : 0;
 }

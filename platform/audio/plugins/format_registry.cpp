@@ -107,11 +107,6 @@ bool ReadPluginTable(const AudioPluginFormat* rows, LoadedPlugin& plugin) {
     return !plugin.containers.empty() || !plugin.codecs.empty();
 }
 
-std::wstring PathArgument(const void* file, DWORD flags) {
-    if (flags & BASS_UNICODE) return static_cast<const wchar_t*>(file);
-    return AnsiToWide(static_cast<const char*>(file));
-}
-
 }  // namespace
 
 bool AudioFormatAllowed(const char* containerName, const char* codecName) {
@@ -134,7 +129,7 @@ HPLUGIN BASS_PluginLoad(const void* file, DWORD flags) {
         AudioSetError(BASS_ERROR_ILLPARAM);
         return 0;
     }
-    std::wstring path = PathArgument(file, flags);
+    std::wstring path = AudioWideArgument(file, flags);
     if (path.empty()) {
         AudioSetError(BASS_ERROR_FILEOPEN);
         return 0;
