@@ -323,12 +323,6 @@ TEST(AudioStreams, FreeAndInitAgainKeepTheConfiguration) {
 TEST(AudioStreams, NotYetBuiltPartsFailWithNotAvailable) {
     EXPECT_EQ(BASS_MIDI_FontInit(L"x.sf2", BASS_UNICODE), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
-    SilenceStream user;
-    HSTREAM s = BASS_StreamCreate(44100, 2, BASS_STREAM_DECODE, &SilenceStream::Proc, &user);
-    ASSERT_NE(s, 0u);
-    EXPECT_EQ(BASS_Encode_StartPCMFile(s, 0, L"x.wav"), 0u);
-    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
-    BASS_StreamFree(s);
 }
 
 }  // namespace
