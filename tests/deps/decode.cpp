@@ -1,5 +1,7 @@
 #include "tests/deps/decode.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -88,6 +90,22 @@ Decoded DecodeFile(const std::string& path) {
   avcodec_send_packet(s.codec, nullptr);
   if ((rc = Drain(s, out)) < 0) return out.error = AvError("convert", rc), out;
   return out;
+}
+
+long long WavStatedDataBytes(const char* bytes, size_t size) {
+  auto u32 = [&](size_t at) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes) + at;
+    return static_cast<unsigned long long>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<unsigned long long>(p[3]) << 24;
+  };
+  if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return -1;
+  for (size_t at = 12; size - at >= 8;) {
+    const unsigned long long chunk = u32(at + 4);
+    if (std::memcmp(bytes + at, "data", 4) == 0) return static_cast<long long>(chunk);
+    const unsigned long long next = at + 8 + chunk + (chunk & 1);
+    if (next > size) break;
+    at = static_cast<size_t>(next);
+  }
+  return -1;
 }
 
 }  // namespace deps_test

@@ -2,6 +2,7 @@
 // float by libswresample.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,10 @@ struct Decoded {
 };
 
 Decoded DecodeFile(const std::string& path);
+
+// The byte count of the "data" chunk as a RIFF WAV file's header states it
+// (the first bytes of the file; it reads no further than size), or -1 when
+// the bytes hold no RIFF header with a data chunk.
+long long WavStatedDataBytes(const char* bytes, size_t size);
 
 }  // namespace deps_test

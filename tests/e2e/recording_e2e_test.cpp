@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,29 @@ TEST(RecordingE2e, AMutedRecordingIsNotSilent) {
     for (float v : d.mono) peak = std::max(peak, double(std::fabs(v)));
     EXPECT_GT(peak, 0.3) << "the recording took the muted signal";
     EXPECT_EQ(player.Close(), 0);
+}
+
+TEST(RecordingE2e, AKilledProgramLeavesAWavThatPlaysUpToAFewSecondsBeforeTheKill) {
+    constexpr long long kSecondBytes = 44100 * 4;  // 16-bit stereo
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"untagged.wav"}, Ini(player, 0)));
+    ASSERT_TRUE(player.Start({L"untagged.wav"}));
+    EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording started");
+    // Past three seconds of sound the header has been brought up to date at
+    // least once (every two seconds of time or of sound).
+    const std::wstring path = WaitForRecording(player, 3 * kSecondBytes);
+    ASSERT_FALSE(path.empty());
+    player.app.Kill();
+    const std::optional<std::string> bytes = E2eReadFile(path);
+    ASSERT_TRUE(bytes.has_value());
+    const long long stated = deps_test::WavStatedDataBytes(bytes->data(), bytes->size());
+    const long long written = static_cast<long long>(bytes->size()) - 80;  // the header of a 16-bit file
+    EXPECT_GT(stated, kSecondBytes);
+    EXPECT_LE(stated, written);
+    EXPECT_GE(stated, written - 25 * kSecondBytes / 10) << "the header lags more than the refresh period";
+    deps_test::Decoded d = deps_test::DecodeFile(E2eToUtf8(path));
+    ASSERT_EQ(d.error, "");
+    EXPECT_NEAR(double(d.mono.size()) / d.rate, double(stated) / kSecondBytes, 0.05);
 }
 
 TEST(RecordingE2e, NothingLoadedHasNothingToRecord) {

@@ -240,6 +240,12 @@ TEST_F(EncodeTest, AWavCutOffMidwayPlaysUpToAboutThere) {
     const uint64_t fiveSeconds = 5ull * 44100 * 4;
     ASSERT_TRUE(WaitUntil([&] { return FileSize(out) >= fiveSeconds; })) << "the writer did not catch up";
     ASSERT_TRUE(AudioTestAbandonEncoder(e));
+    // The header itself states the sound up to its last refresh (a reader
+    // that trusts it stops there; FFmpeg would read a zero count to the end).
+    const std::string head = Head(out, 4096);
+    const long long stated = deps_test::WavStatedDataBytes(head.data(), head.size());
+    EXPECT_GE(stated, 39ll * 44100 * 4 / 10);
+    EXPECT_LE(stated, static_cast<long long>(fiveSeconds));
     deps_test::Decoded d = deps_test::DecodeFile(out);
     ASSERT_EQ(d.error, "");
     const double seconds = double(d.mono.size()) / d.rate;
