@@ -2,6 +2,7 @@
 // for the life of the process.
 #include "platform/audio/encoder_sink.h"
 #include "platform/audio/encoders/encoder_dll.h"
+#include "platform/system/system.h"
 
 #include <map>
 #include <mutex>
@@ -21,16 +22,7 @@ std::wstring g_folderOverride;
 
 std::wstring EncoderFolder() {
     if (!g_folderOverride.empty()) return g_folderOverride;
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-    while (n == path.size()) {
-        path.resize(path.size() * 2);
-        n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-    }
-    path.resize(n);
-    size_t slash = path.find_last_of(L"\\/");
-    path.resize(slash == std::wstring::npos ? 0 : slash + 1);
-    return path + L"lib\\";
+    return ProgramFolder() + L"lib\\";
 }
 
 bool LoadEncoderDll(const wchar_t* name, EncoderDll* out) {
