@@ -5,6 +5,8 @@
 #include "app/main_window.h"
 
 #include "app/shell.h"
+#include "app/shell_dialogs.h"
+#include "app/tray.h"
 #include "effects/effects.h"
 #include "playback/audio_startup.h"
 #include "playback/recording.h"
@@ -39,9 +41,9 @@ const CommandRow kCommandTable[] = {
     {CMD_OPEN, [](HWND) { OpenFilesCommand(); }},
     {CMD_EXIT, [](HWND window) { DestroyWindow(window); }},
     {CMD_OPTIONS, NotBuiltYet},
-    {CMD_OPEN_URL, NotBuiltYet},
+    {CMD_OPEN_URL, [](HWND) { OpenUrlCommand(); }},
     {CMD_YOUTUBE, NotBuiltYet},
-    {CMD_HIDE_TO_TRAY, NotBuiltYet},
+    {CMD_HIDE_TO_TRAY, HideToTray},
     {CMD_RADIO, NotBuiltYet},
     {CMD_SCHEDULE, NotBuiltYet},
     {CMD_LOADED_PLUGINS, [](HWND window) { ShowPluginReport(window); }},
@@ -65,7 +67,7 @@ const CommandRow kCommandTable[] = {
     {CMD_SPEAK_NOW_PLAYING, [](HWND) { SpeakTitle(CurrentNowPlaying()); }},
     {CMD_SHUFFLE, ToggleShuffle},
     {CMD_BEGINNING, [](HWND) { SeekTo(0.0); }},
-    {CMD_JUMP_TO_TIME, NotBuiltYet},
+    {CMD_JUMP_TO_TIME, [](HWND) { JumpToTimeCommand(); }},
     {CMD_MUTE, [](HWND) { ToggleMute(); }},
     {CMD_PREVIOUS_SEEK_AMOUNT, [](HWND) { CycleSeekAmount(-1); }},
     {CMD_NEXT_SEEK_AMOUNT, [](HWND) { CycleSeekAmount(+1); }},
@@ -113,9 +115,9 @@ const CommandRow kCommandTable[] = {
     {CMD_SHOW_FILENAME, NotBuiltYet},
 
     // Tray
-    {CMD_RESTORE_WINDOW, NotBuiltYet},
+    {CMD_RESTORE_WINDOW, RestoreFromTray},
     {CMD_TRAY_EXIT, [](HWND window) { DestroyWindow(window); }},
-    {CMD_TOGGLE_WINDOW, NotBuiltYet},
+    {CMD_TOGGLE_WINDOW, ToggleWindowVisibility},
 
     // Bookmarks and recording
     {CMD_ADD_BOOKMARK, [](HWND) { AddBookmarkForCurrentEntry(); }},

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "app/shell.h"
+#include "app/tray.h"
 #include "playback/playlist.h"
 #include "playback/transport.h"
 #include "playlists/playlists.h"
@@ -138,7 +139,7 @@ void PlayPendingFiles(HWND window) {
     PlayTrack(index);
     if (g_Settings.BringToFront) {
         if (!IsWindowVisible(window)) {
-            // LATER: Hidden to the tray: RestoreFromTray(window) once the tray exists.
+            RestoreFromTray(window);
         } else {
             SetForegroundWindow(window);
             if (IsIconic(window)) ShowWindow(window, SW_RESTORE);

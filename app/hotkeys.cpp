@@ -88,6 +88,17 @@ bool ReadField(const wchar_t* text, size_t length, size_t& pos, bool isSigned, i
     return true;
 }
 
+bool IsExtendedNavigationKey(uint32_t virtualKey) {
+    switch (virtualKey) {
+        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+        case VK_HOME: case VK_END: case VK_INSERT: case VK_DELETE:
+        case VK_PRIOR: case VK_NEXT:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool ReadComma(const wchar_t* text, size_t length, size_t& pos) {
     if (pos >= length || text[pos] != L',') return false;
     ++pos;
@@ -182,8 +193,12 @@ std::wstring FormatHotkeyText(uint32_t modifiers, uint32_t virtualKey) {
     if (modifiers & MOD_SHIFT) text += L"Shift+";
     if (modifiers & MOD_WIN) text += L"Win+";
     UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+    // The navigation keys share their scan codes with the keypad; only the
+    // extended bit makes Left read as "Left" rather than as keypad 4.
+    LONG keyData = static_cast<LONG>(scan << 16);
+    if (IsExtendedNavigationKey(virtualKey)) keyData |= 1L << 24;
     wchar_t name[64] = {};
-    int length = scan != 0 ? GetKeyNameTextW(static_cast<LONG>(scan << 16), name, 64) : 0;
+    int length = scan != 0 ? GetKeyNameTextW(keyData, name, 64) : 0;
     if (length > 0) {
         text.append(name, static_cast<size_t>(length));
     } else {

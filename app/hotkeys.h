@@ -77,3 +77,19 @@ void HandleHotkeyMessage(HWND window, WPARAM hotkeyId);
 // Names a combination for the Options list, such as "Ctrl+Alt+P"; a key
 // without a name is shown by its code, such as "Shift+0xE8".
 std::wstring FormatHotkeyText(uint32_t modifiers, uint32_t virtualKey);
+
+// One binding as dialog 600 edits it. The caller fills it (virtualKey 0 for
+// none) and passes it as the creation parameter; after OK it holds what the
+// user chose. isEdit picks the caption.
+struct HotkeyEditRequest {
+    uint32_t modifiers = 0;
+    uint32_t virtualKey = 0;
+    int32_t actionIndex = 0;
+    bool isEdit = false;
+};
+
+// Dialog 600, run modally with a HotkeyEditRequest* as the parameter. Ends
+// with 1 (the request holds the new binding, with at least one of Ctrl, Alt
+// or Shift and never Win) or 2 (Cancel). An empty key or one without a
+// modifier is refused with a warning box and the dialog stays open.
+INT_PTR CALLBACK HotkeyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

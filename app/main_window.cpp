@@ -11,6 +11,7 @@
 #include "app/handover.h"
 #include "app/hotkeys.h"
 #include "app/shell.h"
+#include "app/tray.h"
 #include "effects/effects.h"
 #include "platform/audio/audio_test.h"
 #include "playback/audio_startup.h"
@@ -39,7 +40,8 @@ bool StartUp(HWND window) {
 
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
-    controls.dwICC = ICC_BAR_CLASSES;
+    // The status bar, and the hotkey control of the hotkey dialog.
+    controls.dwICC = ICC_BAR_CLASSES | ICC_HOTKEY_CLASS;
     InitCommonControlsEx(&controls);
 
     // LATER: Status bar: CreateStatusBar(window, instance).
@@ -121,7 +123,7 @@ void ShutDown(HWND window) {
     KillTimer(window, TIMER_SCHEDULER);
     KillTimer(window, TIMER_SCHEDULED_END);
 
-    // LATER: Tray icon: RemoveTrayIcon().
+    RemoveTrayIcon();
     UnregisterAllHotkeys();
     SaveForExit();
     // LATER: YouTube: ResetYouTubeState().
@@ -199,7 +201,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             if (g_Shell.StatusBarWindow != nullptr) {
                 SendMessageW(g_Shell.StatusBarWindow, WM_SIZE, 0, 0);
             }
-            // LATER: Minimised with MinimizeToTray: HideToTray(window).
+            if (wParam == SIZE_MINIMIZED && g_Settings.MinimizeToTray) HideToTray(window);
             return 0;
         case WM_COPYDATA:
             HandleHandOver(window, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
@@ -224,8 +226,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             // LATER: UpdateWindowTitle() once the title follows the track.
             return 0;
         case WM_USER_TRAY:
-            // LATER: Double click: RestoreFromTray(window); right button up:
-            // ShowTrayMenu(window).
+            HandleTrayMessage(window, lParam);
             return 0;
         case WM_USER_QUERY_CURRENT_INDEX:
             return g_Playlist.currentIndex;
@@ -234,6 +235,10 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_USER_QUERY_OUTPUT_PEAKS:
             return AnswerOutputPeaksQuery();
         default:
+            if (IsTaskbarCreatedMessage(message)) {
+                HandleTaskbarCreated(window);
+                return 0;
+            }
             return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -32,6 +33,17 @@ struct ShellState {
     bool StartupComplete = false;
     // Paths from a second start, waiting for TIMER_PENDING_FILES.
     std::vector<std::wstring> PendingFiles;
+
+    // True only while the notification area holds our icon: set when an add
+    // succeeded, so a failed add is tried again at the next hide.
+    bool TrayIconShown = false;
+    NOTIFYICONDATAW TrayIconData{};
+
+    // What the small dialogs hand back to their commands.
+    std::wstring OpenUrlText;       // the address entered; empty for none
+    double JumpTimeSeconds = -1.0;  // the time entered; -1 for none
+    std::wstring TagDialogCaption;  // the field name the viewer shows
+    std::wstring TagDialogText;     // the text the viewer shows
 };
 
 extern ShellState g_Shell;

@@ -279,4 +279,20 @@ TEST(HotkeyText, NamesModifiersThenTheKey) {
     EXPECT_EQ(FormatHotkeyText(MOD_WIN | MOD_SHIFT | MOD_ALT | MOD_CONTROL, 'A'), L"Ctrl+Alt+Shift+Win+A");
 }
 
+// The navigation keys share their scan codes with the keypad: each is named
+// as the extended key, never as its keypad twin.
+TEST(HotkeyText, NavigationKeysByTheirExtendedNames) {
+    const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_INSERT, VK_DELETE, VK_PRIOR, VK_NEXT};
+    for (UINT key : keys) {
+        SCOPED_TRACE(key);
+        LONG scan = static_cast<LONG>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+        wchar_t extended[64] = {}, keypad[64] = {};
+        ASSERT_GT(GetKeyNameTextW(scan | (1L << 24), extended, 64), 0);
+        GetKeyNameTextW(scan, keypad, 64);
+        ASSERT_STRNE(extended, keypad);
+        EXPECT_EQ(FormatHotkeyText(MOD_CONTROL | MOD_ALT, key), std::wstring(L"Ctrl+Alt+") + extended);
+    }
+    EXPECT_EQ(FormatHotkeyText(MOD_CONTROL | MOD_ALT, VK_LEFT), L"Ctrl+Alt+Left");
+}
+
 }  // namespace

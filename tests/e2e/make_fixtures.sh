@@ -49,3 +49,8 @@ flac -s -f -T "CHAPTER001=00:00:00.000" -T "CHAPTER001NAME=Intro" -T "CHAPTER002
     -T "CHAPTER002NAME=Two" -T "CHAPTER003=00:02:00.000" -T "CHAPTER003NAME=Three" -o chapters.flac chapters.wav
 lame --quiet -b 32 chapters.wav chapters-untagged.mp3
 rm chapters.wav
+
+# Over an hour of silence, for jumps past the hour: FLAC keeps it small.
+sox -n -r 8000 -c 1 -b 16 hour.wav trim 0 3800
+flac -s -f -o hour.flac hour.wav
+rm hour.wav
