@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 // A stereo chord with a slow tremolo and a little noise, interleaved, so the
 // engines meet changing material rather than one steady tone.
 inline std::vector<float> MakeBenchAudio(double seconds, int rate) {
@@ -32,24 +34,10 @@ inline std::vector<float> MakeBenchAudio(double seconds, int rate) {
 
 // Interleaved samples as the bytes of a 16-bit PCM WAV file.
 inline std::string MakeBenchWav(const std::vector<float>& audio, int rate, int channels) {
-    std::string wav;
-    auto u32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
-    const uint32_t data = static_cast<uint32_t>(audio.size() * 2);
-    wav += "RIFF";
-    u32(36 + data);
-    wav += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(static_cast<uint16_t>(channels));
-    u32(static_cast<uint32_t>(rate));
-    u32(static_cast<uint32_t>(rate * channels * 2));
-    u16(static_cast<uint16_t>(channels * 2));
-    u16(16);
-    wav += "data";
-    u32(data);
-    for (float s : audio) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(s * 32767.0f))));
-    return wav;
+    std::string pcm;
+    pcm.reserve(audio.size() * 2);
+    for (float s : audio) E2eAppendLe16(pcm, static_cast<uint16_t>(static_cast<int16_t>(std::lround(s * 32767.0f))));
+    return E2eWavFile(pcm, static_cast<uint32_t>(rate), static_cast<uint16_t>(channels));
 }
 
 // CPU time of the whole process (every thread, user and kernel): wall time

@@ -41,24 +41,11 @@ std::vector<float> Side(const std::vector<float>& interleaved, int side) {
 }
 
 void WriteFloatWav(const std::string& path, const std::vector<float>& samples) {
+    const std::string data(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float));
+    const std::string wav = E2eWavFile(data, kRate, 2, 32, kWavFloat);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return;
-    auto put32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, file); };
-    auto put16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, file); };
-    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 4);
-    std::fwrite("RIFF", 1, 4, file);
-    put32(36 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, file);
-    put32(16);
-    put16(3);
-    put16(2);
-    put32(kRate);
-    put32(kRate * 8);
-    put16(8);
-    put16(32);
-    std::fwrite("data", 1, 4, file);
-    put32(bytes);
-    std::fwrite(samples.data(), 4, samples.size(), file);
+    std::fwrite(wav.data(), 1, wav.size(), file);
     std::fclose(file);
 }
 

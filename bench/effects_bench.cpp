@@ -89,19 +89,13 @@ double OurMsPerSecond(const std::vector<float>& audio, const std::vector<Attachm
 
 // A 16-bit stereo WAV of the audio.
 bool WriteWav(const std::wstring& path, const std::vector<float>& audio) {
-    const DWORD dataBytes = static_cast<DWORD>(audio.size() * 2);
-    std::string bytes("RIFF----WAVEfmt ", 16);
-    auto put32 = [&](DWORD v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
-    auto put16 = [&](WORD v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
-    put32(16); put16(1); put16(2); put32(kRate); put32(kRate * 4); put16(4); put16(16);
-    bytes += "data";
-    put32(dataBytes);
+    std::string pcm;
+    pcm.reserve(audio.size() * 2);
     for (float v : audio) {
         const float c = v > 1 ? 1 : (v < -1 ? -1 : v);
-        put16(static_cast<WORD>(static_cast<short>(c * 32767)));
+        E2eAppendLe16(pcm, static_cast<uint16_t>(static_cast<short>(c * 32767)));
     }
-    const DWORD riff = static_cast<DWORD>(bytes.size() - 8);
-    std::memcpy(&bytes[4], &riff, 4);
+    const std::string bytes = E2eWavFile(pcm, kRate, 2);
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;

@@ -28,3 +28,19 @@ function(corvanta_add_test name)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES ${T_PROPERTIES})
 endfunction()
+
+# Test files made at build time by a shell script (with Debian's encoders):
+# runs "sh SCRIPT DIR ARGS..." whenever the script or a file of DEPENDS
+# changes, to make OUTPUTS (names relative to DIR), and adds target, which
+# the tests that read the files depend on.
+function(corvanta_make_fixtures target)
+  cmake_parse_arguments(F "" "SCRIPT;DIR;COMMENT" "OUTPUTS;ARGS;DEPENDS" ${ARGN})
+  list(TRANSFORM F_OUTPUTS PREPEND ${F_DIR}/ OUTPUT_VARIABLE outputs)
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND sh ${F_SCRIPT} ${F_DIR} ${F_ARGS}
+    DEPENDS ${F_SCRIPT} ${F_DEPENDS}
+    COMMENT ${F_COMMENT}
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${outputs})
+endfunction()

@@ -7,13 +7,30 @@
 // After every call BASS_ErrorGetCode() gives the calling thread's result
 // (BASS_OK on success).
 //
-// Threads: STREAMPROC, DSPPROC and effects run on the library's update
-// thread; SYNCPROCs run there too (BASS_SYNC_END once the last sample has
-// been heard). BASS_StreamFree, BASS_ChannelRemoveDSP and
-// BASS_ChannelRemoveFX do not return while a callback of that channel runs,
-// and none starts afterwards. No library-wide lock is held while a user
-// STREAMPROC runs, so a procedure may call BASS_ChannelGetData on another
-// (decoding) channel while a different thread seeks that channel.
+// Threads:
+// - A played channel's STREAMPROC, DSPPROCs and effects run on the library's
+//   update thread, and so do its SYNCPROCs (BASS_SYNC_END once the last
+//   sample has been heard).
+// - A decoding channel (BASS_STREAM_DECODE) runs its source, DSPPROCs and
+//   effects on the caller's thread, inside BASS_ChannelGetData, and its
+//   BASS_SYNC_END there too, before that call returns. When the caller is
+//   a tempo stream that plays, that is the update thread.
+// - Syncs fired by a stream's own events (BASS_SYNC_META when an internet
+//   stream brings new metadata) are queued and run on the update thread,
+//   for decoding channels too.
+// - A DOWNLOADPROC runs on the thread that reads the download: the caller's
+//   thread while BASS_StreamCreateURL opens the stream, then the stream's
+//   own download thread, which also makes the last call (buffer null).
+// So a SYNCPROC may run on any of these threads while the GUI thread works;
+// the program's syncs therefore only post a message to its main window,
+// whose handle they read without a lock: it is one pointer-sized value, set
+// before the first stream exists and cleared only after BASS_Free, when no
+// sync runs any more.
+// BASS_StreamFree, BASS_ChannelRemoveDSP and BASS_ChannelRemoveFX do not
+// return while a callback of that channel runs, and none starts afterwards.
+// No library-wide lock is held while a user STREAMPROC runs, so a procedure
+// may call BASS_ChannelGetData on another (decoding) channel while a
+// different thread seeks that channel.
 //
 // DSPs and effects of one channel run in priority order, the higher
 // priority first; of equal priorities the one set first runs first.
@@ -23,7 +40,7 @@
 // the beginning. A seek always drops what was buffered; with BASS_POS_FLUSH
 // the effects' state (echo tails and the like) is cleared too.
 //
-// Parts not built yet (MIDI) fail with BASS_ERROR_NOTAVAIL.
+// Pieces not built yet (MIDI) fail with BASS_ERROR_NOTAVAIL.
 // BASS_ChannelSetFX makes the seven effect types below, the library's own
 // DSP, on a channel of any rate and of one to six channels; any other type
 // fails with BASS_ERROR_ILLTYPE.
@@ -276,7 +293,8 @@ typedef DWORD CALLBACK STREAMPROC(HSTREAM handle, void* buffer, DWORD length, vo
 typedef void CALLBACK SYNCPROC(HSYNC handle, DWORD channel, DWORD data, void* user);
 // Changes buffer (length bytes in the channel's format) in place.
 typedef void CALLBACK DSPPROC(HDSP handle, DWORD channel, void* buffer, DWORD length, void* user);
-// Receives the downloaded data of an internet stream (buffer null at the end).
+// Receives the downloaded data of an internet stream (buffer null at the
+// end), on the thread that reads the download (see Threads above).
 typedef void CALLBACK DOWNLOADPROC(const void* buffer, DWORD length, void* user);
 
 // ---- Set-up --------------------------------------------------------------------

@@ -14,6 +14,7 @@
 // out of the audible band.
 #include "platform/audio/channel.h"
 #include "platform/audio/dsd_decimator.h"
+#include "platform/audio/decode_loop.h"
 #include "platform/audio/ffmpeg_io.h"
 #include "platform/audio/frame_converter.h"
 #include "platform/audio/internal.h"
@@ -40,7 +41,6 @@ extern "C" {
 
 namespace {
 
-constexpr int kMaxBadPackets = 1000;  // broken packets in a row before the file counts as ended
 constexpr uint64_t kOriginFrames = 8192; // past any cut at the start of a file
 
 // DSD as FFmpeg decodes it: the DSD codecs of DSF and DSDIFF, and WavPack
@@ -117,7 +117,7 @@ private:
     bool countFromStart_ = true;    // no seek since the start: the end gives the true length
     int64_t originPts_ = AV_NOPTS_VALUE;  // timestamp of stream frame 0
     bool originFinal_ = false;            // ...taken from a frame past the start
-    bool demuxEnded_ = false;
+    AudioDecodeLoop decode_;
     // Ogg gives the packets of its last page wrong timestamps when decoding
     // starts there; a seek is trusted only once a later page has been seen.
     bool isOgg_ = false;
@@ -125,7 +125,6 @@ private:
     int64_t landingPage_ = -1;
     bool sawLaterPage_ = false;
     bool eof_ = false;
-    int badPackets_ = 0;
 
     std::mutex tagsLock_;
     std::unique_ptr<AudioTagBlocks> tags_;
@@ -345,44 +344,17 @@ void FileSource::AppendFloats(const std::vector<float>& samples) {
 // Decodes until at least one more frame has been converted; false at the end.
 bool FileSource::DecodeMore() {
     if (eof_) return false;
-    for (;;) {
-        int r = avcodec_receive_frame(dec_, frame_);
-        if (r == 0) {
-            bool ok = TakeFrame();
-            av_frame_unref(frame_);
-            if (!ok) break;
-            return true;
-        }
-        if (r == AVERROR_EOF) break;
-        if (r != AVERROR(EAGAIN)) {
-            if (++badPackets_ > kMaxBadPackets) break;
-            continue;
-        }
-        if (demuxEnded_) break;
-        r = av_read_frame(fmt_, pkt_);
-        if (r < 0) {
-            demuxEnded_ = true;
-            avcodec_send_packet(dec_, nullptr);  // drains the decoder
-            continue;
-        }
-        if (pkt_->stream_index != stream_) {
-            av_packet_unref(pkt_);
-            continue;
-        }
-        if (trackPages_ && pkt_->pos >= 0) {
-            if (landingPage_ < 0)
-                landingPage_ = pkt_->pos;
-            else if (pkt_->pos != landingPage_)
-                sawLaterPage_ = true;
-        }
-        r = avcodec_send_packet(dec_, pkt_);
-        av_packet_unref(pkt_);
-        if (r < 0 && r != AVERROR(EAGAIN)) {
-            // A broken packet is skipped; a long run of them ends the file.
-            if (++badPackets_ > kMaxBadPackets) break;
-        } else {
-            badPackets_ = 0;
-        }
+    auto trackPage = [this](const AVPacket& packet) {
+        if (!trackPages_ || packet.pos < 0) return;
+        if (landingPage_ < 0)
+            landingPage_ = packet.pos;
+        else if (packet.pos != landingPage_)
+            sawLaterPage_ = true;
+    };
+    if (decode_.Next(fmt_, dec_, stream_, pkt_, frame_, nullptr, trackPage)) {
+        bool ok = TakeFrame();
+        av_frame_unref(frame_);
+        if (ok) return true;
     }
     if (dsd_) FlushDsd();
     eof_ = true;
@@ -431,8 +403,8 @@ bool FileSource::SeekAttempt(uint64_t target, uint64_t from) {
     if (dsd_) dsd_->Reset(format_.chans, dsd_->Factor());
     pending_.clear();
     pendingPos_ = 0;
-    demuxEnded_ = eof_ = false;
-    badPackets_ = 0;
+    decode_.Restart();
+    eof_ = false;
     skipTo_ = static_cast<int64_t>(target);
     nextFrame_ = static_cast<int64_t>(from);  // when no timestamp says otherwise
     positionKnown_ = false;

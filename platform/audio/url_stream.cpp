@@ -16,6 +16,7 @@
 // the last ICY metadata string as BASS_TAG_META, with BASS_SYNC_META fired
 // each time it changes.
 #include "platform/audio/channel.h"
+#include "platform/audio/decode_loop.h"
 #include "platform/audio/frame_converter.h"
 #include "platform/audio/plugins/format_registry.h"
 #include "platform/audio/url_http.h"
@@ -45,7 +46,6 @@ namespace {
 constexpr int kAvioBufferSize = 16 * 1024;
 constexpr int64_t kProbeBytes = 64 * 1024;
 constexpr int64_t kAnalyzeMicroseconds = 500000;
-constexpr int kMaxBadPackets = 1000;
 constexpr size_t kMaxMetaStrings = 4096;  // older strings go; a caller uses a block at once
 constexpr DWORD kMaxChannels = 8;
 
@@ -164,8 +164,7 @@ private:
     AVFrame* frame_ = nullptr;
     int stream_ = -1;
     AudioFrameConverter converter_;
-    bool demuxEnded_ = false;
-    int badPackets_ = 0;
+    AudioDecodeLoop decode_;
 
     AudioFormat format_;
     AudioStreamInfo info_;
@@ -370,9 +369,9 @@ bool UrlSource::OpenDecoder(bool aacOnly, bool asFloat, int* error) {
         if (r < 0) return false;
         if (pkt_->stream_index == stream_) avcodec_send_packet(dec_, pkt_);
         av_packet_unref(pkt_);
-        if (++badPackets_ > kMaxBadPackets) return false;
+        if (++decode_.badPackets > kAudioMaxBadPackets) return false;
     }
-    badPackets_ = 0;
+    decode_.badPackets = 0;
     if (frame_->sample_rate <= 0 || frame_->ch_layout.nb_channels <= 0) return false;
     format_.freq = static_cast<DWORD>(frame_->sample_rate);
     format_.chans = std::min<DWORD>(static_cast<DWORD>(frame_->ch_layout.nb_channels), kMaxChannels);
@@ -404,38 +403,10 @@ bool UrlSource::Convert(const AVFrame* frame, std::vector<uint8_t>* out) {
 // The next decoded frame, converted, appended to out; false at the end of
 // the stream (the server closed, the network failed, or it was aborted).
 bool UrlSource::DecodeNext(std::vector<uint8_t>* out) {
-    for (;;) {
-        if (abort_) return false;
-        int r = avcodec_receive_frame(dec_, frame_);
-        if (r == 0) {
-            bool ok = Convert(frame_, out);
-            av_frame_unref(frame_);
-            return ok;
-        }
-        if (r == AVERROR_EOF) return false;
-        if (r != AVERROR(EAGAIN)) {
-            if (++badPackets_ > kMaxBadPackets) return false;
-            continue;
-        }
-        if (demuxEnded_) return false;
-        r = av_read_frame(fmt_, pkt_);
-        if (r < 0) {
-            demuxEnded_ = true;
-            avcodec_send_packet(dec_, nullptr);  // drains the decoder
-            continue;
-        }
-        if (pkt_->stream_index != stream_) {
-            av_packet_unref(pkt_);
-            continue;
-        }
-        r = avcodec_send_packet(dec_, pkt_);
-        av_packet_unref(pkt_);
-        if (r < 0 && r != AVERROR(EAGAIN)) {
-            if (++badPackets_ > kMaxBadPackets) return false;
-        } else {
-            badPackets_ = 0;
-        }
-    }
+    if (!decode_.Next(fmt_, dec_, stream_, pkt_, frame_, &abort_)) return false;
+    bool ok = Convert(frame_, out);
+    av_frame_unref(frame_);
+    return ok;
 }
 
 // Adds decoded bytes to the buffer, waiting for room.

@@ -13,16 +13,6 @@
 
 namespace {
 
-// A settings file as the program keeps it: UTF-16LE with its byte-order mark.
-std::string Utf16File(const std::wstring& text) {
-    std::string bytes("\xFF\xFE");
-    for (wchar_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
-    }
-    return bytes;
-}
-
 std::string IniValue(const std::wstring& ini, const wchar_t* section, const wchar_t* key) {
     wchar_t value[256] = {};
     GetPrivateProfileStringW(section, key, L"<missing>", value, 256, ini.c_str());
@@ -38,7 +28,7 @@ void RunHotkeys(const wchar_t* enabled) {
     ASSERT_TRUE(box.AddSpeechRecorder());
     std::wstring ini = box.Path(L"Corvanta.ini");
     ASSERT_TRUE(box.WriteFile(L"Corvanta.ini",
-                              Utf16File(std::wstring(L"[Hotkeys]\r\nEnabled=") + enabled +
+                              E2eUtf16File(std::wstring(L"[Hotkeys]\r\nEnabled=") + enabled +
                                         L"\r\nCount=2\r\nHotkey0=5,65\r\nHotkey1=6,80,34\r\n")));
     E2eProcess app;
     ASSERT_TRUE(app.Start(box.ProgramPath()));

@@ -13,6 +13,7 @@
 #include "app/hotkeys.h"
 #include "app/shell.h"
 #include "settings/settings.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ class HotkeysFile : public testing::Test {
     void TearDown() override { DeleteFileW(path_.c_str()); }
 
     void Write(const std::wstring& text) {
-        std::string bytes("\xFF\xFE");
-        for (wchar_t c : text) {
-            bytes.push_back(static_cast<char>(c & 0xFF));
-            bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
-        }
+        const std::string bytes = E2eUtf16File(text);
         HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         DWORD written = 0;

@@ -12,149 +12,18 @@
 
 #include "core/commands.h"
 #include "app/shell.h"
+#include "tests/e2e/player.h"
 #include "tests/support/e2e.h"
 
 namespace {
 
-// A sandbox with corvanta.exe and the recording speech client, and the
-// program started in it.
-struct CorvantaRun {
-    E2eSandbox box;
-    E2eProcess app;
-    HWND window = nullptr;
+// The program runs through Player (tests/e2e/player.h): its sandbox, the
+// recording speech client, the start and the playlist queries.
 
-    bool Prepare() { return box.CopyProgram(E2eProgramPath()) && box.AddSpeechRecorder(); }
-
-    bool Start(const std::vector<std::wstring>& args = {}, const std::wstring& workDir = std::wstring()) {
-        if (!app.Start(box.ProgramPath(), args, workDir)) return false;
-        window = app.WaitForWindow(WindowClassName);
-        return window != nullptr;
-    }
-
-    std::wstring Ini() const { return box.Path(L"Corvanta.ini"); }
-
-    // Ends the program through its window and gives the exit code (or -1).
-    long Close() {
-        E2ePostClose(window);
-        DWORD code = 0;
-        if (!app.WaitForExit(kE2eTimeoutMs, &code)) return -1;
-        return static_cast<long>(code);
-    }
-};
-
-// Collects the answer of the playlist query: the main window sends one
-// WM_COPYDATA per entry to a window of ours.
-struct PlaylistReader {
-    HWND window = nullptr;
-    std::vector<std::pair<ULONG_PTR, std::wstring>> entries;
-
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_COPYDATA) {
-            auto* self = reinterpret_cast<PlaylistReader*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-            auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            if (self != nullptr && data != nullptr && data->lpData != nullptr) {
-                const wchar_t* text = static_cast<const wchar_t*>(data->lpData);
-                size_t units = data->cbData / sizeof(wchar_t);
-                std::wstring entry(text, units);
-                entry.resize(wcsnlen(entry.c_str(), units));
-                self->entries.emplace_back(data->dwData, entry);
-            }
-            return 1;
-        }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-
-    PlaylistReader() {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = Proc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"CorvantaTestPlaylistReader";
-        RegisterClassW(&windowClass);
-        window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                 nullptr, windowClass.hInstance, nullptr);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~PlaylistReader() { DestroyWindow(window); }
-
-    // The playlist of the program's main window, in order; the indices the
-    // answer carries must run 0, 1, 2, ...
-    std::vector<std::wstring> Read(HWND mainWindow) {
-        entries.clear();
-        LRESULT count = -1;
-        if (!E2eSend(mainWindow, WM_USER_QUERY_PLAYLIST, reinterpret_cast<WPARAM>(window), 0, &count)) {
-            ADD_FAILURE() << "playlist query not answered";
-            return {};
-        }
-        std::vector<std::wstring> paths;
-        EXPECT_EQ(static_cast<size_t>(count), entries.size());
-        for (size_t i = 0; i < entries.size(); ++i) {
-            EXPECT_EQ(entries[i].first, i);
-            paths.push_back(entries[i].second);
-        }
-        return paths;
-    }
-
-    // Posts the query instead of sending it: only the message loop takes
-    // posted messages, so an answer means the start-up has ended (sent
-    // messages may be answered while the audio start-up still runs). Needs a
-    // playlist of at least one entry.
-    bool WaitForMessageLoop(HWND mainWindow) {
-        entries.clear();
-        if (!E2ePost(mainWindow, WM_USER_QUERY_PLAYLIST, reinterpret_cast<WPARAM>(window), 0)) return false;
-        return E2eWaitFor([&] {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-            return !entries.empty();
-        });
-    }
-
-    // Waits until the playlist is expected; on failure says what it was.
-    bool WaitFor(HWND mainWindow, const std::vector<std::wstring>& expected) {
-        std::vector<std::wstring> last;
-        if (E2eWaitFor([&] { return (last = Read(mainWindow)) == expected; })) return true;
-        std::string shown;
-        for (const std::wstring& entry : last) shown += " [" + E2eToUtf8(entry) + "]";
-        ADD_FAILURE() << "playlist was" << shown;
-        return false;
-    }
-};
-
-// A silent WAV file: 30 s of 8 kHz mono 16-bit samples, long enough that no
-// track ends (and the next one starts) while a test runs.
-std::string SilentWav() {
-    const uint32_t dataBytes = 8000 * 2 * 30;
-    std::string wav;
-    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
-    auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
-    wav += "RIFF";
-    put32(36 + dataBytes);
-    wav += "WAVEfmt ";
-    put32(16);
-    put16(1);         // PCM
-    put16(1);         // mono
-    put32(8000);      // sample rate
-    put32(16000);     // bytes per second
-    put16(2);         // block size
-    put16(16);        // bits per sample
-    wav += "data";
-    put32(dataBytes);
-    wav.append(dataBytes, '\0');
-    return wav;
-}
-
-// A settings file as the program keeps it: UTF-16LE with its byte-order mark.
-std::string Utf16File(const std::wstring& text) {
-    std::string bytes("\xFF\xFE");
-    for (wchar_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
-    }
-    return bytes;
-}
-
-// Windows path of a short audio file made in the sandbox.
+// Windows path of a silent audio file made in the sandbox, 30 s long so that
+// no track ends (and the next one starts) while a test runs.
 std::wstring MakeFile(E2eSandbox& box, const std::wstring& relative) {
-    EXPECT_TRUE(box.WriteFile(relative, SilentWav()));
+    EXPECT_TRUE(box.WriteFile(relative, E2eSilentWav(30)));
     return box.Path(relative);
 }
 
@@ -189,7 +58,7 @@ class FrozenThread {
 };
 
 TEST(ShellE2e, StartsWithTitleMenuAndEndsCleanly) {
-    CorvantaRun run;
+    Player run;
     ASSERT_TRUE(run.Prepare());
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(E2eWindowText(run.window), L"Corvanta");
@@ -206,10 +75,10 @@ TEST(ShellE2e, StartsWithTitleMenuAndEndsCleanly) {
     EXPECT_TRUE(run.box.SpokenTexts().empty());
 }
 
-// The menu check mark is read in-process (dispatch_test.cpp): Wine does not
-// give another process the program's menu.
+// The menu check mark is read in-process (tests/app/main_window_test.cpp):
+// Wine does not give another process the program's menu.
 TEST(ShellE2e, ShuffleSpeaksAndSavesAtOnce) {
-    CorvantaRun run;
+    Player run;
     ASSERT_TRUE(run.Prepare());
     ASSERT_TRUE(run.Start());
 
@@ -229,7 +98,7 @@ TEST(ShellE2e, ShuffleSpeaksAndSavesAtOnce) {
 }
 
 TEST(ShellE2e, KeysBecomeCommandsThroughTheAcceleratorTable) {
-    CorvantaRun run;
+    Player run;
     ASSERT_TRUE(run.Prepare());
     ASSERT_TRUE(run.Start());
     // The H key as the keyboard delivers it, with no modifier held.
@@ -241,7 +110,7 @@ TEST(ShellE2e, KeysBecomeCommandsThroughTheAcceleratorTable) {
 }
 
 TEST(ShellE2e, BurstOfAnnouncementsEndsInTheLastOne) {
-    CorvantaRun run;
+    Player run;
     ASSERT_TRUE(run.Prepare());
     ASSERT_TRUE(run.Start());
     {
@@ -268,7 +137,7 @@ TEST(ShellE2e, BurstOfAnnouncementsEndsInTheLastOne) {
 }
 
 TEST(ShellE2e, UnknownCommandIdsDoNothing) {
-    CorvantaRun run;
+    Player run;
     ASSERT_TRUE(run.Prepare());
     ASSERT_TRUE(run.Start());
     // Settle the files the start-up may have written.
@@ -293,7 +162,7 @@ TEST(ShellE2e, UnknownCommandIdsDoNothing) {
 class ShellExit : public testing::TestWithParam<int> {};
 
 TEST_P(ShellExit, RunsTheShutdown) {
-    CorvantaRun run;
+    Player run;
     ASSERT_TRUE(run.Prepare());
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(E2ePostCommand(run.window, CMD_SHUFFLE));
@@ -325,18 +194,17 @@ INSTANTIATE_TEST_SUITE_P(Ways, ShellExit, testing::Values(CMD_EXIT, CMD_TRAY_EXI
                          });
 
 TEST(ShellE2e, SecondStartHandsOverExistingFilesAbsolute) {
-    CorvantaRun run;
+    Player run;
     ASSERT_TRUE(run.Prepare());
     // Track changes are spoken, so the entry that starts playing is heard.
-    ASSERT_TRUE(run.box.WriteFile(L"Corvanta.ini", Utf16File(L"[Speech]\r\nTrackChange=1\r\n")));
+    ASSERT_TRUE(run.box.WriteFile(L"Corvanta.ini", E2eUtf16File(L"[Speech]\r\nTrackChange=1\r\n")));
     ASSERT_TRUE(run.box.MakeFolder(L"music"));
     const std::wstring cafe = L"Caf\u00e9 \u041f\u0435\u0441\u043d\u044f.wav";
     std::wstring a = MakeFile(run.box, L"music\\" + cafe);
     std::wstring b = MakeFile(run.box, L"music\\b b.wav");
     std::wstring c = MakeFile(run.box, L"music\\c.wav");
     ASSERT_TRUE(run.Start());
-    PlaylistReader reader;
-    EXPECT_TRUE(reader.Read(run.window).empty());
+    EXPECT_TRUE(run.Entries().empty());
 
     // Relative paths, against a working folder the first instance does not
     // share; the URL and the missing file are not handed over.
@@ -347,7 +215,7 @@ TEST(ShellE2e, SecondStartHandsOverExistingFilesAbsolute) {
     DWORD code = 1;
     ASSERT_TRUE(second.WaitForExit(kE2eTimeoutMs, &code));
     EXPECT_EQ(code, 0u);
-    EXPECT_TRUE(reader.WaitFor(run.window, {a, b, c}));
+    EXPECT_TRUE(run.WaitForEntries({a, b, c}));
     // The first entry plays; its name reaches the screen reader unchanged.
     EXPECT_TRUE(run.box.WaitForSpeechLine(
         "SPEAK Caf\xC3\xA9 \xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.wav"));
@@ -357,7 +225,7 @@ TEST(ShellE2e, SecondStartHandsOverExistingFilesAbsolute) {
     ASSERT_TRUE(third.Start(run.box.ProgramPath(), {b}));
     ASSERT_TRUE(third.WaitForExit(kE2eTimeoutMs, &code));
     EXPECT_EQ(code, 0u);
-    EXPECT_TRUE(reader.WaitFor(run.window, {b}));
+    EXPECT_TRUE(run.WaitForEntries({b}));
     EXPECT_TRUE(run.box.WaitForSpeechLine("SPEAK b b.wav"));
 
     // A second start with nothing usable sends nothing and disturbs nothing.
@@ -367,35 +235,33 @@ TEST(ShellE2e, SecondStartHandsOverExistingFilesAbsolute) {
     ASSERT_TRUE(fourth.WaitForExit(kE2eTimeoutMs, &code));
     EXPECT_EQ(code, 0u);
     Sleep(600);
-    EXPECT_EQ(reader.Read(run.window), std::vector<std::wstring>{b});
+    EXPECT_EQ(run.Entries(), std::vector<std::wstring>{b});
     EXPECT_EQ(run.box.SpokenTexts().size(), spoken);
     EXPECT_EQ(run.Close(), 0);
 }
 
 TEST(ShellE2e, CommandLineFilesBecomeAbsoluteEntries) {
-    CorvantaRun run;
+    Player run;
     ASSERT_TRUE(run.Prepare());
     ASSERT_TRUE(run.box.MakeFolder(L"music"));
     std::wstring a = MakeFile(run.box, L"music\\one.wav");
     std::wstring b = MakeFile(run.box, L"music\\two.wav");
-    ASSERT_TRUE(run.Start({L"two.wav", L"https://example.test/x.mp3", L"gone.wav", L"one.wav"},
-                          run.box.Path(L"music")));
-    PlaylistReader reader;
-    EXPECT_EQ(reader.Read(run.window), (std::vector<std::wstring>{b, a}));
+    ASSERT_TRUE(run.StartWith({L"two.wav", L"https://example.test/x.mp3", L"gone.wav", L"one.wav"},
+                              run.box.Path(L"music")));
+    EXPECT_EQ(run.Entries(), (std::vector<std::wstring>{b, a}));
     EXPECT_EQ(run.Close(), 0);
 }
 
 TEST(ShellE2e, HandOversCloseTogetherMakeOnePlaylist) {
-    CorvantaRun run;
+    Player run;
     ASSERT_TRUE(run.Prepare());
     std::wstring a = MakeFile(run.box, L"a.wav");
     std::wstring b = MakeFile(run.box, L"b.wav");
     std::wstring c = MakeFile(run.box, L"c.wav");
-    ASSERT_TRUE(run.Start({a}));
-    PlaylistReader reader;
-    ASSERT_EQ(reader.Read(run.window), std::vector<std::wstring>{a});
+    ASSERT_TRUE(run.StartWith({a}));
+    ASSERT_EQ(run.Entries(), std::vector<std::wstring>{a});
     // Past the start-up and its joining time.
-    ASSERT_TRUE(reader.WaitForMessageLoop(run.window));
+    ASSERT_TRUE(run.WaitForQueue());
     Sleep(400);
 
     // Two hand-overs in quick succession (well within 300 ms of each other,
@@ -406,16 +272,15 @@ TEST(ShellE2e, HandOversCloseTogetherMakeOnePlaylist) {
     EXPECT_EQ(result, 1);
     ASSERT_TRUE(E2eSendCopyData(run.window, 2, c, &result));
     EXPECT_EQ(result, 1);
-    EXPECT_TRUE(reader.WaitFor(run.window, {b, c}));
+    EXPECT_TRUE(run.WaitForEntries({b, c}));
     EXPECT_EQ(run.Close(), 0);
 }
 
 TEST(ShellE2e, MalformedHandOversAreIgnored) {
-    CorvantaRun run;
+    Player run;
     ASSERT_TRUE(run.Prepare());
     std::wstring a = MakeFile(run.box, L"a.wav");
     ASSERT_TRUE(run.Start());
-    PlaylistReader reader;
 
     LRESULT result = 0;
     // Tags other than 1 and 2.
@@ -436,11 +301,11 @@ TEST(ShellE2e, MalformedHandOversAreIgnored) {
     ASSERT_TRUE(E2eSendCopyData(run.window, 1, L"", &result));
     ASSERT_TRUE(E2eSendCopyData(run.window, 2, run.box.Path(L"missing.mp3"), &result));
     Sleep(700);
-    EXPECT_TRUE(reader.Read(run.window).empty());
+    EXPECT_TRUE(run.Entries().empty());
 
     // The same path in a proper message is taken.
     ASSERT_TRUE(E2eSendCopyData(run.window, 2, a, &result));
-    EXPECT_TRUE(reader.WaitFor(run.window, {a}));
+    EXPECT_TRUE(run.WaitForEntries({a}));
     EXPECT_EQ(run.Close(), 0);
 }
 

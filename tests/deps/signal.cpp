@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tests/support/file_bytes.h"
+
 namespace deps_test {
 
 std::vector<float> Sine(double hz, double seconds, int channels, int rate) {
@@ -60,28 +62,16 @@ std::string ScratchPath(const std::string& name) {
 }
 
 void WriteWav16(const std::string& path, const std::vector<float>& samples, int channels, int rate) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-  auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-  const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + data);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16);
-  u16(1);
-  u16(static_cast<uint16_t>(channels));
-  u32(static_cast<uint32_t>(rate));
-  u32(static_cast<uint32_t>(rate * channels * 2));
-  u16(static_cast<uint16_t>(channels * 2));
-  u16(16);
-  std::fwrite("data", 1, 4, f);
-  u32(data);
+  std::string pcm;
+  pcm.reserve(samples.size() * 2);
   for (float s : samples) {
     const long v = std::lround(s * 32767.0f);
-    const int16_t pcm = static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-    std::fwrite(&pcm, 2, 1, f);
+    E2eAppendLe16(pcm, static_cast<uint16_t>(static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v)));
   }
+  const std::string file = E2eWavFile(pcm, static_cast<uint32_t>(rate), static_cast<uint16_t>(channels));
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + path);
+  std::fwrite(file.data(), 1, file.size(), f);
   std::fclose(f);
 }
 

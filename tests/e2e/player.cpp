@@ -88,8 +88,12 @@ bool Player::Prepare(const std::vector<std::wstring>& fixtures, const std::strin
 bool Player::Start(const std::vector<std::wstring>& files) {
     std::vector<std::wstring> args;
     for (const std::wstring& name : files) args.push_back(box.Path(name));
-    if (!app.Start(box.ProgramPath(), args)) return false;
-    window = app.WaitForWindow(L"CorvantaWindow");
+    return StartWith(args);
+}
+
+bool Player::StartWith(const std::vector<std::wstring>& args, const std::wstring& workDir) {
+    if (!app.Start(box.ProgramPath(), args, workDir)) return false;
+    window = app.WaitForWindow(WindowClassName);
     return window != nullptr;
 }
 
@@ -193,34 +197,19 @@ bool Player::WaitForQueue() {
     });
 }
 
-namespace {
-
-// Collects the answer of the playlist query: one WM_COPYDATA per entry.
-LRESULT CALLBACK PlaylistReplyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_COPYDATA) return DefWindowProcW(window, message, wParam, lParam);
-    auto* entries = reinterpret_cast<std::vector<std::wstring>*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (entries != nullptr && data != nullptr && data->lpData != nullptr) {
-        const wchar_t* text = static_cast<const wchar_t*>(data->lpData);
-        entries->emplace_back(text, wcsnlen(text, data->cbData / sizeof(wchar_t)));
-    }
-    return 1;
+std::vector<std::wstring> Player::Playlist() {
+    PlaylistAnswer answer;
+    answer.Pump();
+    // The answers are sent to this thread while it waits for the query.
+    if (!E2eSend(window, WM_USER_QUERY_PLAYLIST, answer.Reply(), 0)) return {};
+    return answer.Entries();
 }
 
-}  // namespace
-
-std::vector<std::wstring> Player::Playlist() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = PlaylistReplyProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"CorvantaTestPlaylistReply";
-    RegisterClassW(&windowClass);  // fails harmlessly once registered
-    HWND reply = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 windowClass.hInstance, nullptr);
-    std::vector<std::wstring> entries;
-    SetWindowLongPtrW(reply, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&entries));
-    // The answers are sent to this thread while it waits for the query.
-    if (!E2eSend(window, WM_USER_QUERY_PLAYLIST, reinterpret_cast<WPARAM>(reply), 0)) entries.clear();
-    DestroyWindow(reply);
-    return entries;
+bool Player::WaitForEntries(const std::vector<std::wstring>& expected) {
+    std::vector<std::wstring> last;
+    if (E2eWaitFor([&] { return (last = Entries()) == expected; })) return true;
+    std::string shown;
+    for (const std::wstring& entry : last) shown += " [" + E2eToUtf8(entry) + "]";
+    ADD_FAILURE() << "playlist was" << shown;
+    return false;
 }

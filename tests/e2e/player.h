@@ -25,10 +25,13 @@ class Player {
     // Copies the program, the speech client and the named fixture files
     // (found in E2eAudioFixtureDir) into a fresh sandbox, and writes the
     // settings file (ANSI text) when ini is not empty.
-    bool Prepare(const std::vector<std::wstring>& fixtures, const std::string& ini = std::string());
+    bool Prepare(const std::vector<std::wstring>& fixtures = {}, const std::string& ini = std::string());
     // Starts the program with these sandbox files (relative names) on its
     // command line and waits for its window.
     bool Start(const std::vector<std::wstring>& files = {});
+    // Starts it with these command-line arguments as they stand, in workDir
+    // (the test's own working folder when empty), and waits for its window.
+    bool StartWith(const std::vector<std::wstring>& args, const std::wstring& workDir = std::wstring());
     // Waits until the start-up is over and the message loop runs (the
     // window exists, and may answer sent messages, before that).
     bool WaitUntilRunning();
@@ -36,6 +39,8 @@ class Player {
     long Close();
 
     std::wstring Path(const std::wstring& name) const { return box.Path(name); }
+    // The settings file beside the program.
+    std::wstring Ini() const { return box.Path(L"Corvanta.ini"); }
 
     // How many texts have been spoken so far; a mark for the waits below.
     size_t Mark() const { return box.SpokenTexts().size(); }
@@ -51,8 +56,10 @@ class Player {
     bool Do(WORD command);
 
     // The playlist's entries and current index, through the program's
-    // playlist queries.
+    // playlist queries; a query left unanswered fails the test.
     std::vector<std::wstring> Entries();
+    // Waits until the entries are expected; on failure says what they were.
+    bool WaitForEntries(const std::vector<std::wstring>& expected);
     int CurrentIndex();
     // Posts a playlist query and waits for its answer: messages posted to
     // the program before it (keys to a dialog, say) have then been handled.

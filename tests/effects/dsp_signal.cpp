@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 
+#include "tests/support/file_bytes.h"
+
 namespace dsp_test {
 
 namespace {
@@ -20,14 +22,6 @@ struct TempFiles {
     }
 } g_TempFiles;
 
-void Put32(std::string& bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-void Put16(std::string& bytes, uint16_t value) {
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>(value >> 8);
-}
 
 }  // namespace
 
@@ -87,34 +81,21 @@ std::wstring WriteTempBytes(const std::string& bytes, const wchar_t* extension) 
 
 namespace {
 
-std::wstring WriteWav(const void* data, uint32_t dataBytes, int format, int bits, int channels, int rate) {
-    const int sampleBytes = bits / 8;
-    std::string bytes = "RIFF";
-    Put32(bytes, 36 + dataBytes);
-    bytes += "WAVEfmt ";
-    Put32(bytes, 16);
-    Put16(bytes, static_cast<uint16_t>(format));
-    Put16(bytes, static_cast<uint16_t>(channels));
-    Put32(bytes, static_cast<uint32_t>(rate));
-    Put32(bytes, static_cast<uint32_t>(rate * channels * sampleBytes));
-    Put16(bytes, static_cast<uint16_t>(channels * sampleBytes));
-    Put16(bytes, static_cast<uint16_t>(bits));
-    bytes += "data";
-    Put32(bytes, dataBytes);
-    const size_t header = bytes.size();
-    bytes.resize(header + dataBytes);
-    if (dataBytes) std::memcpy(&bytes[header], data, dataBytes);
-    return WriteTempBytes(bytes, L".wav");
+std::wstring WriteWav(const void* data, uint32_t dataBytes, uint16_t format, int bits, int channels, int rate) {
+    const std::string samples(static_cast<const char*>(data), dataBytes);
+    return WriteTempBytes(E2eWavFile(samples, static_cast<uint32_t>(rate), static_cast<uint16_t>(channels),
+                                     static_cast<uint16_t>(bits), format),
+                          L".wav");
 }
 
 }  // namespace
 
 std::wstring WriteFloatWav(const std::vector<float>& samples, int channels, int rate) {
-    return WriteWav(samples.data(), static_cast<uint32_t>(samples.size() * 4), 3, 32, channels, rate);
+    return WriteWav(samples.data(), static_cast<uint32_t>(samples.size() * 4), kWavFloat, 32, channels, rate);
 }
 
 std::wstring WritePcm16Wav(const std::vector<int16_t>& samples, int channels, int rate) {
-    return WriteWav(samples.data(), static_cast<uint32_t>(samples.size() * 2), 1, 16, channels, rate);
+    return WriteWav(samples.data(), static_cast<uint32_t>(samples.size() * 2), kWavPcm, 16, channels, rate);
 }
 
 }  // namespace dsp_test

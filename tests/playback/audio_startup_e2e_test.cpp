@@ -40,15 +40,6 @@ private:
     bool ok_ = false;
 };
 
-std::string Utf16File(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += char(c & 0xFF);
-        bytes += char(c >> 8);
-    }
-    return bytes;
-}
-
 TEST(AudioStartupE2e, LoadedPluginsCommandShowsTheReport) {
     E2eSandbox box;
     ASSERT_TRUE(box.Ok());
@@ -83,7 +74,7 @@ TEST(AudioStartupE2e, NoOutputDeviceEndsTheStartWithoutTouchingTheSettings) {
     ASSERT_TRUE(box.AddSpeechRecorder());
     // UTF-16LE with its byte-order mark, the form the program keeps the file
     // in, so any change of a byte would be the program's doing.
-    const std::string settings = Utf16File(L"[Playback]\r\nVolume=0.5\r\nDeviceName=Speakers\r\n");
+    const std::string settings = E2eUtf16File(L"[Playback]\r\nVolume=0.5\r\nDeviceName=Speakers\r\n");
     ASSERT_TRUE(box.WriteFile(L"Corvanta.ini", settings));
 
     // The program under a name of this test's own, whose audio drivers are

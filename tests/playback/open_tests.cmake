@@ -2,16 +2,11 @@
 # 127.0.0.1 (inside the test, and an HTTPS one with a self-signed
 # certificate started by tls_server.py as a CTest fixture).
 set(CORVANTA_OPEN_FIXTURE_DIR ${CMAKE_BINARY_DIR}/tests/fixtures/open)
-add_custom_command(
-  OUTPUT ${CORVANTA_OPEN_FIXTURE_DIR}/tone.mp3 ${CORVANTA_OPEN_FIXTURE_DIR}/tone.aac
-         ${CORVANTA_OPEN_FIXTURE_DIR}/hls/playlist.m3u8
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/make_open_fixtures.sh ${CORVANTA_OPEN_FIXTURE_DIR}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/make_open_fixtures.sh
-  COMMENT "Making the stream fixtures of the open tests"
-  VERBATIM)
-add_custom_target(corvanta_open_fixtures
-  DEPENDS ${CORVANTA_OPEN_FIXTURE_DIR}/tone.mp3 ${CORVANTA_OPEN_FIXTURE_DIR}/tone.aac
-          ${CORVANTA_OPEN_FIXTURE_DIR}/hls/playlist.m3u8)
+corvanta_make_fixtures(corvanta_open_fixtures
+  SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/make_open_fixtures.sh
+  DIR ${CORVANTA_OPEN_FIXTURE_DIR}
+  OUTPUTS tone.mp3 tone.aac hls/playlist.m3u8
+  COMMENT "Making the stream fixtures of the open tests")
 
 set(CORVANTA_TLS_SERVER_DIR ${CMAKE_BINARY_DIR}/tests/tls-server)
 add_test(NAME open_tls_server_start

@@ -16,6 +16,7 @@
 #include "tempo/tempo.h"
 #include "tests/playback/local_server.h"
 #include "tests/playback/open_test_support.h"
+#include "tests/support/read_to_end.h"
 
 #include <wincrypt.h>
 
@@ -313,18 +314,8 @@ TEST_F(OpenUrlTest, AnHlsPlaylistPlaysItsSegmentsInOrder) {
     HSTREAM stream = BASS_StreamCreateURL(server.Url("/radio/playlist.m3u8").c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT,
                                           nullptr, nullptr);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
-    std::vector<float> audio;
-    DWORD start = GetTickCount();
-    for (;;) {
-        float buffer[8192];
-        DWORD got = BASS_ChannelGetData(stream, buffer, sizeof(buffer) | BASS_DATA_FLOAT);
-        if (got == static_cast<DWORD>(-1)) break;
-        if (got == 0) {
-            ASSERT_LT(GetTickCount() - start, 20000u);
-            Sleep(5);
-        }
-        audio.insert(audio.end(), buffer, buffer + got / sizeof(float));
-    }
+    // Everything the stream gives within 20 s.
+    std::vector<float> audio = E2eReadToEnd(stream, true, 20000);
     EXPECT_NEAR(audio.size() / 2 / 44100.0, 4.0, 0.15);
     EXPECT_NEAR(ZeroCrossingHz(audio, 2, 44100), 440.0, 5.0);
     std::vector<std::string> paths;
@@ -352,15 +343,8 @@ TEST_F(OpenUrlTest, AnAacStationNeedsTheAacPlugIn) {
     ASSERT_TRUE(BASS_ChannelGetInfo(stream, &info));
     EXPECT_EQ(info.ctype, static_cast<DWORD>(BASS_CTYPE_STREAM_URL));
     EXPECT_EQ(info.plugin, plugin);
-    std::vector<float> audio;
-    DWORD start = GetTickCount();
-    for (;;) {
-        float buffer[8192];
-        DWORD got = BASS_ChannelGetData(stream, buffer, sizeof(buffer) | BASS_DATA_FLOAT);
-        if (got == static_cast<DWORD>(-1) || GetTickCount() - start > 20000) break;
-        if (got == 0) Sleep(5);
-        audio.insert(audio.end(), buffer, buffer + got / sizeof(float));
-    }
+    // Everything the stream gives within 20 s.
+    std::vector<float> audio = E2eReadToEnd(stream, true, 20000);
     EXPECT_NEAR(audio.size() / 2 / 44100.0, 4.0, 0.1);
     EXPECT_NEAR(ZeroCrossingHz(audio, 2, 44100), 440.0, 3.0);
     BASS_StreamFree(stream);
@@ -470,15 +454,8 @@ TEST_F(OpenUrlTest, AnHttpsStreamPlaysOnceItsServerIsTrusted) {
     HSTREAM stream = BASS_StreamCreateURL(url.c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
     AudioTestTrustServerCertificate(nullptr, 0);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
-    std::vector<float> audio;
-    DWORD start = GetTickCount();
-    for (;;) {
-        float buffer[8192];
-        DWORD got = BASS_ChannelGetData(stream, buffer, sizeof(buffer) | BASS_DATA_FLOAT);
-        if (got == static_cast<DWORD>(-1) || GetTickCount() - start > 20000) break;
-        if (got == 0) Sleep(5);
-        audio.insert(audio.end(), buffer, buffer + got / sizeof(float));
-    }
+    // Everything the stream gives within 20 s.
+    std::vector<float> audio = E2eReadToEnd(stream, true, 20000);
     EXPECT_NEAR(audio.size() / 2 / 44100.0, 4.0, 0.1);
     EXPECT_NEAR(ZeroCrossingHz(audio, 2, 44100), 440.0, 3.0);
     BASS_StreamFree(stream);

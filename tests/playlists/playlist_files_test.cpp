@@ -19,21 +19,6 @@ namespace {
 
 using Entries = std::vector<std::wstring>;
 
-// A short WAV of silence the audio library can decode.
-std::string SilentWav() {
-    const unsigned rate = 8000, bytes = rate * 2 / 10;
-    std::string wav = "RIFF";
-    auto u32 = [&wav](unsigned v) { for (int i = 0; i < 4; ++i) wav += char((v >> (8 * i)) & 0xFF); };
-    auto u16 = [&wav](unsigned v) { wav += char(v & 0xFF); wav += char((v >> 8) & 0xFF); };
-    u32(36 + bytes);
-    wav += "WAVEfmt ";
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    wav += "data";
-    u32(bytes);
-    wav += std::string(bytes, '\0');
-    return wav;
-}
-
 std::wstring Ansi(const std::string& bytes) {
     wchar_t wide[64] = {};
     MultiByteToWideChar(CP_ACP, 0, bytes.c_str(), -1, wide, 64);
@@ -299,7 +284,7 @@ TEST_F(PlaylistFiles, FilesUnderLongPathsAreListedAndPlay) {
         }
     }
     const std::wstring file = folder + L"\\long.wav";
-    const std::string wav = SilentWav();
+    const std::string wav = E2eSilentWav(0.1);
     HANDLE handle = CreateFileW(LongPathForm(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     DWORD written = 0;

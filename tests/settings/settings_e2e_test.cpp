@@ -16,15 +16,6 @@ namespace {
 const wchar_t kPlainApiKey[] = L"AIzaSyE2eExampleKey_0123456789";
 const wchar_t kCyrillicFolder[] = L"D:\\\x041C\x0443\x0437\x044B\x043A\x0430";
 
-std::string Utf16File(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += char(c & 0xFF);
-        bytes += char(c >> 8);
-    }
-    return bytes;
-}
-
 std::wstring IniValue(const std::wstring& ini, const wchar_t* section, const wchar_t* key) {
     wchar_t value[8192] = {};
     GetPrivateProfileStringW(section, key, L"<missing>", value, 8192, ini.c_str());
@@ -57,7 +48,7 @@ TEST(SettingsE2e, ExitWritesTheLoadedValuesAndKeepsOtherSections) {
     E2eSandbox box;
     ASSERT_TRUE(box.CopyProgram(E2eProgramPath()));
     ASSERT_TRUE(box.AddSpeechRecorder());
-    ASSERT_TRUE(box.WriteFile(L"Corvanta.ini", Utf16File(
+    ASSERT_TRUE(box.WriteFile(L"Corvanta.ini", E2eUtf16File(
         std::wstring(L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\nVolumeStep=0\r\n"
                      L"Pitch=abc\r\nTempo=12.345\r\nRate=3\r\nRememberPosMinutes=-3\r\n"
                      L"FutureKey=stays\r\n"
@@ -119,7 +110,7 @@ TEST(SettingsE2e, TheEndOfTheWindowsSessionWritesTheSettings) {
     E2eSandbox box;
     ASSERT_TRUE(box.CopyProgram(E2eProgramPath()));
     ASSERT_TRUE(box.AddSpeechRecorder());
-    ASSERT_TRUE(box.WriteFile(L"Corvanta.ini", Utf16File(L"[Movement]\r\nSeek10s=1\r\nCurrentSeek=1\r\n")));
+    ASSERT_TRUE(box.WriteFile(L"Corvanta.ini", E2eUtf16File(L"[Movement]\r\nSeek10s=1\r\nCurrentSeek=1\r\n")));
     const std::wstring ini = box.Path(L"Corvanta.ini");
     E2eProcess app;
     ASSERT_TRUE(app.Start(box.ProgramPath()));

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 namespace {
 
 void RemoveTree(const std::wstring& dir) {
@@ -39,12 +41,7 @@ SettingsSandbox::SettingsSandbox(const std::wstring& extra) {
 SettingsSandbox::~SettingsSandbox() { RemoveTree(dir_); }
 
 void SettingsSandbox::WriteUtf16(const std::wstring& text) const {
-  std::string bytes = "\xFF\xFE";
-  for (wchar_t c : text) {
-    bytes += char(c & 0xFF);
-    bytes += char(c >> 8);
-  }
-  WriteBytes(bytes);
+  WriteBytes(E2eUtf16File(text));
 }
 
 void SettingsSandbox::WriteBytes(const std::string& bytes) const {

@@ -8,23 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/system/system.h"
+
 namespace {
 
 const DWORD kPollMs = 15;
 const DWORD kKillWaitMs = 10000;
-
-std::wstring ModulePath(HMODULE module) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameW(module, &path[0], static_cast<DWORD>(path.size()));
-    if (length == 0) return std::wstring();
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
 
 // Folder part of a path, without the trailing separator.
 std::wstring ParentOf(const std::wstring& path) {
@@ -574,34 +563,4 @@ bool E2ePressButtonByText(HWND dialog, const std::wstring& text) {
     if (WithoutAmpersands(E2eWindowText(button)) == text) return E2ePressButton(dialog, GetDlgCtrlID(button));
   }
   return false;
-}
-
-std::string E2eUtf16File(const std::wstring& text) {
-  std::string bytes("\xFF\xFE");
-  for (wchar_t c : text) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
-  }
-  return bytes;
-}
-
-std::string E2eSilentWav(int seconds) {
-  const uint32_t dataBytes = 8000 * 2 * static_cast<uint32_t>(seconds);
-  std::string wav;
-  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
-  auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
-  wav += "RIFF";
-  put32(36 + dataBytes);
-  wav += "WAVEfmt ";
-  put32(16);
-  put16(1);      // PCM
-  put16(1);      // mono
-  put32(8000);   // sample rate
-  put32(16000);  // bytes per second
-  put16(2);      // block size
-  put16(16);     // bits per sample
-  wav += "data";
-  put32(dataBytes);
-  wav.append(dataBytes, '\0');
-  return wav;
 }

@@ -9,8 +9,8 @@
 //   E2eProcess app;
 //   ASSERT_TRUE(app.Start(box.ProgramPath(), {L"song.mp3"}));
 //   HWND window = app.WaitForWindow(L"CorvantaWindow");
-//   E2ePostCommand(window, 40001);
-//   EXPECT_TRUE(box.WaitForSpeechLine("SPEAK Playing"));
+//   E2ePostCommand(window, CMD_SHUFFLE);            // core/commands.h
+//   EXPECT_TRUE(box.WaitForSpeechLine("SPEAK Shuffle on"));
 //   E2ePostClose(window);
 //   DWORD code = 0;
 //   EXPECT_TRUE(app.WaitForExit(kE2eTimeoutMs, &code));
@@ -25,6 +25,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/file_bytes.h"
 
 // Default time limit of every wait, generous for a loaded machine under Wine.
 constexpr DWORD kE2eTimeoutMs = 20000;
@@ -74,10 +76,7 @@ bool E2eRemoveFolder(const std::wstring& folder);                            // 
 
 // ---- Fixture files.
 
-// A settings file as the program keeps it: UTF-16LE with its byte-order mark.
-std::string E2eUtf16File(const std::wstring& text);
-// A silent WAV file of 8 kHz mono 16-bit samples, the given seconds long.
-std::string E2eSilentWav(int seconds);
+// E2eUtf16File, E2eWavFile and E2eSilentWav: tests/support/file_bytes.h.
 
 // ---- Spoken texts recorded by the stand-in screen reader client.
 // Its log "speech-log.txt" lies beside the client (the program's folder):

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/support/file_bytes.h"
+#include "tests/support/read_to_end.h"
+
 namespace {
 
 struct ScratchFolder {
@@ -30,14 +33,6 @@ ScratchFolder& Folder() {
     return folder;
 }
 
-void Put32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void Put16(std::string& out, uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
 }  // namespace
 
 std::wstring ScratchPath(const std::wstring& name) { return (Folder().path / name).wstring(); }
@@ -50,26 +45,15 @@ std::wstring WriteScratchFile(const std::wstring& name, const std::string& bytes
 
 namespace {
 
+// A 16-bit WAV file; info, when not empty, is the body of a "LIST" chunk.
 std::string WavFile(const std::string& data, DWORD rate, DWORD channels, const std::string& info) {
-    std::string file = "RIFF";
-    Put32(file, static_cast<uint32_t>(4 + 8 + 16 + (info.empty() ? 0 : 8 + info.size()) + 8 + data.size()));
-    file += "WAVEfmt ";
-    Put32(file, 16);
-    Put16(file, 1);
-    Put16(file, static_cast<uint16_t>(channels));
-    Put32(file, rate);
-    Put32(file, rate * channels * 2);
-    Put16(file, static_cast<uint16_t>(channels * 2));
-    Put16(file, 16);
+    std::string list;
     if (!info.empty()) {
-        file += "LIST";
-        Put32(file, static_cast<uint32_t>(info.size()));
-        file += info;
+        list = "LIST";
+        E2eAppendLe32(list, static_cast<uint32_t>(info.size()));
+        list += info;
     }
-    file += "data";
-    Put32(file, static_cast<uint32_t>(data.size()));
-    file += data;
-    return file;
+    return E2eWavFile(data, rate, static_cast<uint16_t>(channels), 16, kWavPcm, list);
 }
 
 }  // namespace
@@ -79,7 +63,7 @@ std::wstring WriteWav(const std::wstring& name, const std::vector<float>& sample
     data.reserve(samples.size() * 2);
     for (float v : samples) {
         long s = std::lround(std::max(-1.0f, std::min(1.0f, v)) * 32767.0f);
-        Put16(data, static_cast<uint16_t>(static_cast<int16_t>(s)));
+        E2eAppendLe16(data, static_cast<uint16_t>(static_cast<int16_t>(s)));
     }
     return WriteScratchFile(name, WavFile(data, rate, channels, ""));
 }
@@ -95,7 +79,7 @@ std::wstring WriteSineWav(const std::wstring& name, const SineWav& wav) {
     for (size_t i = 0; i < frames; ++i) {
         int16_t v = i < sineFrames ? static_cast<int16_t>(std::lround(16000.0 * std::sin(phase))) : 0;
         phase += kTwoPi * (i < tailStart ? wav.hz : wav.tailHz) / wav.rate;
-        for (DWORD c = 0; c < wav.channels; ++c) Put16(data, static_cast<uint16_t>(v));
+        for (DWORD c = 0; c < wav.channels; ++c) E2eAppendLe16(data, static_cast<uint16_t>(v));
     }
     std::string info;
     if (!wav.riffTitle.empty()) {
@@ -103,7 +87,7 @@ std::wstring WriteSineWav(const std::wstring& name, const SineWav& wav) {
         if (title.size() % 2) title.push_back('\0');
         info = "INFO";
         info += "INAM";
-        Put32(info, static_cast<uint32_t>(title.size()));
+        E2eAppendLe32(info, static_cast<uint32_t>(title.size()));
         info += title;
     }
     return WriteScratchFile(name, WavFile(data, wav.rate, wav.channels, info));
@@ -112,16 +96,7 @@ std::wstring WriteSineWav(const std::wstring& name, const SineWav& wav) {
 std::vector<float> Pull(DWORD stream, size_t frames) {
     BASS_CHANNELINFO info{};
     if (!BASS_ChannelGetInfo(stream, &info)) return {};
-    std::vector<float> out(frames * info.chans);
-    size_t done = 0;
-    while (done < out.size()) {
-        DWORD want = static_cast<DWORD>(std::min<size_t>(out.size() - done, 8192) * sizeof(float));
-        DWORD got = BASS_ChannelGetData(stream, out.data() + done, want | BASS_DATA_FLOAT);
-        if (got == static_cast<DWORD>(-1) || got == 0) break;
-        done += got / sizeof(float);
-    }
-    out.resize(done);
-    return out;
+    return E2eReadToEnd(stream, true, 0, frames * info.chans);
 }
 
 std::vector<float> PullAll(DWORD stream, size_t maxFrames) { return Pull(stream, maxFrames); }

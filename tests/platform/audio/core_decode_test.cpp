@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/platform/audio/core_support.h"
+#include "tests/support/read_to_end.h"
 
 namespace {
 
@@ -28,22 +29,7 @@ const Format kFormats[] = {
 };
 
 // Decodes a whole channel into float samples.
-std::vector<float> DecodeAll(HSTREAM s, bool asFloat, DWORD chans) {
-    std::vector<float> out;
-    std::vector<char> buf(32768);
-    for (;;) {
-        DWORD got = BASS_ChannelGetData(s, buf.data(), static_cast<DWORD>(buf.size()) | (asFloat ? BASS_DATA_FLOAT : 0));
-        if (got == (DWORD)-1 || got == 0) break;
-        if (asFloat) {
-            const float* f = reinterpret_cast<const float*>(buf.data());
-            out.insert(out.end(), f, f + got / 4);
-        } else {
-            const int16_t* s16 = reinterpret_cast<const int16_t*>(buf.data());
-            for (DWORD i = 0; i < got / 2; ++i) out.push_back(s16[i] / 32768.0f);
-        }
-    }
-    return out;
-}
+std::vector<float> DecodeAll(HSTREAM s, bool asFloat, DWORD chans) { return E2eReadToEnd(s, asFloat); }
 
 // The sine's frequency from the left channel's upward zero crossings.
 double Frequency(const std::vector<float>& samples, DWORD chans, DWORD freq) {

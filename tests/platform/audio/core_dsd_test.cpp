@@ -13,21 +13,13 @@
 #include "platform/audio/dsd_decimator.h"
 #include "platform/audio/wavpack_length.h"
 #include "tests/platform/audio/core_support.h"
+#include "tests/support/read_to_end.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<float> PullAll(HSTREAM s) {
-    std::vector<float> out;
-    std::vector<float> buf(16384);
-    for (;;) {
-        DWORD got = BASS_ChannelGetData(s, buf.data(), static_cast<DWORD>(buf.size() * 4) | BASS_DATA_FLOAT);
-        if (got == (DWORD)-1 || got == 0) break;
-        out.insert(out.end(), buf.begin(), buf.begin() + got / 4);
-    }
-    return out;
-}
+std::vector<float> PullAll(HSTREAM s) { return E2eReadToEnd(s); }
 
 // Power of one channel at a frequency over a Blackman-Harris window of n
 // frames from first (Goertzel).

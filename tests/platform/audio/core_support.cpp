@@ -4,38 +4,14 @@
 
 #include "tests/support/e2e.h"
 
-namespace {
-
-void Put32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void Put16(std::string& s, uint16_t v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>(v >> 8));
-}
-
-}  // namespace
-
 std::string IndexWav(uint64_t frames, DWORD freq) {
-    std::string s = "RIFF";
-    uint32_t data = static_cast<uint32_t>(frames * 4);
-    Put32(s, 36 + data);
-    s += "WAVEfmt ";
-    Put32(s, 16);
-    Put16(s, 1);
-    Put16(s, 2);
-    Put32(s, freq);
-    Put32(s, freq * 4);
-    Put16(s, 4);
-    Put16(s, 16);
-    s += "data";
-    Put32(s, data);
-    s.reserve(s.size() + data);
+    std::string pcm;
+    pcm.reserve(static_cast<size_t>(frames * 4));
     for (uint64_t i = 0; i < frames; ++i) {
-        Put16(s, static_cast<uint16_t>(i & 0x7FFF));
-        Put16(s, static_cast<uint16_t>((i >> 15) & 0x7FFF));
+        E2eAppendLe16(pcm, static_cast<uint16_t>(i & 0x7FFF));
+        E2eAppendLe16(pcm, static_cast<uint16_t>((i >> 15) & 0x7FFF));
     }
-    return s;
+    return E2eWavFile(pcm, freq, 2);
 }
 
 std::wstring WriteTempFile(const std::wstring& name, const std::string& bytes) {

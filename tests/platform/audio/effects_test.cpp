@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio/audio_library.h"
+#include "tests/support/read_to_end.h"
 
 namespace {
 
@@ -49,17 +50,7 @@ class EffectRun {
         return fx;
     }
     // Everything the stream gives, through its chain.
-    std::vector<float> Pull() {
-        std::vector<float> out;
-        std::vector<float> block(4096 * chans_);
-        for (;;) {
-            DWORD got = BASS_ChannelGetData(stream_, block.data(), static_cast<DWORD>(block.size() * 4) | BASS_DATA_FLOAT);
-            if (got == (DWORD)-1) break;
-            out.insert(out.end(), block.begin(), block.begin() + got / 4);
-            if (got == 0) break;
-        }
-        return out;
-    }
+    std::vector<float> Pull() { return E2eReadToEnd(stream_); }
 
   private:
     DWORD chans_;
