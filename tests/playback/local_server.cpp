@@ -153,3 +153,11 @@ std::string RequestPath(const std::string& request) {
     size_t b = request.find(' ', a + 1);
     return request.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
 }
+
+std::string IcyMetaBlock(const std::string& text) {
+    size_t units = (text.size() + 15) / 16;
+    std::string block(1, static_cast<char>(units));
+    block += text;
+    block.resize(1 + units * 16, '\0');
+    return block;
+}

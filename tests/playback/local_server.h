@@ -49,5 +49,9 @@ bool SendAll(SOCKET socket, const std::string& bytes);
 // A port on 127.0.0.1 where nothing listens: connections are refused.
 int RefusingPort();
 
+// One ICY metadata block as a station interleaves it: its length in 16-byte
+// units, then the text padded with zeros.
+std::string IcyMetaBlock(const std::string& text);
+
 // The path of the request line ("GET /a HTTP/1.0" gives "/a").
 std::string RequestPath(const std::string& request);

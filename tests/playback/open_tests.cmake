@@ -17,8 +17,14 @@ add_test(NAME open_tls_server_stop
 set_tests_properties(open_tls_server_start PROPERTIES FIXTURES_SETUP open_tls_server)
 set_tests_properties(open_tls_server_stop PROPERTIES FIXTURES_CLEANUP open_tls_server)
 
-add_library(corvanta_open_test_support STATIC open_test_support.cpp local_server.cpp)
-target_link_libraries(corvanta_open_test_support PUBLIC corvanta_playback corvanta_audio_fixtures ws2_32 crypt32)
+# The HTTP server on 127.0.0.1, also for the stations of other tests.
+add_library(corvanta_local_server STATIC local_server.cpp)
+target_include_directories(corvanta_local_server PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(corvanta_local_server PUBLIC ws2_32)
+
+add_library(corvanta_open_test_support STATIC open_test_support.cpp)
+target_link_libraries(corvanta_open_test_support PUBLIC corvanta_playback corvanta_audio_fixtures
+                      corvanta_local_server crypt32)
 
 corvanta_add_test(playback_open_tests
   SOURCES open_file_test.cpp open_url_test.cpp entry_stream_test.cpp

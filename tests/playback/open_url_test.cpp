@@ -26,14 +26,6 @@ constexpr DWORD kDecodeUrl = BASS_STREAM_DECODE | BASS_STREAM_BLOCK | BASS_STREA
 const char kFirstTitle[] = "StreamTitle='First Song';StreamUrl='';";
 const char kSecondTitle[] = "StreamTitle='Second Song';";
 
-std::string MetaBlock(const std::string& text) {
-    size_t units = (text.size() + 15) / 16;
-    std::string block(1, static_cast<char>(units));
-    block += text;
-    block.resize(1 + units * 16, '\0');
-    return block;
-}
-
 // A station: the MP3 fixture over and over, ICY metadata every 4096 bytes,
 // "First Song" in the first block and "Second Song" in the 25th (six seconds in).
 // stallAfterBytes > 0: the sending pauses there for stallMs, the
@@ -62,7 +54,7 @@ struct Station {
                 audio.append(mp3, pos, n);
                 pos = (pos + n) % mp3.size();
             }
-            std::string meta = block == 0 ? MetaBlock(kFirstTitle) : block == 24 ? MetaBlock(kSecondTitle) : std::string(1, '\0');
+            std::string meta = block == 0 ? IcyMetaBlock(kFirstTitle) : block == 24 ? IcyMetaBlock(kSecondTitle) : std::string(1, '\0');
             std::string body = audio + meta;
             if (chunked) {
                 // Chunks that do not line up with the metadata blocks.

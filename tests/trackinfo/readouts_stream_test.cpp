@@ -1,9 +1,10 @@
 // The readouts and the announcements of an internet stream: a station on
-// 127.0.0.1 sends an MP3 stream with ICY headers and changing titles; the
-// stream plays in-process on the null output through the real transport,
-// and what would be spoken is read from the speech mailbox.
+// 127.0.0.1 (station.h) sends an MP3 stream with ICY headers and changing
+// titles; the stream plays in-process on the null output through the real
+// transport, and what would be spoken is read from the speech mailbox.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "core/commands.h"
@@ -15,45 +16,10 @@
 #include "settings/settings.h"
 #include "tests/playback/local_server.h"
 #include "tests/playback/open_test_support.h"
+#include "tests/trackinfo/station.h"
 #include "trackinfo/readouts.h"
 
 namespace {
-
-constexpr size_t kMetaInterval = 1024;
-
-// One ICY metadata block: its length in 16-byte units, then the text.
-std::string MetaBlock(const std::string& text) {
-    size_t units = (text.size() + 15) / 16;
-    std::string block(1, static_cast<char>(units));
-    block += text;
-    block.resize(1 + units * 16, '\0');
-    return block;
-}
-
-// "Radio One": the MP3 fixture over and over, a title in the first
-// metadata block and another from the 40th on.
-void ServeStation(LocalServer& server, SOCKET client) {
-    static const std::string mp3 = ReadFileBytes(OpenFixture(L"tone.mp3"));
-    std::string head =
-        "ICY 200 OK\r\nicy-name: Radio One\r\nicy-genre: Testing\r\nicy-br: 128\r\nicy-metaint: " +
-        std::to_string(kMetaInterval) + "\r\nContent-Type: audio/mpeg\r\n\r\n";
-    if (!SendAll(client, head)) return;
-    size_t pos = 0;
-    for (int block = 0; !server.Stopping(); ++block) {
-        std::string audio;
-        while (audio.size() < kMetaInterval) {
-            size_t n = std::min(mp3.size() - pos, kMetaInterval - audio.size());
-            audio.append(mp3, pos, n);
-            pos = (pos + n) % mp3.size();
-        }
-        std::string meta = block == 0    ? MetaBlock("StreamTitle='Early Bird - Dawn';")
-                           : block == 40 ? MetaBlock("StreamTitle='Late Owl - Dusk';")
-                                         : std::string(1, '\0');
-        if (!SendAll(client, audio + meta)) return;
-        // About the stream's own pace, so the station stays live.
-        if (block % 16 == 15) Sleep(50);
-    }
-}
 
 class StreamReadouts : public testing::Test {
   protected:
@@ -87,7 +53,11 @@ class StreamReadouts : public testing::Test {
 
     static constexpr DWORD kE2eTimeoutMs = 20000;
     PlaybackFixture fixture_;
-    LocalServer server_{[](LocalServer& server, SOCKET client, const std::string&) { ServeStation(server, client); }};
+    // The station's second title waits for the test that wants it.
+    std::atomic<bool> nextTitle_{false};
+    LocalServer server_{[this](LocalServer& server, SOCKET client, const std::string& request) {
+        ServeCuedStation(server, client, request, nextTitle_);
+    }};
 };
 
 TEST_F(StreamReadouts, EveryKeyOnAStation) {
@@ -122,6 +92,7 @@ TEST_F(StreamReadouts, EveryKeyOnAStation) {
 TEST_F(StreamReadouts, EachNewTitleIsAnnouncedEveryTime) {
     PlayTrack(0);
     ASSERT_NE(g_Playback.PlaybackStream, 0u);
+    nextTitle_ = true;
     ASSERT_TRUE(WaitForTitle("Late Owl - Dusk"));
     // No memory of the last title: the same title is spoken again.
     EXPECT_EQ(Spoken(AnnounceStreamTitle), "Late Owl - Dusk");
