@@ -11,6 +11,7 @@
 #include "app/handover.h"
 #include "app/hotkeys.h"
 #include "app/shell.h"
+#include "app/status_bar.h"
 #include "app/tray.h"
 #include "effects/effects.h"
 #include "platform/audio/audio_test.h"
@@ -44,7 +45,7 @@ bool StartUp(HWND window) {
     controls.dwICC = ICC_BAR_CLASSES | ICC_HOTKEY_CLASS;
     InitCommonControlsEx(&controls);
 
-    // LATER: Status bar: CreateStatusBar(window, instance).
+    CreateStatusBar(window, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)));
 
     // Audio start-up; when it fails it has shown its own error box and the
     // window is not created.
@@ -65,6 +66,8 @@ bool StartUp(HWND window) {
     SetSaveSettingsTail(SaveEffectSettings);
     // Every stream opened from now on gets the switched-on effects.
     SetStreamEffectHooks({ApplyEffectChain, RemoveAllEffects});
+    // Opens and transport changes refresh the title and the status bar.
+    SetTrackDisplayHooks({UpdateWindowTitle, UpdateStatusBar});
 
     // Announcements made before this point are dropped.
     InitSpeech(window);
@@ -90,7 +93,7 @@ bool StartUp(HWND window) {
         PlayTrack(index);
     }
 
-    // LATER: UpdateStatusBar().
+    UpdateStatusBar();
     return true;
 }
 
@@ -117,6 +120,7 @@ void ShutDown(HWND window) {
         // either: there is no message loop yet, and a queued WM_QUIT would
         // close the "Failed to create window." box at once.
         g_Shell.MainWindow = nullptr;
+        g_Shell.StatusBarWindow = nullptr;
         return;
     }
     KillTimer(window, TIMER_STATUS);
@@ -133,13 +137,15 @@ void ShutDown(HWND window) {
 
     g_Shell.StartupComplete = false;
     g_Shell.MainWindow = nullptr;
+    // The bar goes with its parent window.
+    g_Shell.StatusBarWindow = nullptr;
     PostQuitMessage(0);
 }
 
 void HandleTimer(HWND window, UINT_PTR timer) {
     switch (timer) {
         case TIMER_STATUS:
-            // LATER: UpdateStatusBar().
+            UpdateStatusBar();
             break;
         case TIMER_PENDING_FILES:
             PlayPendingFiles(window);
@@ -223,7 +229,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         case WM_USER_STREAM_META:
             AnnounceStreamTitle(CurrentNowPlaying());
-            // LATER: UpdateWindowTitle() once the title follows the track.
+            UpdateWindowTitle();
             return 0;
         case WM_USER_TRAY:
             HandleTrayMessage(window, lParam);

@@ -211,8 +211,7 @@ bool OpenAndPlay(const std::wstring& path) {
     if (g_ChapterList.empty()) LoadId3Chapters(tagChannel);
 
     g_Playback.StreamLoading = false;
-    // LATER: UpdateWindowTitle(); UpdateStatusBar(); once the title and the status
-    // bar show the track.
+    RefreshTitleAndStatus();
     return true;
 }
 
@@ -285,7 +284,6 @@ bool OpenAndPlayUrl(const std::wstring& url) {
     g_ChapterList.clear();
 
     g_Playback.StreamLoading = false;
-    // LATER: UpdateWindowTitle(); UpdateStatusBar(); once the title and the status
-    // bar show the track.
+    RefreshTitleAndStatus();
     return true;
 }

@@ -62,3 +62,16 @@ struct PlaybackState {
 };
 
 extern PlaybackState g_Playback;
+
+// The window title and the status bar belong to the shell, which sits above
+// the playback engine: it hands its two refreshes down once at start-up;
+// either may be null (nothing is shown).
+struct TrackDisplayHooks {
+    void (*title)() = nullptr;
+    void (*status)() = nullptr;
+};
+void SetTrackDisplayHooks(const TrackDisplayHooks& hooks);
+// After an open or a transport change: the title, then the status bar.
+void RefreshTitleAndStatus();
+// After a seek or a volume change: the status bar alone.
+void RefreshStatus();

@@ -24,15 +24,6 @@ bool IsValidIndex(int index) {
     return index >= 0 && static_cast<size_t>(index) < g_Playlist.entries.size();
 }
 
-void RefreshTitleAndStatus() {
-    // LATER: UpdateWindowTitle(); UpdateStatusBar(); once the status bar and the
-    // window title follow the track.
-}
-
-void RefreshStatus() {
-    // LATER: UpdateStatusBar(); once the status bar shows the position.
-}
-
 // Back to the start of the track, if there is one to go back in.
 void RewindProcessor() {
     if (TempoProcessor* processor = ReadyTempoProcessor()) processor->SetPosition(0.0);

@@ -33,7 +33,7 @@ void SetVolume(float level) {
         std::snprintf(text, sizeof text, "Volume %d%%", static_cast<int>(level * 100.0f + 0.5f));
         SpeakText(text);
     }
-    // LATER: UpdateStatusBar(), once the status bar shows the level.
+    RefreshStatus();
 }
 
 void StepVolume(int direction) {
@@ -44,5 +44,5 @@ void ToggleMute() {
     g_Playback.Muted = !g_Playback.Muted;
     ApplyLegacyVolume();
     SpeakText(g_Playback.Muted ? "Muted" : "Unmuted");
-    // LATER: UpdateStatusBar(), once the status bar shows the mute state.
+    RefreshStatus();
 }

@@ -54,3 +54,7 @@ rm chapters.wav
 sox -n -r 8000 -c 1 -b 16 hour.wav trim 0 3800
 flac -s -f -o hour.flac hour.wav
 rm hour.wav
+# Seventy-five minutes of silence, for the status bar's hours.
+sox -n -r 8000 -c 1 -b 16 hour-and-a-quarter.wav trim 0 4500
+flac -s -f -o hour-and-a-quarter.flac hour-and-a-quarter.wav
+rm hour-and-a-quarter.wav

@@ -2,6 +2,8 @@
 // message boxes, files and the recorded speech log.
 #include "tests/support/e2e.h"
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -487,6 +489,41 @@ std::wstring E2eWindowText(HWND window) {
 
 bool E2eWaitForWindowText(HWND window, const std::wstring& text, DWORD timeoutMs) {
   return E2eWaitFor([&] { return E2eWindowText(window) == text; }, timeoutMs);
+}
+
+std::wstring E2eStatusBarText(HWND statusBar, int part) {
+  DWORD_PTR answer = 0;
+  // The low word is the length in characters; no memory is needed for it.
+  if (!SendMessageTimeoutW(statusBar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0, SMTO_ABORTIFHUNG, 5000,
+                           &answer)) {
+    return std::wstring();
+  }
+  const size_t length = LOWORD(answer);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(statusBar, &processId);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  if (process == nullptr) return std::wstring();
+  const SIZE_T bytes = (length + 1) * sizeof(wchar_t);
+  void* remote = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  std::wstring text;
+  if (remote != nullptr) {
+    if (SendMessageTimeoutW(statusBar, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(remote),
+                            SMTO_ABORTIFHUNG, 5000, &answer)) {
+      std::wstring buffer(length + 1, L'\0');
+      SIZE_T got = 0;
+      if (ReadProcessMemory(process, remote, &buffer[0], bytes, &got) && got == bytes) {
+        buffer.back() = L'\0';  // never past what was allocated
+        text.assign(buffer.c_str());
+      }
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
+}
+
+bool E2eWaitForStatusBarText(HWND statusBar, int part, const std::wstring& text, DWORD timeoutMs) {
+  return E2eWaitFor([&] { return E2eStatusBarText(statusBar, part) == text; }, timeoutMs);
 }
 
 bool E2eWaitForWindowGone(HWND window, DWORD timeoutMs) {

@@ -175,6 +175,14 @@ std::wstring E2eWindowClass(HWND window);
 std::wstring E2eWindowText(HWND window);
 // Waits until the window's text equals text; false on timeout.
 bool E2eWaitForWindowText(HWND window, const std::wstring& text, DWORD timeoutMs = kE2eTimeoutMs);
+// The text of one part of a status bar in another process. WM_GETTEXT gives
+// only part 0, and SB_GETTEXTW writes into the caller's memory, so the text
+// is fetched into memory allocated in the bar's own process and read back
+// from there. Empty when the bar or its process cannot be reached.
+std::wstring E2eStatusBarText(HWND statusBar, int part);
+// Waits until that part reads text; false on timeout.
+bool E2eWaitForStatusBarText(HWND statusBar, int part, const std::wstring& text,
+                             DWORD timeoutMs = kE2eTimeoutMs);
 
 // ---- Messages. Post* return whether the message was queued; Send* wait
 // for the answer up to the time limit and give it in result.
