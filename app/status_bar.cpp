@@ -88,8 +88,7 @@ void UpdateStatusBar() {
     if (now.playbackStream != 0) {
         if (now.processor != nullptr)
             position = StatusPositionText(true, now.processor->GetPosition(), now.processor->GetLength());
-        // LATER: recording sets g_Playback.RecordingActive while it runs;
-        // the mark is shown from this read.
+        // The recording flag is set while a recording runs.
         state = StatusStateText(BASS_ChannelIsActive(now.playbackStream), g_Playback.RecordingActive);
     }
     SetPart(kPositionPart, position);
