@@ -16,6 +16,7 @@
 #include "playlists/playlists.h"
 #include "settings/settings.h"
 #include "storage/bookmarks.h"
+#include "trackinfo/info_texts.h"
 #include "trackinfo/readouts.h"
 
 namespace {
@@ -103,16 +104,16 @@ const CommandRow kCommandTable[] = {
     {CMD_SPEAK_DURATION, [](HWND) { SpeakDuration(CurrentNowPlaying()); }},
 
     // Information dialogs (Shift with a digit key)
-    {CMD_SHOW_TITLE, NotBuiltYet},
-    {CMD_SHOW_ARTIST, NotBuiltYet},
-    {CMD_SHOW_ALBUM, NotBuiltYet},
-    {CMD_SHOW_YEAR, NotBuiltYet},
-    {CMD_SHOW_TRACK, NotBuiltYet},
-    {CMD_SHOW_GENRE, NotBuiltYet},
-    {CMD_SHOW_COMMENT, NotBuiltYet},
-    {CMD_SHOW_BITRATE, NotBuiltYet},
-    {CMD_SHOW_DURATION, NotBuiltYet},
-    {CMD_SHOW_FILENAME, NotBuiltYet},
+    {CMD_SHOW_TITLE, [](HWND) { ShowTagTextDialog(L"Title", GetTitleText(CurrentNowPlaying())); }},
+    {CMD_SHOW_ARTIST, [](HWND) { ShowTagTextDialog(L"Artist", GetArtistText(CurrentNowPlaying())); }},
+    {CMD_SHOW_ALBUM, [](HWND) { ShowTagTextDialog(L"Album", GetAlbumText(CurrentNowPlaying())); }},
+    {CMD_SHOW_YEAR, [](HWND) { ShowTagTextDialog(L"Year", GetYearText(CurrentNowPlaying())); }},
+    {CMD_SHOW_TRACK, [](HWND) { ShowTagTextDialog(L"Track", GetTrackText(CurrentNowPlaying())); }},
+    {CMD_SHOW_GENRE, [](HWND) { ShowTagTextDialog(L"Genre", GetGenreText(CurrentNowPlaying())); }},
+    {CMD_SHOW_COMMENT, [](HWND) { ShowTagTextDialog(L"Comment", GetCommentText(CurrentNowPlaying())); }},
+    {CMD_SHOW_BITRATE, [](HWND) { ShowTagTextDialog(L"Bitrate", GetBitrateText(CurrentNowPlaying())); }},
+    {CMD_SHOW_DURATION, [](HWND) { ShowTagTextDialog(L"Duration", GetDurationText(CurrentNowPlaying())); }},
+    {CMD_SHOW_FILENAME, [](HWND) { ShowTagTextDialog(L"Filename", GetFileNameText(CurrentNowPlaying())); }},
 
     // Tray
     {CMD_RESTORE_WINDOW, RestoreFromTray},

@@ -58,3 +58,7 @@ rm hour.wav
 sox -n -r 8000 -c 1 -b 16 hour-and-a-quarter.wav trim 0 4500
 flac -s -f -o hour-and-a-quarter.flac hour-and-a-quarter.wav
 rm hour-and-a-quarter.wav
+
+# A comment of two lines, parted by a lone LF as taggers write it.
+comment=$(printf 'First line\nSecond line')
+lame --quiet -b 128 --id3v2-only --tt "Two Lines" --tc "$comment" untagged.wav two-line-comment.mp3

@@ -1,6 +1,7 @@
-// Open URL (Ctrl+U) and Jump to Time (J) in the real program: the dialogs
-// are filled and confirmed as a user would, and what they did is read back
-// through the playlist query, the elapsed readout and a local server.
+// Open URL (Ctrl+U), Jump to Time (J) and the information viewer (Shift
+// with a digit) in the real program: the dialogs are filled and confirmed
+// as a user would, and what they did is read back through the playlist
+// query, the elapsed readout, a local server and the viewer's own field.
 #include <windows.h>
 #include <winsock2.h>
 
@@ -186,5 +187,76 @@ TEST(OpenUrlE2e, AClipboardAddressIsOfferedAndTheEntryPlaysAlone) {
     EXPECT_TRUE(E2eWaitFor([&] { return player.CurrentIndex() == 0; }));
     EXPECT_EQ(player.Location(), "Filename: t2.wav");
     EXPECT_TRUE(E2eMessageBoxes(player.app.Id()).empty());
+    EXPECT_EQ(player.Close(), 0);
+}
+
+namespace {
+
+// Runs the viewer with a Shift+digit command and gives its caption, its
+// text and its edit control.
+struct Viewer {
+    HWND dialog = nullptr;
+    HWND field = nullptr;
+    bool Open(Player& player, WORD command, const wchar_t* caption) {
+        field = OpenDialog(player, command, caption, IDC_TAG_TEXT, &dialog);
+        return field != nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(TagViewerE2e, ShowsEveryLineReadOnlyAndAllSelected) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"two-line-comment.mp3"}));
+    ASSERT_TRUE(player.Start());
+    ASSERT_TRUE(player.WaitUntilRunning());
+
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Open(player, CMD_SHOW_TITLE, L"Title"));
+    EXPECT_EQ(E2eWindowText(viewer.field), L"Nothing playing");
+    // Escape in the field closes the viewer.
+    ASSERT_TRUE(E2ePost(viewer.field, WM_KEYDOWN, VK_ESCAPE, 0));
+    ASSERT_TRUE(E2eWaitForWindowGone(viewer.dialog));
+
+    ASSERT_TRUE(E2eSendCopyData(player.window, 1, player.Path(L"two-line-comment.mp3")));
+    ASSERT_TRUE(E2eWaitFor([&] { return player.CurrentIndex() == 0; }));
+
+    ASSERT_TRUE(viewer.Open(player, CMD_SHOW_COMMENT, L"Comment"));
+    EXPECT_EQ(E2eWindowText(viewer.field), L"First line\r\nSecond line");
+    EXPECT_EQ(SendMessageW(viewer.field, EM_GETLINECOUNT, 0, 0), 2);
+    EXPECT_NE(GetWindowLongW(viewer.field, GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_TRUE(AllSelected(viewer.field));
+    // Enter closes it too.
+    ASSERT_TRUE(E2ePost(viewer.field, WM_KEYDOWN, VK_RETURN, 0));
+    ASSERT_TRUE(E2eWaitForWindowGone(viewer.dialog));
+
+    // The caption and text of each key.
+    struct Field {
+        WORD command;
+        const wchar_t* caption;
+        const wchar_t* text;  // null: whatever the stream information says
+    };
+    const Field fields[] = {
+        {CMD_SHOW_TITLE, L"Title", L"Two Lines"},
+        {CMD_SHOW_ARTIST, L"Artist", L"No artist"},
+        {CMD_SHOW_ALBUM, L"Album", L"No album"},
+        {CMD_SHOW_YEAR, L"Year", L"No year"},
+        {CMD_SHOW_TRACK, L"Track", L"No track"},
+        {CMD_SHOW_GENRE, L"Genre", L"No genre"},
+        {CMD_SHOW_BITRATE, L"Bitrate", nullptr},
+        {CMD_SHOW_DURATION, L"Duration", L"0:05"},
+        {CMD_SHOW_FILENAME, L"Filename", L"two-line-comment.mp3"},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(E2eToUtf8(f.caption));
+        ASSERT_TRUE(viewer.Open(player, f.command, f.caption));
+        if (f.text != nullptr) {
+            EXPECT_EQ(E2eWindowText(viewer.field), f.text);
+        } else {
+            EXPECT_NE(E2eWindowText(viewer.field).find(L" Hz, Stereo"), std::wstring::npos);
+        }
+        ASSERT_TRUE(E2ePost(viewer.dialog, WM_COMMAND, IDCANCEL, 0));
+        ASSERT_TRUE(E2eWaitForWindowGone(viewer.dialog));
+    }
     EXPECT_EQ(player.Close(), 0);
 }
