@@ -163,10 +163,10 @@ void ToggleRecording() {
     // The WAV recording runs before the warning waits for a click, so an
     // unattended start records all the same.
     Recorded(encoder);
+    RefreshStatus();
     if (fallBack) MessageBoxW(g_Shell.MainWindow, failure, AppTitle, MB_ICONWARNING);
     if (encoder != 0) {
         SpeakText("Recording started");
-        // UpdateStatusBar() once the status bar exists.
         return;
     }
     wchar_t text[256];
@@ -179,10 +179,10 @@ void StopRecording() {
     BASS_Encode_Stop(g_Playback.RecordingEncoder);
     Recorded(0);
     SpeakText("Recording stopped");
-    // UpdateStatusBar() once the status bar exists.
+    RefreshStatus();
 }
 
 void ForgetEndedRecording() {
     Recorded(0);
-    // UpdateStatusBar() once the status bar exists.
+    RefreshStatus();
 }

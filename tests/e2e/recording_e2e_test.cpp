@@ -1,6 +1,7 @@
 // Recording in the real program: R while playing and R again leave a file
 // in the recording folder that decodes, in each format; the fallback to WAV
-// when an encoder DLL is missing; a recording that ended with its track.
+// when an encoder DLL is missing; a recording that ended with its track;
+// the status bar's "REC" mark while one runs.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -157,15 +158,27 @@ TEST(RecordingE2e, ARecordingEndsWithItsTrackAndTheNextPressStartsAnother) {
     Player player;
     ASSERT_TRUE(player.Prepare({L"t1.wav", L"t2.wav"}, Ini(player, 0) + "Template=take\r\n"));
     ASSERT_TRUE(player.Start({L"t1.wav", L"t2.wav"}));
+    const std::vector<HWND> bars = E2eChildWindows(player.window, L"msctls_statusbar32");
+    ASSERT_EQ(bars.size(), 1u);
+    const HWND bar = bars[0];
+    constexpr int kStatePart = 2;
     EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording started");
+    EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing | REC"))
+        << E2eToUtf8(E2eStatusBarText(bar, kStatePart));
     ASSERT_TRUE(E2eWaitFor([&] { return SizeOf(player.Path(L"rec\\take.wav")) > 16000; }));
     ASSERT_TRUE(player.Do(CMD_NEXT));
-    // The first file was finished when its stream was freed.
+    // The first file was finished when its stream was freed, and the mark
+    // went with it.
     EXPECT_EQ(deps_test::DecodeFile(E2eToUtf8(player.Path(L"rec\\take.wav"))).error, "");
+    EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing"))
+        << E2eToUtf8(E2eStatusBarText(bar, kStatePart));
     EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording started");
     // Same name again: numbered, never overwritten.
     EXPECT_TRUE(E2eWaitFor([&] { return SizeOf(player.Path(L"rec\\take (2).wav")) > 0; }));
+    EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing | REC"));
     EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording stopped");
+    EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing"))
+        << E2eToUtf8(E2eStatusBarText(bar, kStatePart));
     EXPECT_EQ(player.Close(), 0);
 }
 
