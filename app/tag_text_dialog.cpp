@@ -1,5 +1,6 @@
 // The read-only viewer of one information text (910).
 #include <windows.h>
+#include <commctrl.h>
 
 #include "app/shell.h"
 #include "app/shell_dialogs.h"
@@ -22,6 +23,23 @@ std::wstring WithCrLfLineBreaks(const std::wstring& text) {
     return result;
 }
 
+namespace {
+
+// A multi-line edit asks for every key, Enter included, so Enter would
+// never reach the dialog, which has no button to press. The field gives
+// Enter up, and the dialog's own handling turns it into IDOK.
+LRESULT CALLBACK FieldGivesUpEnter(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_GETDLGCODE && lParam != 0) {
+        const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+        if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+            return DefSubclassProc(field, message, wParam, lParam) & ~DLGC_WANTALLKEYS;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(field, FieldGivesUpEnter, 1);
+    return DefSubclassProc(field, message, wParam, lParam);
+}
+
+}  // namespace
+
 INT_PTR CALLBACK TagTextDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG: {
@@ -30,6 +48,7 @@ INT_PTR CALLBACK TagTextDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             // A multi-line edit breaks lines only at CR LF.
             SetWindowTextW(field, WithCrLfLineBreaks(g_Shell.TagDialogText).c_str());
             SendMessageW(field, EM_SETSEL, 0, -1);
+            SetWindowSubclass(field, FieldGivesUpEnter, 1, 0);
             SetFocus(field);
             return FALSE;
         }
