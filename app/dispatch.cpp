@@ -22,8 +22,7 @@
 namespace {
 
 void SetShuffleCheck(HWND window) {
-    CheckMenuItem(GetMenu(window), CMD_SHUFFLE,
-                  MF_BYCOMMAND | (g_Settings.Shuffle ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(GetMenu(window), CMD_SHUFFLE, MF_BYCOMMAND | (g_Settings.Shuffle ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void ToggleShuffle(HWND window) {

@@ -73,24 +73,14 @@ void Confirm(HWND dialog) {
 
 INT_PTR CALLBACK HotkeyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG:
-            InitDialog(dialog, reinterpret_cast<HotkeyEditRequest*>(lParam));
-            return TRUE;
+        case WM_INITDIALOG: InitDialog(dialog, reinterpret_cast<HotkeyEditRequest*>(lParam)); return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
-                case IDOK:
-                    Confirm(dialog);
-                    return TRUE;
-                case IDCANCEL:
-                    EndDialog(dialog, IDCANCEL);
-                    return TRUE;
-                default:
-                    return FALSE;
+                case IDOK: Confirm(dialog); return TRUE;
+                case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+                default: return FALSE;
             }
-        case WM_DESTROY:
-            g_Request = nullptr;
-            return FALSE;
-        default:
-            return FALSE;
+        case WM_DESTROY: g_Request = nullptr; return FALSE;
+        default: return FALSE;
     }
 }

@@ -90,12 +90,17 @@ bool ReadField(const wchar_t* text, size_t length, size_t& pos, bool isSigned, i
 
 bool IsExtendedNavigationKey(uint32_t virtualKey) {
     switch (virtualKey) {
-        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-        case VK_HOME: case VK_END: case VK_INSERT: case VK_DELETE:
-        case VK_PRIOR: case VK_NEXT:
-            return true;
-        default:
-            return false;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_HOME:
+        case VK_END:
+        case VK_INSERT:
+        case VK_DELETE:
+        case VK_PRIOR:
+        case VK_NEXT: return true;
+        default: return false;
     }
 }
 

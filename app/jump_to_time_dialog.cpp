@@ -81,9 +81,7 @@ double ParseJumpTime(const wchar_t* text, size_t length) {
 
 INT_PTR CALLBACK JumpToTimeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-        case WM_INITDIALOG:
-            FillWithPosition(dialog);
-            return FALSE;
+        case WM_INITDIALOG: FillWithPosition(dialog); return FALSE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case IDOK: {
@@ -93,21 +91,17 @@ INT_PTR CALLBACK JumpToTimeDialogProc(HWND dialog, UINT message, WPARAM wParam, 
                     EndDialog(dialog, IDOK);
                     return TRUE;
                 }
-                case IDCANCEL:
-                    EndDialog(dialog, IDCANCEL);
-                    return TRUE;
-                default:
-                    return FALSE;
+                case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+                default: return FALSE;
             }
-        default:
-            return FALSE;
+        default: return FALSE;
     }
 }
 
 void JumpToTimeCommand() {
     g_Shell.JumpTimeSeconds = -1.0;
-    INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_JUMP_TO_TIME),
-                                     g_Shell.MainWindow, JumpToTimeDialogProc, 0);
+    INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_JUMP_TO_TIME), g_Shell.MainWindow,
+                                     JumpToTimeDialogProc, 0);
     // SeekTo holds the time within the track.
     if (result == IDOK && g_Shell.JumpTimeSeconds >= 0.0) SeekTo(g_Shell.JumpTimeSeconds);
 }

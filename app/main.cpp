@@ -40,8 +40,7 @@ int RunMessageLoop(HWND window) {
                 continue;
             }
         }
-        if (g_Shell.Accelerators != nullptr &&
-            TranslateAcceleratorW(window, g_Shell.Accelerators, &message)) {
+        if (g_Shell.Accelerators != nullptr && TranslateAcceleratorW(window, g_Shell.Accelerators, &message)) {
             continue;
         }
         TranslateMessage(&message);
@@ -89,9 +88,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
     // Without the table the keys simply do nothing.
     g_Shell.Accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
 
-    HWND window = CreateWindowExW(0, WindowClassName, AppTitle, WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, 500, 150, nullptr, nullptr,
-                                  instance, nullptr);
+    HWND window = CreateWindowExW(0, WindowClassName, AppTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 500,
+                                  150, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         MessageBoxW(nullptr, L"Failed to create window.", AppTitle, MB_ICONERROR);
         return 1;

@@ -144,12 +144,8 @@ void ShutDown(HWND window) {
 
 void HandleTimer(HWND window, UINT_PTR timer) {
     switch (timer) {
-        case TIMER_STATUS:
-            UpdateStatusBar();
-            break;
-        case TIMER_PENDING_FILES:
-            PlayPendingFiles(window);
-            break;
+        case TIMER_STATUS: UpdateStatusBar(); break;
+        case TIMER_PENDING_FILES: PlayPendingFiles(window); break;
         case TIMER_SCHEDULER:
             // LATER: CheckScheduledEvents().
             break;
@@ -157,8 +153,7 @@ void HandleTimer(HWND window, UINT_PTR timer) {
             KillTimer(window, TIMER_SCHEDULED_END);
             // LATER: EndScheduledEvent().
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -172,8 +167,8 @@ LRESULT AnswerPlaylistQuery(HWND window, HWND reply) {
         data.cbData = static_cast<DWORD>((entry.size() + 1) * sizeof(wchar_t));
         data.lpData = const_cast<wchar_t*>(entry.c_str());
         DWORD_PTR ignored = 0;
-        SendMessageTimeoutW(reply, WM_COPYDATA, reinterpret_cast<WPARAM>(window),
-                            reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 2000, &ignored);
+        SendMessageTimeoutW(reply, WM_COPYDATA, reinterpret_cast<WPARAM>(window), reinterpret_cast<LPARAM>(&data),
+                            SMTO_ABORTIFHUNG, 2000, &ignored);
     }
     return static_cast<LRESULT>(g_Playlist.entries.size());
 }
@@ -193,11 +188,8 @@ LRESULT AnswerOutputPeaksQuery() {
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE:
-            return StartUp(window) ? 0 : -1;
-        case WM_DESTROY:
-            ShutDown(window);
-            return 0;
+        case WM_CREATE: return StartUp(window) ? 0 : -1;
+        case WM_DESTROY: ShutDown(window); return 0;
         case WM_ENDSESSION:
             // Logoff or shutdown: Windows may end the process once this
             // returns, without WM_DESTROY.
@@ -209,37 +201,24 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             }
             if (wParam == SIZE_MINIMIZED && g_Settings.MinimizeToTray) HideToTray(window);
             return 0;
-        case WM_COPYDATA:
-            HandleHandOver(window, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-            return 1;
-        case WM_TIMER:
-            HandleTimer(window, wParam);
-            return 0;
-        case WM_HOTKEY:
-            HandleHotkeyMessage(window, wParam);
-            return 0;
+        case WM_COPYDATA: HandleHandOver(window, reinterpret_cast<const COPYDATASTRUCT*>(lParam)); return 1;
+        case WM_TIMER: HandleTimer(window, wParam); return 0;
+        case WM_HOTKEY: HandleHotkeyMessage(window, wParam); return 0;
         case WM_COMMAND:
             // The end of a stream the user has already left behind must not
             // skip the entry the user chose.
             if (LOWORD(wParam) == CMD_NEXT && IsStaleEndOfStream(lParam)) return 0;
             DispatchCommand(window, LOWORD(wParam));
             return 0;
-        case WM_USER_SPEAK:
-            SpeakPendingText();
-            return 0;
+        case WM_USER_SPEAK: SpeakPendingText(); return 0;
         case WM_USER_STREAM_META:
             AnnounceStreamTitle(CurrentNowPlaying());
             UpdateWindowTitle();
             return 0;
-        case WM_USER_TRAY:
-            HandleTrayMessage(window, lParam);
-            return 0;
-        case WM_USER_QUERY_CURRENT_INDEX:
-            return g_Playlist.currentIndex;
-        case WM_USER_QUERY_PLAYLIST:
-            return AnswerPlaylistQuery(window, reinterpret_cast<HWND>(wParam));
-        case WM_USER_QUERY_OUTPUT_PEAKS:
-            return AnswerOutputPeaksQuery();
+        case WM_USER_TRAY: HandleTrayMessage(window, lParam); return 0;
+        case WM_USER_QUERY_CURRENT_INDEX: return g_Playlist.currentIndex;
+        case WM_USER_QUERY_PLAYLIST: return AnswerPlaylistQuery(window, reinterpret_cast<HWND>(wParam));
+        case WM_USER_QUERY_OUTPUT_PEAKS: return AnswerOutputPeaksQuery();
         default:
             if (IsTaskbarCreatedMessage(message)) {
                 HandleTaskbarCreated(window);

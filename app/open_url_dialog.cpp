@@ -74,11 +74,9 @@ INT_PTR CALLBACK OpenUrlDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
                     g_Shell.OpenUrlText.clear();
                     EndDialog(dialog, IDCANCEL);
                     return TRUE;
-                default:
-                    return FALSE;
+                default: return FALSE;
             }
-        default:
-            return FALSE;
+        default: return FALSE;
     }
 }
 

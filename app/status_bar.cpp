@@ -39,15 +39,9 @@ std::wstring StatusVolumeText(float volume) {
 std::wstring StatusStateText(DWORD activeState, bool recording) {
     std::wstring state;
     switch (activeState) {
-        case BASS_ACTIVE_STOPPED:
-            state = L"Stopped";
-            break;
-        case BASS_ACTIVE_PLAYING:
-            state = L"Playing";
-            break;
-        case BASS_ACTIVE_PAUSED:
-            state = L"Paused";
-            break;
+        case BASS_ACTIVE_STOPPED: state = L"Stopped"; break;
+        case BASS_ACTIVE_PLAYING: state = L"Playing"; break;
+        case BASS_ACTIVE_PAUSED: state = L"Paused"; break;
         default:  // stalled, or paused by the device
             break;
     }
@@ -55,23 +49,20 @@ std::wstring StatusStateText(DWORD activeState, bool recording) {
     return state;
 }
 
-std::wstring WindowTitleText(bool showTitle, bool hasEntry, const std::wstring& titleText,
-                             const std::wstring& entry) {
+std::wstring WindowTitleText(bool showTitle, bool hasEntry, const std::wstring& titleText, const std::wstring& entry) {
     std::wstring title = AppTitle;
     if (!showTitle || !hasEntry) return title;
     title += L" - ";
     // Without a title of its own the track is named by its file name, or
     // for a URL by the URL's last segment.
-    if (titleText.empty() || IsNamelessTitleText(titleText))
-        title += GetFileNameFromPath(entry);
-    else
-        title += titleText;
+    if (titleText.empty() || IsNamelessTitleText(titleText)) title += GetFileNameFromPath(entry);
+    else title += titleText;
     return title;
 }
 
 void CreateStatusBar(HWND mainWindow, HINSTANCE instance) {
-    g_Shell.StatusBarWindow = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
-                                              0, 0, 0, 0, mainWindow, nullptr, instance, nullptr);
+    g_Shell.StatusBarWindow = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0,
+                                              0, 0, 0, mainWindow, nullptr, instance, nullptr);
     if (g_Shell.StatusBarWindow == nullptr) return;
     SendMessageW(g_Shell.StatusBarWindow, SB_SETPARTS, sizeof(kPartEdges) / sizeof(kPartEdges[0]),
                  reinterpret_cast<LPARAM>(kPartEdges));

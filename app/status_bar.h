@@ -35,5 +35,4 @@ std::wstring StatusVolumeText(float volume);
 std::wstring StatusStateText(DWORD activeState, bool recording);
 // The window title for the setting, whether the playlist's current entry
 // is valid, the title text and the entry.
-std::wstring WindowTitleText(bool showTitle, bool hasEntry, const std::wstring& titleText,
-                             const std::wstring& entry);
+std::wstring WindowTitleText(bool showTitle, bool hasEntry, const std::wstring& titleText, const std::wstring& entry);

@@ -64,14 +64,13 @@ INT_PTR CALLBACK TagTextDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
                 return TRUE;
             }
             return FALSE;
-        default:
-            return FALSE;
+        default: return FALSE;
     }
 }
 
 void ShowTagTextDialog(const std::wstring& caption, const std::wstring& text) {
     g_Shell.TagDialogCaption = caption;
     g_Shell.TagDialogText = text;
-    DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TAG_TEXT), g_Shell.MainWindow,
-                    TagTextDialogProc, 0);
+    DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TAG_TEXT), g_Shell.MainWindow, TagTextDialogProc,
+                    0);
 }

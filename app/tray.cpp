@@ -72,14 +72,9 @@ void ToggleWindowVisibility(HWND window) {
 
 void HandleTrayMessage(HWND window, LPARAM mouseMessage) {
     switch (static_cast<UINT>(mouseMessage)) {
-        case WM_LBUTTONDBLCLK:
-            RestoreFromTray(window);
-            break;
-        case WM_RBUTTONUP:
-            ShowTrayMenu(window);
-            break;
-        default:
-            break;
+        case WM_LBUTTONDBLCLK: RestoreFromTray(window); break;
+        case WM_RBUTTONUP: ShowTrayMenu(window); break;
+        default: break;
     }
 }
 

@@ -115,7 +115,8 @@ void BenchIdle(const char* label) {
             FILETIME c, e, k, u;
             if (t && GetThreadTimes(t, &c, &e, &k, &u))
                 times.push_back({entry.th32ThreadID, (static_cast<double>(k.dwLowDateTime) + u.dwLowDateTime +
-                                                      4294967296.0 * (k.dwHighDateTime + u.dwHighDateTime)) / 1e7});
+                                                      4294967296.0 * (k.dwHighDateTime + u.dwHighDateTime)) /
+                                                         1e7});
             if (t) CloseHandle(t);
         }
         CloseHandle(snap);
@@ -164,10 +165,8 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::wstring> files;
     bool noSound = false;  // --no-sound: device 0, a clock, to tell the library's cost from the driver's
     for (int i = 1; i < argc; ++i) {
-        if (std::wstring(argv[i]) == L"--no-sound")
-            noSound = true;
-        else
-            files.push_back(argv[i]);
+        if (std::wstring(argv[i]) == L"--no-sound") noSound = true;
+        else files.push_back(argv[i]);
     }
     if (files.empty())
         for (const wchar_t* name : {L"sine.wav", L"sine.mp3", L"sine.ogg", L"sine.flac", L"sine.opus"})

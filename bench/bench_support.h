@@ -21,8 +21,8 @@ inline std::vector<float> MakeBenchAudio(double seconds, int rate) {
     unsigned noise = 12345;
     for (size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / rate;
-        const double chord = std::sin(2 * kPi * 220 * t) + 0.6 * std::sin(2 * kPi * 277.2 * t) +
-                             0.4 * std::sin(2 * kPi * 329.6 * t);
+        const double chord =
+            std::sin(2 * kPi * 220 * t) + 0.6 * std::sin(2 * kPi * 277.2 * t) + 0.4 * std::sin(2 * kPi * 329.6 * t);
         const double tremolo = 0.6 + 0.4 * std::sin(2 * kPi * 0.5 * t);
         noise = noise * 1664525u + 1013904223u;
         const double hiss = (static_cast<double>(noise >> 8) / (1u << 24) - 0.5) * 0.05;

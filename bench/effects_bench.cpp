@@ -190,10 +190,10 @@ int wmain(int argc, wchar_t** argv) {
     PrintRow("compressor", OurMsPerSecond(audio, {Fx(BASS_FX_BFX_COMPRESSOR2, kCompressor)}),
              sox("compand 0.02,0.2 -80,-80,-20,-20,0,-15"));
     PrintRow("chain (all on)",
-             OurMsPerSecond(audio, {Fx(BASS_FX_BFX_FREEVERB, kFreeverb), Fx(BASS_FX_BFX_ECHO4, kEcho),
-                                    Fx(BASS_FX_BFX_VOLUME, kPreamp), Fx(BASS_FX_BFX_PEAKEQ, kBass),
-                                    Fx(BASS_FX_BFX_PEAKEQ, kMid), Fx(BASS_FX_BFX_PEAKEQ, kTreble),
-                                    Fx(BASS_FX_BFX_COMPRESSOR2, kCompressor)}),
+             OurMsPerSecond(
+                 audio, {Fx(BASS_FX_BFX_FREEVERB, kFreeverb), Fx(BASS_FX_BFX_ECHO4, kEcho),
+                         Fx(BASS_FX_BFX_VOLUME, kPreamp), Fx(BASS_FX_BFX_PEAKEQ, kBass), Fx(BASS_FX_BFX_PEAKEQ, kMid),
+                         Fx(BASS_FX_BFX_PEAKEQ, kTreble), Fx(BASS_FX_BFX_COMPRESSOR2, kCompressor)}),
              sox("reverb 50 50 100 echo 0.7 1 300 0.3 equalizer 50 2.5o 3 equalizer 1000 2.5o -2 "
                  "equalizer 12000 2.5o 4 compand 0.02,0.2 -80,-80,-20,-20,0,-15"));
 

@@ -44,7 +44,8 @@ int Run(const wchar_t* path, int algorithm, bool nonlinear) {
     engine->SetTempo(50.0f);
     HSTREAM stream = engine->Create(source, static_cast<float>(kRate));
     if (!stream) return Fail("cannot build the engine");
-    STREAMPROC* proc = algorithm == TempoAlgorithmSpeedy ? SpeedyProcessor::StreamProc : RubberBandProcessor::StreamProc;
+    STREAMPROC* proc =
+        algorithm == TempoAlgorithmSpeedy ? SpeedyProcessor::StreamProc : RubberBandProcessor::StreamProc;
 
     std::vector<float> fill(kFillFrames * 2);
     const double start = ProcessCpuSeconds();
@@ -73,8 +74,7 @@ int wmain(int argc, wchar_t** argv) {
         std::ofstream(argv[2], std::ios::binary).write(wav.data(), static_cast<std::streamsize>(wav.size()));
         return 0;
     }
-    if (command == L"run" && argc >= 4)
-        return Run(argv[2], _wtoi(argv[3]), argc > 4 && _wtoi(argv[4]) != 0);
+    if (command == L"run" && argc >= 4) return Run(argv[2], _wtoi(argv[3]), argc > 4 && _wtoi(argv[4]) != 0);
     std::fprintf(stderr, "usage: engine_bench write <wav> | run <wav> <algorithm 1..3> [nonlinear 0|1]\n");
     return 2;
 }

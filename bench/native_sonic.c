@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     long outFrames = 0;
     for (long i = 0; i < frames; i += block) {
         int n = frames - i < block ? (int)(frames - i) : block;
-        for (int k = 0; k < n * channels; ++k) in[k] = (int16_t)(data[(i * channels + k) * 2] | data[(i * channels + k) * 2 + 1] << 8) / 32768.0f;
+        for (int k = 0; k < n * channels; ++k)
+            in[k] = (int16_t)(data[(i * channels + k) * 2] | data[(i * channels + k) * 2 + 1] << 8) / 32768.0f;
         sonicWriteFloatToStream(s, in, n);
         for (int got; (got = sonicReadFloatFromStream(s, out, 4096)) > 0;) outFrames += got;
     }

@@ -31,7 +31,8 @@ std::vector<float> MakeAudio(double seconds) { return MakeBenchAudio(seconds, kR
 // The tempo stream over the file, pulled in the update thread's blocks.
 double RunTempoStream(const std::string& wav, size_t* outFrames) {
     HSTREAM source = BASS_StreamCreateFile(TRUE, wav.data(), 0, wav.size(), BASS_STREAM_DECODE);
-    HSTREAM tempo = source ? BASS_FX_TempoCreate(source, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_FX_FREESOURCE) : 0;
+    HSTREAM tempo =
+        source ? BASS_FX_TempoCreate(source, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_FX_FREESOURCE) : 0;
     if (!tempo) {
         std::fprintf(stderr, "cannot make the tempo stream (error %d)\n", BASS_ErrorGetCode());
         std::exit(1);

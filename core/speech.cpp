@@ -14,9 +14,7 @@ void SpeakText(const char* text, bool interrupt) {
     PostMessageW(g_Shell.MainWindow, WM_USER_SPEAK, 0, 0);
 }
 
-void SpeakString(const std::string& text, bool interrupt) {
-    SpeakText(text.c_str(), interrupt);
-}
+void SpeakString(const std::string& text, bool interrupt) { SpeakText(text.c_str(), interrupt); }
 
 void SpeakPendingText() {
     if (!g_Speech.active || g_Speech.text.empty()) return;

@@ -10,16 +10,16 @@
 
 struct CenterCanceller {
     bool ready = false;
-    int fftSize = 4096;          // N
-    int hopSize = 1024;          // N / 4
-    float amount = 0.0f;         // -1..1, written before every processing call
-    std::vector<float> inputLeft, inputRight;    // N: the block being filled
-    std::vector<float> outputLeft, outputRight;  // 2N: overlap-add rings
-    std::vector<float> window;                   // N: Hann, before and after
+    int fftSize = 4096;                                // N
+    int hopSize = 1024;                                // N / 4
+    float amount = 0.0f;                               // -1..1, written before every processing call
+    std::vector<float> inputLeft, inputRight;          // N: the block being filled
+    std::vector<float> outputLeft, outputRight;        // 2N: overlap-add rings
+    std::vector<float> window;                         // N: Hann, before and after
     std::vector<Complex> spectrumLeft, spectrumRight;  // N: one block's work
     int inputCount = 0;
-    int readPosition = 0;        // ring index of the next output frame
-    int outputAvailable = 0;     // finished frames not read yet
+    int readPosition = 0;     // ring index of the next output frame
+    int outputAvailable = 0;  // finished frames not read yet
 
     // Sizes and zeroes every buffer for fftSize (a power of two) and computes
     // the window. All allocation happens here, never while processing.

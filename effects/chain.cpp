@@ -179,7 +179,8 @@ void ApplyEffectChain() {
         for (int id = ParamEqBass; id <= ParamEqTreble; ++id)
             if (fx[EqSlotOf(id)] == 0) Attach(EqSlotOf(id), BASS_FX_BFX_PEAKEQ, EqBandRecord(id));
     }
-    if (on[EffectCompressor] && fx[FxCompressor] == 0) Attach(FxCompressor, BASS_FX_BFX_COMPRESSOR2, CompressorRecord());
+    if (on[EffectCompressor] && fx[FxCompressor] == 0)
+        Attach(FxCompressor, BASS_FX_BFX_COMPRESSOR2, CompressorRecord());
 
     const HSTREAM stream = g_Playback.PlaybackStream;
     HDSP* dsp = g_EffectState.EffectDspHandles;
@@ -218,10 +219,8 @@ void SetEffectEnabled(int type, bool on) {
     // Type 0 only keeps the flag the settings file read: the reverb follows
     // the algorithm.
     if (type == EffectReverb || g_Playback.PlaybackStream == 0 || was == on) return;
-    if (on)
-        ApplyEffectChain();
-    else
-        RemoveType(type);
+    if (on) ApplyEffectChain();
+    else RemoveType(type);
 }
 
 void SetReverbAlgorithm(int algorithm) {

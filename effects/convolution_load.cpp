@@ -50,8 +50,8 @@ bool DecodeSides(HSTREAM stream, std::vector<float>& left, std::vector<float>& r
 }  // namespace
 
 bool ConvolutionReverb::LoadImpulseResponse(const std::wstring& path) {
-    HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0,
-                                           BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
+    HSTREAM stream =
+        BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
     if (!stream) return false;
     std::vector<float> left, right;
     bool decoded = false;

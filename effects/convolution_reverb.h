@@ -25,7 +25,7 @@ constexpr size_t kMaxImpulseResponseFrames = size_t(1) << 19;
 
 // One loaded response with the state that runs it.
 struct ConvolutionResponse {
-    int partitionCount = 0;      // P
+    int partitionCount = 0;  // P
     // Spectra and delay-line slots keep the 1025 bins 0..N/2 of each
     // 2048-point transform; the other half of a real signal's spectrum is
     // their mirror image and is rebuilt before the inverse transform.
@@ -75,7 +75,7 @@ struct ConvolutionReverb {
     bool IsLoaded() const;
     int PartitionCount() const;  // 0 without a response
 
- private:
+  private:
     ConvolutionResponse* Acquire();
     void Release();
     void Publish(ConvolutionResponse* response);

@@ -36,10 +36,8 @@ void CALLBACK StereoWidthDspProc(HDSP, DWORD channel, void* buffer, DWORD length
     bool isFloat = false;
     if (!StereoInfo(channel, isFloat)) return;
     const float width = GetParameterValue(ParamStereoWidth) / 100.0f;
-    if (isFloat)
-        ApplyStereoWidth(static_cast<float*>(buffer), length / 8, width);
-    else
-        ApplyStereoWidth16(static_cast<int16_t*>(buffer), length / 4, width);
+    if (isFloat) ApplyStereoWidth(static_cast<float*>(buffer), length / 8, width);
+    else ApplyStereoWidth16(static_cast<int16_t*>(buffer), length / 4, width);
 }
 
 void CALLBACK CenterCancelDspProc(HDSP, DWORD channel, void* buffer, DWORD length, void*) {
@@ -88,8 +86,6 @@ void CALLBACK VolumeDspProc(HDSP, DWORD channel, void* buffer, DWORD length, voi
         return;
     BASS_CHANNELINFO info;
     if (!BASS_ChannelGetInfo(channel, &info)) return;
-    if (info.flags & BASS_SAMPLE_FLOAT)
-        ApplyGain(static_cast<float*>(buffer), length / 4, gain);
-    else
-        ApplyGain16(static_cast<int16_t*>(buffer), length / 2, gain);
+    if (info.flags & BASS_SAMPLE_FLOAT) ApplyGain(static_cast<float*>(buffer), length / 4, gain);
+    else ApplyGain16(static_cast<int16_t*>(buffer), length / 2, gain);
 }

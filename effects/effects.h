@@ -77,11 +77,11 @@ struct EffectParameterDef {
     const char* name;        // spoken before the value
     const char* unitSuffix;  // spoken right after the number, no blank between
     float minValue;
-    float maxValue;          // id 0: 1, or 4 with AllowAmplify, instead
-    float step;              // id 0: AppSettings::VolumeStep instead
+    float maxValue;  // id 0: 1, or 4 with AllowAmplify, instead
+    float step;      // id 0: AppSettings::VolumeStep instead
     float defaultValue;
-    int32_t effectType;      // -1 for the four basic parameters
-    const char* settingsKey; // [DSPParams] key; null for ids 0 to 3
+    int32_t effectType;       // -1 for the four basic parameters
+    const char* settingsKey;  // [DSPParams] key; null for ids 0 to 3
 };
 
 // The thirty rows in id order: the one table every reader uses.

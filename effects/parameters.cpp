@@ -62,10 +62,8 @@ void PushToTempoProcessor(int id, float value) {
     if (g_Playback.PlaybackStream == 0) return;
     TempoProcessor* processor = GetTempoProcessor();
     if (!processor || !processor->IsReady()) return;
-    if (id == ParamPitch)
-        processor->SetPitch(value);
-    else
-        processor->SetTempo(value);
+    if (id == ParamPitch) processor->SetPitch(value);
+    else processor->SetTempo(value);
 }
 
 const char* const kCycleNames[4] = {"Volume", "Pitch", "Tempo", "Rate"};
@@ -171,8 +169,7 @@ void StepCurrentParameter(int direction) {
     float value = GetParameterValue(id);
     if (id == ParamRate && g_Settings.RateStepMode == 1)
         value = direction > 0 ? value * kSemitoneRatio : value / kSemitoneRatio;
-    else
-        value = value + static_cast<float>(direction) * StepOf(row);
+    else value = value + static_cast<float>(direction) * StepOf(row);
     if (value < row.minValue) value = row.minValue;
     if (value > maximum) value = maximum;
     SetParameterValue(id, value);
@@ -198,18 +195,10 @@ std::string FormatParameterText(int id, float value) {
         case ParamPitch:
         case ParamEqBass:
         case ParamEqMid:
-        case ParamEqTreble:
-            std::snprintf(text, sizeof(text), "%s %+.0f%s", row->name, value, row->unitSuffix);
-            break;
-        case ParamRate:
-            std::snprintf(text, sizeof(text), "%s %.2f%s", row->name, value, row->unitSuffix);
-            break;
-        case ParamDx8HfRatio:
-            std::snprintf(text, sizeof(text), "%s %.3f%s", row->name, value, row->unitSuffix);
-            break;
-        default:
-            std::snprintf(text, sizeof(text), "%s %.0f%s", row->name, value, row->unitSuffix);
-            break;
+        case ParamEqTreble: std::snprintf(text, sizeof(text), "%s %+.0f%s", row->name, value, row->unitSuffix); break;
+        case ParamRate: std::snprintf(text, sizeof(text), "%s %.2f%s", row->name, value, row->unitSuffix); break;
+        case ParamDx8HfRatio: std::snprintf(text, sizeof(text), "%s %.3f%s", row->name, value, row->unitSuffix); break;
+        default: std::snprintf(text, sizeof(text), "%s %.0f%s", row->name, value, row->unitSuffix); break;
     }
     return text;
 }

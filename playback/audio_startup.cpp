@@ -6,9 +6,8 @@
 #include "settings/settings.h"
 
 const wchar_t* const PluginFileNames[PluginFileCount] = {
-    L"bassflac.dll", L"bassopus.dll", L"basswma.dll", L"basswv.dll",
-    L"bassape.dll",  L"bassalac.dll", L"bassmidi.dll", L"basscd.dll",
-    L"bassdsd.dll",  L"basshls.dll",  L"bassmix.dll",  L"bass_aac.dll",
+    L"bassflac.dll", L"bassopus.dll", L"basswma.dll", L"basswv.dll",  L"bassape.dll", L"bassalac.dll",
+    L"bassmidi.dll", L"basscd.dll",   L"bassdsd.dll", L"basshls.dll", L"bassmix.dll", L"bass_aac.dll",
 };
 
 namespace {
@@ -53,9 +52,7 @@ void LoadPluginsFromFolder(const std::wstring& programFolder) {
     }
 }
 
-void LoadPlugins() {
-    LoadPluginsFromFolder(ProgramFolder());
-}
+void LoadPlugins() { LoadPluginsFromFolder(ProgramFolder()); }
 
 bool InitAudio(HWND mainWindow) {
     BASS_SetConfig(BASS_CONFIG_BUFFER, DWORD(g_Settings.BufferSize));
@@ -100,8 +97,7 @@ bool InitAudio(HWND mainWindow) {
 }
 
 std::wstring BuildPluginReport() {
-    return L"Loaded: " + JoinNames(g_Playback.LoadedPlugins) + L"\nFailed: " +
-           JoinNames(g_Playback.FailedPlugins);
+    return L"Loaded: " + JoinNames(g_Playback.LoadedPlugins) + L"\nFailed: " + JoinNames(g_Playback.FailedPlugins);
 }
 
 void ShowPluginReport(HWND owner) {

@@ -16,8 +16,8 @@ namespace {
 StreamEffectHooks s_EffectHooks;
 
 // A file source: the file's name in UTF-16 with the decoding flag.
-constexpr DWORD kFileFlags = BASS_UNICODE | BASS_STREAM_DECODE;                      // 0x80200000
-constexpr DWORD kMidiFlags = BASS_UNICODE | BASS_STREAM_DECODE | BASS_MIDI_SINCINTER; // 0x80A00000
+constexpr DWORD kFileFlags = BASS_UNICODE | BASS_STREAM_DECODE;                        // 0x80200000
+constexpr DWORD kMidiFlags = BASS_UNICODE | BASS_STREAM_DECODE | BASS_MIDI_SINCINTER;  // 0x80A00000
 // URL sources: first in blocks with status lines, then without blocks.
 constexpr DWORD kUrlFlagsBlocks = BASS_STREAM_DECODE | BASS_STREAM_BLOCK | BASS_STREAM_STATUS;  // 0xB00000
 constexpr DWORD kUrlFlagsWhole = BASS_STREAM_DECODE | BASS_STREAM_STATUS;                       // 0xA00000
@@ -127,7 +127,8 @@ void ForgetOwnedSource() {
 
 void ReadSourceRate() {
     BASS_CHANNELINFO info{};
-    if (BASS_ChannelGetInfo(g_Playback.SourceStream, &info)) g_Playback.SourceSampleRate = static_cast<float>(info.freq);
+    if (BASS_ChannelGetInfo(g_Playback.SourceStream, &info))
+        g_Playback.SourceSampleRate = static_cast<float>(info.freq);
 }
 
 }  // namespace
@@ -141,8 +142,9 @@ std::wstring FileErrorText(const std::wstring& path, int errorCode) {
 
 std::wstring UrlErrorText(const std::wstring& url, int errorCode) {
     std::wstring shown = url.size() > kShownUrlLength ? url.substr(0, kShownUrlLength) + L"..." : url;
-    return L"Cannot play URL:\n" + shown + L"\n\nError: " + ReasonFor(kUrlReasons, errorCode, L"Could not open stream.") +
-           L" (code " + std::to_wstring(errorCode) + L")";
+    return L"Cannot play URL:\n" + shown + L"\n\nError: " +
+           ReasonFor(kUrlReasons, errorCode, L"Could not open stream.") + L" (code " + std::to_wstring(errorCode) +
+           L")";
 }
 
 bool IsStaleEndOfStream(LPARAM lParam) {

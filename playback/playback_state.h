@@ -11,7 +11,7 @@
 // A flag the GUI thread writes and the audio thread's DSP procedures read
 // without a lock. Copies take the value, so the state stays assignable.
 class SharedFlag {
-public:
+  public:
     SharedFlag(bool value = false) : value_(value) {}
     SharedFlag(const SharedFlag& other) : value_(other.value_.load(std::memory_order_relaxed)) {}
     SharedFlag& operator=(const SharedFlag& other) { return *this = other.get(); }
@@ -22,7 +22,7 @@ public:
     bool get() const { return value_.load(std::memory_order_relaxed); }
     operator bool() const { return get(); }
 
-private:
+  private:
     std::atomic<bool> value_;
 };
 

@@ -17,9 +17,7 @@ namespace {
 const wchar_t* const kPlaylistSection = L"Playlist";
 const wchar_t* const kStateSection = L"State";
 
-bool IsValidIndex(int index) {
-    return index >= 0 && static_cast<size_t>(index) < g_Playlist.entries.size();
-}
+bool IsValidIndex(int index) { return index >= 0 && static_cast<size_t>(index) < g_Playlist.entries.size(); }
 
 std::wstring TrackKey(size_t index) { return L"Track" + std::to_wstring(index); }
 
@@ -33,8 +31,7 @@ std::wstring ReadWhole(const wchar_t* section, const wchar_t* key, const wchar_t
     std::vector<wchar_t> buffer(260);
     for (;;) {
         const DWORD length = GetPrivateProfileStringW(section, key, byDefault, buffer.data(),
-                                                      static_cast<DWORD>(buffer.size()),
-                                                      g_Settings.IniPath.c_str());
+                                                      static_cast<DWORD>(buffer.size()), g_Settings.IniPath.c_str());
         if (length + 1 < buffer.size() || buffer.size() >= (1u << 20)) return std::wstring(buffer.data(), length);
         buffer.resize(buffer.size() * 2);
     }
@@ -87,8 +84,7 @@ void SavePlaylistState() {
         WriteState(L"LastFile", g_Playlist.entries[g_Playlist.currentIndex]);
         // The position of a stream opened beside the playlist is not the
         // entry's.
-        WriteState(L"LastPosition",
-                   g_Playback.OpenedForCurrentEntry ? FormatFixed(GetPositionSeconds(), 2) : L"0");
+        WriteState(L"LastPosition", g_Playback.OpenedForCurrentEntry ? FormatFixed(GetPositionSeconds(), 2) : L"0");
     } else {
         WriteState(L"LastFile", L"");
         WriteState(L"LastPosition", L"0");
@@ -123,8 +119,8 @@ void RestorePlaylistState() {
     if (!g_Playlist.entries.empty()) {
         // The saved current entry when it survived as LastFile (a list may
         // hold a file twice), else the first entry that is LastFile.
-        const bool currentSurvived = currentTrack >= 0 && currentTrack < trackCount &&
-                                     rebuiltIndex[static_cast<size_t>(currentTrack)] >= 0;
+        const bool currentSurvived =
+            currentTrack >= 0 && currentTrack < trackCount && rebuiltIndex[static_cast<size_t>(currentTrack)] >= 0;
         if (currentSurvived && !lastFile.empty() &&
             g_Playlist.entries[static_cast<size_t>(rebuiltIndex[static_cast<size_t>(currentTrack)])] == lastFile) {
             chosen = rebuiltIndex[static_cast<size_t>(currentTrack)];

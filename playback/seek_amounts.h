@@ -6,9 +6,9 @@
 #include <string>
 
 struct SeekAmount {
-    double amount;           // seconds, or playlist entries for a track row
-    const char* label;       // spoken when the row is chosen
-    int optionsCheckboxId;   // the row's checkbox on the Options dialog
+    double amount;          // seconds, or playlist entries for a track row
+    const char* label;      // spoken when the row is chosen
+    int optionsCheckboxId;  // the row's checkbox on the Options dialog
     bool isTrackStep;
 };
 

@@ -20,9 +20,7 @@ constexpr int kMaxOpenAttempts = 10;
 // Further into a track than this, Previous goes back to its start.
 constexpr double kRestartThresholdSeconds = 3.0;
 
-bool IsValidIndex(int index) {
-    return index >= 0 && static_cast<size_t>(index) < g_Playlist.entries.size();
-}
+bool IsValidIndex(int index) { return index >= 0 && static_cast<size_t>(index) < g_Playlist.entries.size(); }
 
 // Back to the start of the track, if there is one to go back in.
 void RewindProcessor() {
@@ -55,9 +53,7 @@ double ClampPosition(double target, double length) {
 
 }  // namespace
 
-DWORD CurrentTagChannel() {
-    return g_Playback.SourceStream != 0 ? g_Playback.SourceStream : g_Playback.PlaybackStream;
-}
+DWORD CurrentTagChannel() { return g_Playback.SourceStream != 0 ? g_Playback.SourceStream : g_Playback.PlaybackStream; }
 
 TempoProcessor* ReadyTempoProcessor() {
     if (g_Playback.PlaybackStream == 0) return nullptr;
@@ -164,10 +160,8 @@ void PlayPreviousTrack() {
 void TogglePlayPause() {
     HSTREAM stream = g_Playback.PlaybackStream;
     if (stream != 0) {
-        if (IsPlaying(stream))
-            BASS_ChannelPause(stream);
-        else
-            BASS_ChannelPlay(stream, FALSE);
+        if (IsPlaying(stream)) BASS_ChannelPause(stream);
+        else BASS_ChannelPlay(stream, FALSE);
         RefreshTitleAndStatus();
     } else if (!g_Playlist.entries.empty()) {
         PlayTrack(0);

@@ -36,9 +36,7 @@ void SetVolume(float level) {
     RefreshStatus();
 }
 
-void StepVolume(int direction) {
-    SetVolume(g_Settings.Volume + static_cast<float>(direction) * g_Settings.VolumeStep);
-}
+void StepVolume(int direction) { SetVolume(g_Settings.Volume + static_cast<float>(direction) * g_Settings.VolumeStep); }
 
 void ToggleMute() {
     g_Playback.Muted = !g_Playback.Muted;

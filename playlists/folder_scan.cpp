@@ -18,8 +18,8 @@ bool IsDotEntry(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(
 // The basic information level skips the 8.3 names, and large fetches cut the
 // calls into the file system on big folders.
 HANDLE FindFirst(const std::wstring& pattern, WIN32_FIND_DATAW* data) {
-    return FindFirstFileExW(LongPathForm(pattern).c_str(), FindExInfoBasic, data, FindExSearchNameMatch,
-                            nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    return FindFirstFileExW(LongPathForm(pattern).c_str(), FindExInfoBasic, data, FindExSearchNameMatch, nullptr,
+                            FIND_FIRST_EX_LARGE_FETCH);
 }
 
 }  // namespace

@@ -15,9 +15,7 @@ bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' &&
 
 // COM and LPT take the digits 1-9 and, as Windows reads them, the
 // superscript digits one, two and three.
-bool IsDevicePortDigit(wchar_t c) {
-    return (c >= L'1' && c <= L'9') || c == 0x00B9 || c == 0x00B2 || c == 0x00B3;
-}
+bool IsDevicePortDigit(wchar_t c) { return (c >= L'1' && c <= L'9') || c == 0x00B9 || c == 0x00B2 || c == 0x00B3; }
 
 bool IsReservedDeviceName(const std::wstring& component) {
     // The device name is what comes before an extension or a stream colon,
@@ -54,11 +52,11 @@ bool IsPlaylistFile(const std::wstring& path) {
 }
 
 bool IsDevicePath(const std::wstring& path) {
-    if (path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
-        (path[2] == L'.' || path[2] == L'?') && IsSeparator(path[3])) {
+    if (path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == L'.' || path[2] == L'?') &&
+        IsSeparator(path[3])) {
         // \\?\X:\... is the long form of an ordinary drive path.
-        bool drivePath = path[2] == L'?' && path.size() >= 7 && IsAsciiLetter(path[4]) && path[5] == L':' &&
-                         IsSeparator(path[6]);
+        bool drivePath =
+            path[2] == L'?' && path.size() >= 7 && IsAsciiLetter(path[4]) && path[5] == L':' && IsSeparator(path[6]);
         if (!drivePath) return true;
     }
     if (path.size() >= 4 && IsSeparator(path[0]) && path[1] == L'?' && path[2] == L'?' && IsSeparator(path[3]))

@@ -18,8 +18,8 @@ bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 // The whole file; false when it cannot be opened or read. A bare name is
 // looked up in the current folder.
 bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
-    HANDLE file = CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size;
     bool ok = GetFileSizeEx(file, &size) && GetFileType(file) == FILE_TYPE_DISK &&
@@ -29,8 +29,7 @@ bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
         size_t done = 0;
         while (ok && done < bytes->size()) {
             DWORD got = 0;
-            ok = ReadFile(file, &(*bytes)[done], static_cast<DWORD>(bytes->size() - done), &got, nullptr) &&
-                 got > 0;
+            ok = ReadFile(file, &(*bytes)[done], static_cast<DWORD>(bytes->size() - done), &got, nullptr) && got > 0;
             done += got;
         }
         bytes->resize(done);

@@ -53,7 +53,8 @@ std::vector<int> GetListBoxSelection(HWND list) {
     LRESULT count = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
     if (count <= 0) return {};
     std::vector<int> selection(static_cast<size_t>(count));
-    LRESULT got = SendMessageW(list, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(selection.data()));
+    LRESULT got =
+        SendMessageW(list, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(selection.data()));
     selection.resize(got > 0 ? static_cast<size_t>(got) : 0);
     return selection;
 }
@@ -169,8 +170,7 @@ LRESULT CALLBACK PlaylistListProc(HWND list, UINT message, WPARAM wParam, LPARAM
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return CallWindowProcW(PlaylistListOldProc, list, message, wParam, lParam);
 }
@@ -180,8 +180,8 @@ INT_PTR CALLBACK PlaylistManagerDialogProc(HWND dialog, UINT message, WPARAM wPa
         case WM_INITDIALOG:
             PlaylistManagerDialog = dialog;
             PlaylistManagerList = GetDlgItem(dialog, IDC_PLAYLIST_LIST);
-            PlaylistListOldProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-                PlaylistManagerList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PlaylistListProc)));
+            PlaylistListOldProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(PlaylistManagerList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PlaylistListProc)));
             FillPlaylistList(PlaylistManagerList, g_Playlist.currentIndex);
             SetFocus(PlaylistManagerList);
             return FALSE;
@@ -196,9 +196,7 @@ INT_PTR CALLBACK PlaylistManagerDialogProc(HWND dialog, UINT message, WPARAM wPa
                 return TRUE;
             }
             return FALSE;
-        case WM_CLOSE:
-            EndDialog(dialog, 2);
-            return TRUE;
+        case WM_CLOSE: EndDialog(dialog, 2); return TRUE;
         case WM_DESTROY:
             if (PlaylistListOldProc != nullptr && PlaylistManagerList != nullptr) {
                 SetWindowLongPtrW(PlaylistManagerList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PlaylistListOldProc));
@@ -207,8 +205,7 @@ INT_PTR CALLBACK PlaylistManagerDialogProc(HWND dialog, UINT message, WPARAM wPa
             PlaylistManagerList = nullptr;
             PlaylistManagerDialog = nullptr;
             return FALSE;
-        default:
-            return FALSE;
+        default: return FALSE;
     }
 }
 

@@ -14,8 +14,8 @@
 // The audio extensions, with their dot, in lower case. ".alac" is not one:
 // the Open dialog offers it, but a folder scan does not list it.
 constexpr const wchar_t* AudioExtensionTable[] = {
-    L".mp3", L".wav", L".ogg", L".flac", L".m4a", L".wma", L".aac", L".opus",
-    L".aiff", L".ape", L".wv", L".mid", L".midi", L".dff", L".dsf",
+    L".mp3",  L".wav", L".ogg", L".flac", L".m4a",  L".wma", L".aac", L".opus",
+    L".aiff", L".ape", L".wv",  L".mid",  L".midi", L".dff", L".dsf",
 };
 
 // The text from the last '.' of the string to its end, the dot included;

@@ -4,24 +4,24 @@
 #define CORVANTA_RESOURCES_DIALOG_IDS_H
 
 /* Playlist Manager */
-#define IDD_PLAYLIST_MANAGER      930
-#define IDC_PLAYLIST_LIST         931
+#define IDD_PLAYLIST_MANAGER 930
+#define IDC_PLAYLIST_LIST 931
 
 /* One global hotkey: its action and its key combination */
-#define IDD_HOTKEY                600
-#define IDC_HOTKEY_KEY            601
-#define IDC_HOTKEY_ACTION         602
+#define IDD_HOTKEY 600
+#define IDC_HOTKEY_KEY 601
+#define IDC_HOTKEY_ACTION 602
 
 /* Open URL */
-#define IDD_OPEN_URL              650
-#define IDC_OPEN_URL_ADDRESS      651
+#define IDD_OPEN_URL 650
+#define IDC_OPEN_URL_ADDRESS 651
 
 /* Jump to Time */
-#define IDD_JUMP_TO_TIME          660
-#define IDC_JUMP_TIME             661
+#define IDD_JUMP_TO_TIME 660
+#define IDC_JUMP_TIME 661
 
 /* The read-only viewer of one information text */
-#define IDD_TAG_TEXT              910
-#define IDC_TAG_TEXT              911
+#define IDD_TAG_TEXT 910
+#define IDC_TAG_TEXT 911
 
 #endif

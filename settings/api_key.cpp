@@ -21,16 +21,13 @@ DATA_BLOB Entropy() {
     return blob;
 }
 
-bool ProtectForCurrentUser(const std::vector<unsigned char>& plain,
-                           std::vector<unsigned char>& blob) {
+bool ProtectForCurrentUser(const std::vector<unsigned char>& plain, std::vector<unsigned char>& blob) {
     DATA_BLOB in;
     in.pbData = const_cast<BYTE*>(plain.data());
     in.cbData = static_cast<DWORD>(plain.size());
     DATA_BLOB entropy = Entropy();
     DATA_BLOB out = {};
-    if (!CryptProtectData(&in, L"Corvanta", &entropy, nullptr, nullptr,
-                          CRYPTPROTECT_UI_FORBIDDEN, &out))
-        return false;
+    if (!CryptProtectData(&in, L"Corvanta", &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
     blob.assign(out.pbData, out.pbData + out.cbData);
     LocalFree(out.pbData);
     return true;
@@ -82,20 +79,17 @@ bool ProtectApiKey(const std::wstring& key, std::wstring& stored) {
 }
 
 std::wstring ReadStoredApiKey(const std::wstring& stored, size_t maxChars) {
-    if (stored.compare(0, kProtectedPrefixLength, kProtectedPrefix) != 0)
-        return stored.substr(0, maxChars);
+    if (stored.compare(0, kProtectedPrefixLength, kProtectedPrefix) != 0) return stored.substr(0, maxChars);
 
     std::vector<unsigned char> blobBytes;
-    if (!DecodeHex(stored.data() + kProtectedPrefixLength,
-                   stored.size() - kProtectedPrefixLength, blobBytes))
+    if (!DecodeHex(stored.data() + kProtectedPrefixLength, stored.size() - kProtectedPrefixLength, blobBytes))
         return std::wstring();
     DATA_BLOB in;
     in.pbData = blobBytes.data();
     in.cbData = static_cast<DWORD>(blobBytes.size());
     DATA_BLOB entropy = Entropy();
     DATA_BLOB out = {};
-    if (!CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr,
-                            CRYPTPROTECT_UI_FORBIDDEN, &out))
+    if (!CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
         return std::wstring();
 
     std::wstring key;

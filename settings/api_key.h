@@ -7,8 +7,7 @@
 #include <vector>
 
 // Protects bytes for the current user; false when the platform refuses.
-using ApiKeyProtector = bool (*)(const std::vector<unsigned char>& plain,
-                                 std::vector<unsigned char>& blob);
+using ApiKeyProtector = bool (*)(const std::vector<unsigned char>& plain, std::vector<unsigned char>& blob);
 
 // The protector SaveSettings uses; the per-user data protection of Windows
 // unless a test replaces it to simulate a refusal.

@@ -7,7 +7,9 @@
 namespace {
 
 template <typename Char>
-bool IsDigit(Char c) { return c >= Char('0') && c <= Char('9'); }
+bool IsDigit(Char c) {
+    return c >= Char('0') && c <= Char('9');
+}
 
 template <typename Char>
 bool ParseDecimal(const Char* text, size_t length, double& value, size_t* used) {
@@ -21,12 +23,18 @@ bool ParseDecimal(const Char* text, size_t length, double& value, size_t* used) 
         ++i;
     }
     size_t digits = 0;
-    while (i < length && IsDigit(text[i])) { number += char(text[i++]); ++digits; }
+    while (i < length && IsDigit(text[i])) {
+        number += char(text[i++]);
+        ++digits;
+    }
     if (i < length && text[i] == L'.') {
         size_t dot = i++;
         size_t fraction = 0;
         std::string part = ".";
-        while (i < length && IsDigit(text[i])) { part += char(text[i++]); ++fraction; }
+        while (i < length && IsDigit(text[i])) {
+            part += char(text[i++]);
+            ++fraction;
+        }
         if (fraction > 0) number += part;
         else if (digits == 0) i = dot;  // a lone "." is not a number
     }
@@ -36,7 +44,10 @@ bool ParseDecimal(const Char* text, size_t length, double& value, size_t* used) 
         std::string exponent = "e";
         if (j < length && (text[j] == L'+' || text[j] == L'-')) exponent += char(text[j++]);
         size_t expDigits = 0;
-        while (j < length && IsDigit(text[j])) { exponent += char(text[j++]); ++expDigits; }
+        while (j < length && IsDigit(text[j])) {
+            exponent += char(text[j++]);
+            ++expDigits;
+        }
         if (expDigits > 0) {
             number += exponent;
             i = j;
@@ -70,8 +81,7 @@ std::wstring FormatFixed(float value, int decimals) {
 
 std::wstring FormatFixed(double value, int decimals) {
     char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                std::chars_format::fixed, decimals);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc()) return L"0";
     return std::wstring(buffer, result.ptr);
 }

@@ -42,22 +42,22 @@ struct SettingKey {
     int defaultNumber;           // Bool, Int, Percent
     const wchar_t* defaultText;  // FloatText, String
     bool clamped;
-    double low;                  // Int: whole numbers; Percent: the fraction
+    double low;  // Int: whole numbers; Percent: the fraction
     double high;
-    int decimals;                // FloatText: decimals written
-    int bufferChars;             // String: read buffer, value cut to one less
+    int decimals;     // FloatText: decimals written
+    int bufferChars;  // String: read buffer, value cut to one less
     KeyRule rule;
 };
 
 SettingKey BoolKey(const wchar_t* section, const wchar_t* key, bool* member, bool byDefault) {
-    return {section, key, KeyKind::Bool, member, nullptr, nullptr, nullptr,
-            byDefault ? 1 : 0, nullptr, false, 0, 0, 0, 0, KeyRule::None};
+    return {section, key, KeyKind::Bool, member, nullptr, nullptr, nullptr, byDefault ? 1 : 0, nullptr, false, 0, 0,
+            0,       0,   KeyRule::None};
 }
 
-SettingKey IntKey(const wchar_t* section, const wchar_t* key, int* member, int byDefault,
-                  int low, int high, KeyRule rule = KeyRule::None) {
-    return {section, key, KeyKind::Int, nullptr, member, nullptr, nullptr,
-            byDefault, nullptr, true, double(low), double(high), 0, 0, rule};
+SettingKey IntKey(const wchar_t* section, const wchar_t* key, int* member, int byDefault, int low, int high,
+                  KeyRule rule = KeyRule::None) {
+    return {section, key,  KeyKind::Int, nullptr,      member, nullptr, nullptr, byDefault,
+            nullptr, true, double(low),  double(high), 0,      0,       rule};
 }
 
 SettingKey FreeIntKey(const wchar_t* section, const wchar_t* key, int* member, int byDefault,
@@ -67,22 +67,22 @@ SettingKey FreeIntKey(const wchar_t* section, const wchar_t* key, int* member, i
     return row;
 }
 
-SettingKey PercentKey(const wchar_t* section, const wchar_t* key, float* member, int byDefault,
-                      double low, double high, KeyRule rule = KeyRule::None) {
-    return {section, key, KeyKind::Percent, nullptr, nullptr, member, nullptr,
-            byDefault, nullptr, true, low, high, 0, 0, rule};
+SettingKey PercentKey(const wchar_t* section, const wchar_t* key, float* member, int byDefault, double low, double high,
+                      KeyRule rule = KeyRule::None) {
+    return {section, key, KeyKind::Percent, nullptr, nullptr, member, nullptr, byDefault, nullptr, true, low, high, 0,
+            0,       rule};
 }
 
-SettingKey FloatKey(const wchar_t* section, const wchar_t* key, float* member,
-                    const wchar_t* byDefault, double low, double high, int decimals) {
-    return {section, key, KeyKind::FloatText, nullptr, nullptr, member, nullptr,
-            0, byDefault, true, low, high, decimals, 0, KeyRule::None};
+SettingKey FloatKey(const wchar_t* section, const wchar_t* key, float* member, const wchar_t* byDefault, double low,
+                    double high, int decimals) {
+    return {section, key,  KeyKind::FloatText, nullptr, nullptr,      member, nullptr, 0, byDefault, true,
+            low,     high, decimals,           0,       KeyRule::None};
 }
 
-SettingKey StringKey(const wchar_t* section, const wchar_t* key, std::wstring* member,
-                     const wchar_t* byDefault, int bufferChars, KeyRule rule = KeyRule::None) {
-    return {section, key, KeyKind::String, nullptr, nullptr, nullptr, member,
-            0, byDefault, false, 0, 0, 0, bufferChars, rule};
+SettingKey StringKey(const wchar_t* section, const wchar_t* key, std::wstring* member, const wchar_t* byDefault,
+                     int bufferChars, KeyRule rule = KeyRule::None) {
+    return {section, key, KeyKind::String, nullptr, nullptr, nullptr, member, 0, byDefault, false, 0,
+            0,       0,   bufferChars,     rule};
 }
 
 // One cycle flag of [Effects], read through the flags bound at run time.
@@ -186,14 +186,13 @@ const DWORD kStoredApiKeyChars = 8192;
 const DWORD kFloatTextChars = 32;
 
 int ReadInt(const SettingKey& row) {
-    return static_cast<int>(GetPrivateProfileIntW(row.section, row.key, row.defaultNumber,
-                                                  g_Settings.IniPath.c_str()));
+    return static_cast<int>(GetPrivateProfileIntW(row.section, row.key, row.defaultNumber, g_Settings.IniPath.c_str()));
 }
 
 std::wstring ReadText(const SettingKey& row, const wchar_t* byDefault, DWORD bufferChars) {
     std::vector<wchar_t> buffer(bufferChars);
-    DWORD length = GetPrivateProfileStringW(row.section, row.key, byDefault, buffer.data(),
-                                            bufferChars, g_Settings.IniPath.c_str());
+    DWORD length = GetPrivateProfileStringW(row.section, row.key, byDefault, buffer.data(), bufferChars,
+                                            g_Settings.IniPath.c_str());
     return std::wstring(buffer.data(), std::min<DWORD>(length, bufferChars - 1));
 }
 
@@ -210,74 +209,69 @@ double ReadFloatText(const SettingKey& row) {
 
 void LoadKey(const SettingKey& row) {
     switch (row.kind) {
-    case KeyKind::Bool:
-        *FlagOf(row) = ReadInt(row) != 0;
-        break;
-    case KeyKind::Int: {
-        int value = ReadInt(row);
-        if (row.clamped) value = std::clamp(value, int(row.low), int(row.high));
-        *row.number = value;
-        break;
-    }
-    case KeyKind::Percent: {
-        // Signed, so a negative number in the file gives the lowest value.
-        float value = static_cast<float>(ReadInt(row)) / 100.0f;
-        float high = static_cast<float>(row.high);
-        if (row.rule == KeyRule::VolumeBound) high = g_Settings.AllowAmplify ? 4.0f : 1.0f;
-        *row.real = std::clamp(value, static_cast<float>(row.low), high);
-        break;
-    }
-    case KeyKind::FloatText: {
-        float value = static_cast<float>(ReadFloatText(row));
-        *row.real = std::clamp(value, static_cast<float>(row.low), static_cast<float>(row.high));
-        break;
-    }
-    case KeyKind::String:
-        if (row.rule == KeyRule::ApiKey)
-            *row.text = ReadStoredApiKey(ReadText(row, row.defaultText, kStoredApiKeyChars),
-                                         row.bufferChars - 1);
-        else
-            *row.text = ReadText(row, row.defaultText, row.bufferChars);
-        break;
+        case KeyKind::Bool: *FlagOf(row) = ReadInt(row) != 0; break;
+        case KeyKind::Int: {
+            int value = ReadInt(row);
+            if (row.clamped) value = std::clamp(value, int(row.low), int(row.high));
+            *row.number = value;
+            break;
+        }
+        case KeyKind::Percent: {
+            // Signed, so a negative number in the file gives the lowest value.
+            float value = static_cast<float>(ReadInt(row)) / 100.0f;
+            float high = static_cast<float>(row.high);
+            if (row.rule == KeyRule::VolumeBound) high = g_Settings.AllowAmplify ? 4.0f : 1.0f;
+            *row.real = std::clamp(value, static_cast<float>(row.low), high);
+            break;
+        }
+        case KeyKind::FloatText: {
+            float value = static_cast<float>(ReadFloatText(row));
+            *row.real = std::clamp(value, static_cast<float>(row.low), static_cast<float>(row.high));
+            break;
+        }
+        case KeyKind::String:
+            if (row.rule == KeyRule::ApiKey)
+                *row.text = ReadStoredApiKey(ReadText(row, row.defaultText, kStoredApiKeyChars), row.bufferChars - 1);
+            else *row.text = ReadText(row, row.defaultText, row.bufferChars);
+            break;
     }
 }
 
 void ApplyRule(KeyRule rule) {
     AppSettings& settings = g_Settings;
     switch (rule) {
-    case KeyRule::CurrentSeek: {
-        int current = settings.CurrentSeek;
-        if (current >= 0 && current <= 10 && settings.SeekAmountEnabled[current]) break;
-        // The chapter unit (10) is never the fallback.
-        settings.CurrentSeek = 1;
-        for (int i = 0; i <= 9; ++i) {
-            if (settings.SeekAmountEnabled[i]) {
-                settings.CurrentSeek = i;
-                break;
+        case KeyRule::CurrentSeek: {
+            int current = settings.CurrentSeek;
+            if (current >= 0 && current <= 10 && settings.SeekAmountEnabled[current]) break;
+            // The chapter unit (10) is never the fallback.
+            settings.CurrentSeek = 1;
+            for (int i = 0; i <= 9; ++i) {
+                if (settings.SeekAmountEnabled[i]) {
+                    settings.CurrentSeek = i;
+                    break;
+                }
             }
+            break;
         }
-        break;
-    }
-    case KeyRule::CurrentEffect: {
-        int current = settings.CurrentEffect;
-        if (current >= 0 && current <= 3 && s_CycleFlags[current]) break;
-        settings.CurrentEffect = 0;
-        for (int i = 0; i <= 3; ++i) {
-            if (s_CycleFlags[i]) {
-                settings.CurrentEffect = i;
-                break;
+        case KeyRule::CurrentEffect: {
+            int current = settings.CurrentEffect;
+            if (current >= 0 && current <= 3 && s_CycleFlags[current]) break;
+            settings.CurrentEffect = 0;
+            for (int i = 0; i <= 3; ++i) {
+                if (s_CycleFlags[i]) {
+                    settings.CurrentEffect = i;
+                    break;
+                }
             }
+            break;
         }
-        break;
-    }
-    case KeyRule::RateStepMode:
-        if (settings.RateStepMode != 0 && settings.RateStepMode != 1) settings.RateStepMode = 0;
-        break;
-    case KeyRule::None:
-    case KeyRule::VolumeBound:
-    case KeyRule::ApiKey:
-    case KeyRule::CycleFlag:
-        break;
+        case KeyRule::RateStepMode:
+            if (settings.RateStepMode != 0 && settings.RateStepMode != 1) settings.RateStepMode = 0;
+            break;
+        case KeyRule::None:
+        case KeyRule::VolumeBound:
+        case KeyRule::ApiKey:
+        case KeyRule::CycleFlag: break;
     }
 }
 
@@ -295,28 +289,20 @@ void Write(const SettingKey& row, const std::wstring& text) {
 
 void SaveKey(const SettingKey& row) {
     switch (row.kind) {
-    case KeyKind::Bool:
-        Write(row, *FlagOf(row) ? L"1" : L"0");
-        break;
-    case KeyKind::Int:
-        Write(row, std::to_wstring(*row.number));
-        break;
-    case KeyKind::Percent:
-        Write(row, std::to_wstring(PercentOf(*row.real)));
-        break;
-    case KeyKind::FloatText:
-        Write(row, FormatFixed(*row.real, row.decimals));
-        break;
-    case KeyKind::String:
-        if (row.rule == KeyRule::ApiKey) {
-            // When the key cannot be protected the stored value stays as it
-            // is: the key is never written in the clear.
-            std::wstring stored;
-            if (ProtectApiKey(*row.text, stored)) Write(row, stored);
-        } else {
-            Write(row, *row.text);
-        }
-        break;
+        case KeyKind::Bool: Write(row, *FlagOf(row) ? L"1" : L"0"); break;
+        case KeyKind::Int: Write(row, std::to_wstring(*row.number)); break;
+        case KeyKind::Percent: Write(row, std::to_wstring(PercentOf(*row.real))); break;
+        case KeyKind::FloatText: Write(row, FormatFixed(*row.real, row.decimals)); break;
+        case KeyKind::String:
+            if (row.rule == KeyRule::ApiKey) {
+                // When the key cannot be protected the stored value stays as it
+                // is: the key is never written in the clear.
+                std::wstring stored;
+                if (ProtectApiKey(*row.text, stored)) Write(row, stored);
+            } else {
+                Write(row, *row.text);
+            }
+            break;
     }
 }
 

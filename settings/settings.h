@@ -13,70 +13,70 @@ struct AppSettings {
     std::wstring IniPath;
 
     // [Playback]
-    std::wstring DeviceName;          // "" = the default output device
+    std::wstring DeviceName;  // "" = the default output device
     bool AllowAmplify = false;
     bool RememberState = false;
-    int RememberPosMinutes = 0;       // 0 = off
+    int RememberPosMinutes = 0;  // 0 = off
     bool BringToFront = true;
     bool MinimizeToTray = true;
     bool LoadFolder = false;
-    float VolumeStep = 0.02f;         // fraction, 0.01..0.25
+    float VolumeStep = 0.02f;  // fraction, 0.01..0.25
     bool ShowTitleInWindow = true;
-    float Volume = 1.0f;              // fraction, 0..1 (0..4 with AllowAmplify)
-    float Pitch = 0.0f;               // semitones, -12..12
-    float Tempo = 0.0f;               // percent change, -50..100
-    float Rate = 1.0f;                // speed factor, 0.5..2
+    float Volume = 1.0f;  // fraction, 0..1 (0..4 with AllowAmplify)
+    float Pitch = 0.0f;   // semitones, -12..12
+    float Tempo = 0.0f;   // percent change, -50..100
+    float Rate = 1.0f;    // speed factor, 0.5..2
 
     // [Advanced]
-    int BufferSize = 500;             // ms, 100..5000
-    int UpdatePeriod = 100;           // ms, 5..500
-    int TempoAlgorithm = 0;           // 0..3
+    int BufferSize = 500;    // ms, 100..5000
+    int UpdatePeriod = 100;  // ms, 5..500
+    int TempoAlgorithm = 0;  // 0..3
     bool LegacyVolume = false;
 
     // [SoundTouch]
     bool AntiAliasFilter = true;
-    int AAFilterLength = 32;          // 8..128
+    int AAFilterLength = 32;  // 8..128
     bool QuickAlgorithm = false;
-    int SequenceMs = 82;              // 0..200
-    int SeekWindowMs = 28;            // 0..100
-    int OverlapMs = 8;                // 0..50
+    int SequenceMs = 82;    // 0..200
+    int SeekWindowMs = 28;  // 0..100
+    int OverlapMs = 8;      // 0..50
     bool PreventClick = false;
-    int SoundTouchAlgorithm = 1;      // 0..2
+    int SoundTouchAlgorithm = 1;  // 0..2
 
     // [RubberBand]
     bool FormantPreserved = false;
-    int PitchMode = 2;                // 0..2
-    int WindowSize = 0;               // 0..2
-    int Transients = 0;               // 0..2
-    int Detector = 0;                 // 0..2
-    int Channels = 0;                 // 0..1
-    int Phase = 0;                    // 0..1
+    int PitchMode = 2;   // 0..2
+    int WindowSize = 0;  // 0..2
+    int Transients = 0;  // 0..2
+    int Detector = 0;    // 0..2
+    int Channels = 0;    // 0..1
+    int Phase = 0;       // 0..1
     bool Smoothing = false;
 
     // [Speedy]
     bool NonlinearSpeedup = true;
 
     // [Effects]
-    int ReverbAlgorithm = 0;          // 0..3
+    int ReverbAlgorithm = 0;  // 0..3
 
     // [MIDI]
     std::wstring SoundFont;
-    int MaxVoices = 128;              // 1..1000
+    int MaxVoices = 128;  // 1..1000
     bool SincInterp = false;
 
     // [Advanced] equaliser band centres, Hz
-    float EQBassFreq = 50.0f;         // 20..500
-    float EQMidFreq = 1000.0f;        // 200..5000
-    float EQTrebleFreq = 12000.0f;    // 2000..20000
+    float EQBassFreq = 50.0f;       // 20..500
+    float EQMidFreq = 1000.0f;      // 200..5000
+    float EQTrebleFreq = 12000.0f;  // 2000..20000
 
     // [YouTube]
     std::wstring YtdlpPath;
-    std::wstring ApiKey;              // plain text in memory, protected in the file
+    std::wstring ApiKey;  // plain text in memory, protected in the file
 
     // [Recording]
-    std::wstring RecordingPath;       // "" = the user's music folder
+    std::wstring RecordingPath;  // "" = the user's music folder
     std::wstring RecordingTemplate = L"%Y-%m-%d_%H-%M-%S";
-    int RecordingFormat = 0;          // 0..3
+    int RecordingFormat = 0;  // 0..3
     int RecordingBitrate = 192;
 
     // [Speech]
@@ -89,13 +89,12 @@ struct AppSettings {
 
     // [Movement]: one flag per seek amount, indexed like the seek amount
     // table; index 10 is the chapter unit.
-    bool SeekAmountEnabled[11] = {false, true, false, false, false, false,
-                                  false, false, false, false, true};
-    int CurrentSeek = 1;              // index into the seek amounts
+    bool SeekAmountEnabled[11] = {false, true, false, false, false, false, false, false, false, false, true};
+    int CurrentSeek = 1;  // index into the seek amounts
 
     // [Effects]
-    int CurrentEffect = 0;            // current basic parameter, 0..3
-    int RateStepMode = 0;             // 0 or 1
+    int CurrentEffect = 0;  // current basic parameter, 0..3
+    int RateStepMode = 0;   // 0 or 1
 
     // [Hotkeys] Enabled: read and written with the hotkey bindings.
     bool HotkeysEnabled = true;

@@ -2,6 +2,6 @@
 // resource script and the dialog code.
 #pragma once
 
-#define IDD_BOOKMARKS        810
-#define IDC_BOOKMARK_LIST    811
-#define IDC_BOOKMARK_FILTER  812
+#define IDD_BOOKMARKS 810
+#define IDC_BOOKMARK_LIST 811
+#define IDC_BOOKMARK_FILTER 812

@@ -12,9 +12,7 @@ BookmarkState g_Bookmarks;
 
 namespace {
 
-bool IsValidIndex(int index) {
-    return index >= 0 && static_cast<size_t>(index) < g_Playlist.entries.size();
-}
+bool IsValidIndex(int index) { return index >= 0 && static_cast<size_t>(index) < g_Playlist.entries.size(); }
 
 wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 

@@ -11,9 +11,7 @@ namespace {
 constexpr int kFilterCurrentFile = 0;
 constexpr int kFilterAll = 1;
 
-bool IsValidIndex(int index) {
-    return index >= 0 && static_cast<size_t>(index) < g_Playlist.entries.size();
-}
+bool IsValidIndex(int index) { return index >= 0 && static_cast<size_t>(index) < g_Playlist.entries.size(); }
 
 // The selected line when it names a shown bookmark; -1 otherwise.
 int SelectedBookmark(HWND list) {
@@ -42,7 +40,8 @@ void DeleteLine(HWND list, int line) {
     }
     SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(line), 0);
     const int remaining = static_cast<int>(g_Bookmarks.ShownBookmarks.size());
-    if (remaining > 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(line < remaining ? line : remaining - 1), 0);
+    if (remaining > 0)
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(line < remaining ? line : remaining - 1), 0);
     SpeakText("Bookmark removed");
 }
 
@@ -58,8 +57,8 @@ void InitDialog(HWND dialog) {
     SendMessageW(filter, CB_SETCURSEL, g_Bookmarks.BookmarkFilterPath.empty() ? kFilterAll : kFilterCurrentFile, 0);
 
     HWND list = GetDlgItem(dialog, IDC_BOOKMARK_LIST);
-    g_Bookmarks.PreviousListProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BookmarkListProc)));
+    g_Bookmarks.PreviousListProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BookmarkListProc)));
     FillBookmarkList(dialog);
     SetFocus(list);
 }
@@ -67,8 +66,8 @@ void InitDialog(HWND dialog) {
 }  // namespace
 
 void ShowBookmarksDialog() {
-    DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_BOOKMARKS), g_Shell.MainWindow,
-                    BookmarksDialogProc, 0);
+    DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_BOOKMARKS), g_Shell.MainWindow, BookmarksDialogProc,
+                    0);
 }
 
 void FillBookmarkList(HWND dialog) {
@@ -77,8 +76,7 @@ void FillBookmarkList(HWND dialog) {
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     g_Bookmarks.ShownBookmarks.clear();
     for (const Bookmark& bookmark : g_Bookmarks.AllBookmarks) {
-        if (filter != kFilterAll && !SamePathIgnoringAsciiCase(bookmark.path, g_Bookmarks.BookmarkFilterPath))
-            continue;
+        if (filter != kFilterAll && !SamePathIgnoringAsciiCase(bookmark.path, g_Bookmarks.BookmarkFilterPath)) continue;
         g_Bookmarks.ShownBookmarks.push_back(bookmark);
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(bookmark.displayText.c_str()));
     }
@@ -87,9 +85,7 @@ void FillBookmarkList(HWND dialog) {
 
 INT_PTR CALLBACK BookmarksDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG:
-            InitDialog(dialog);
-            return FALSE;  // the focus stays on the list
+        case WM_INITDIALOG: InitDialog(dialog); return FALSE;  // the focus stays on the list
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
             const int code = HIWORD(wParam);
@@ -115,8 +111,7 @@ INT_PTR CALLBACK BookmarksDialogProc(HWND dialog, UINT message, WPARAM wParam, L
                                   reinterpret_cast<LONG_PTR>(g_Bookmarks.PreviousListProc));
             }
             return FALSE;
-        default:
-            return FALSE;
+        default: return FALSE;
     }
 }
 
@@ -146,8 +141,7 @@ LRESULT CALLBACK BookmarkListProc(HWND list, UINT message, WPARAM wParam, LPARAM
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return CallWindowProcW(g_Bookmarks.PreviousListProc, list, message, wParam, lParam);
 }

@@ -28,14 +28,14 @@ extern DatabaseState g_Database;
 // Stored values of scheduled_events.action.
 enum ScheduleAction : int32_t {
     ScheduleActionPlay = 0,
-    ScheduleActionRecord = 1,         // with the output muted
+    ScheduleActionRecord = 1,  // with the output muted
     ScheduleActionPlayAndRecord = 2,
 };
 
 // Stored values of scheduled_events.source_type.
 enum ScheduleSourceType : int32_t {
     ScheduleSourceFile = 0,
-    ScheduleSourceRadio = 1,          // a radio favourite
+    ScheduleSourceRadio = 1,  // a radio favourite
 };
 
 // Stored values of scheduled_events.repeat_type.
@@ -43,8 +43,8 @@ enum RepeatType : int32_t {
     RepeatOnce = 0,
     RepeatDaily = 1,
     RepeatWeekly = 2,
-    RepeatWeekdays = 3,               // Monday to Friday
-    RepeatWeekends = 4,               // Saturday and Sunday
+    RepeatWeekdays = 3,  // Monday to Friday
+    RepeatWeekends = 4,  // Saturday and Sunday
     RepeatMonthly = 5,
 };
 
@@ -57,9 +57,9 @@ enum StopAction : int32_t {
 
 struct Bookmark {
     int32_t id = 0;
-    std::wstring path;                // path or URL of the bookmarked entry
+    std::wstring path;  // path or URL of the bookmarked entry
     double positionSeconds = 0.0;
-    std::wstring displayText;         // "Book.mp3 @ 1:02:05"
+    std::wstring displayText;  // "Book.mp3 @ 1:02:05"
     int64_t created = 0;
 };
 
@@ -75,13 +75,13 @@ struct ScheduledEvent {
     std::wstring name;
     int32_t action = ScheduleActionPlay;
     int32_t sourceType = ScheduleSourceFile;
-    std::wstring sourcePath;          // file path or stream URL
-    int32_t radioStationId = 0;       // 0 for a file
-    int64_t scheduledTime = 0;        // next time the event is due
+    std::wstring sourcePath;     // file path or stream URL
+    int32_t radioStationId = 0;  // 0 for a file
+    int64_t scheduledTime = 0;   // next time the event is due
     int32_t repeatType = RepeatOnce;
     bool enabled = true;
-    int64_t lastRun = 0;              // 0 = never
-    int32_t durationMinutes = 0;      // 0 = no limit
+    int64_t lastRun = 0;          // 0 = never
+    int32_t durationMinutes = 0;  // 0 = no limit
     int32_t stopAction = StopPlaybackAndRecording;
     // "[On] News - Record @ 2026-03-01 07:30 (Daily) [30 min]"; empty from
     // GetDueScheduledEvents.
@@ -117,9 +117,8 @@ int32_t AddRadioFavorite(const std::wstring& name, const std::wstring& url);
 std::vector<RadioFavorite> GetRadioFavorites();
 bool DeleteRadioFavorite(int32_t id);
 
-int32_t AddScheduledEvent(const std::wstring& name, int32_t action, int32_t sourceType,
-                          const std::wstring& sourcePath, int32_t radioStationId,
-                          int64_t scheduledTime, int32_t repeatType, bool enabled,
+int32_t AddScheduledEvent(const std::wstring& name, int32_t action, int32_t sourceType, const std::wstring& sourcePath,
+                          int32_t radioStationId, int64_t scheduledTime, int32_t repeatType, bool enabled,
                           int32_t durationMinutes, int32_t stopAction);
 // Earliest first, each with its list text.
 std::vector<ScheduledEvent> GetScheduledEvents();

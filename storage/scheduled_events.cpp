@@ -94,9 +94,8 @@ std::wstring ScheduledEventDisplayText(const ScheduledEvent& event) {
     return text;
 }
 
-int32_t AddScheduledEvent(const std::wstring& name, int32_t action, int32_t sourceType,
-                          const std::wstring& sourcePath, int32_t radioStationId,
-                          int64_t scheduledTime, int32_t repeatType, bool enabled,
+int32_t AddScheduledEvent(const std::wstring& name, int32_t action, int32_t sourceType, const std::wstring& sourcePath,
+                          int32_t radioStationId, int64_t scheduledTime, int32_t repeatType, bool enabled,
                           int32_t durationMinutes, int32_t stopAction) {
     Statement statement(
         "INSERT INTO scheduled_events (name, action, source_type, source_path, radio_station_id, "

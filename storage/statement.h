@@ -9,7 +9,7 @@
 #include <string>
 
 class Statement {
- public:
+  public:
     // Prepares sql on the open connection; Prepared() is false without a
     // connection or when SQLite rejects the text.
     explicit Statement(const char* sql);
@@ -34,6 +34,6 @@ class Statement {
     int32_t Int(int column) const;
     int64_t Int64(int column) const;
 
- private:
+  private:
     sqlite3_stmt* statement_ = nullptr;
 };

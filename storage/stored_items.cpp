@@ -13,13 +13,10 @@ int32_t FinishInsert(Statement& statement) {
     return static_cast<int32_t>(sqlite3_last_insert_rowid(g_Database.Database));
 }
 
-bool FinishChange(Statement& statement) {
-    return statement.Prepared() && statement.Step() == SQLITE_DONE;
-}
+bool FinishChange(Statement& statement) { return statement.Prepared() && statement.Step() == SQLITE_DONE; }
 
 void SaveFilePosition(const std::wstring& path, double seconds) {
-    Statement statement(
-        "INSERT OR REPLACE INTO file_positions (path, position, last_updated) VALUES (?, ?, ?);");
+    Statement statement("INSERT OR REPLACE INTO file_positions (path, position, last_updated) VALUES (?, ?, ?);");
     if (!statement.Prepared()) return;
     statement.BindText(1, path);
     statement.BindDouble(2, seconds);
@@ -82,8 +79,7 @@ int32_t AddRadioFavorite(const std::wstring& name, const std::wstring& url) {
 
 std::vector<RadioFavorite> GetRadioFavorites() {
     std::vector<RadioFavorite> favorites;
-    Statement statement(
-        "SELECT id, name, url, created FROM radio_favorites ORDER BY name COLLATE NOCASE ASC;");
+    Statement statement("SELECT id, name, url, created FROM radio_favorites ORDER BY name COLLATE NOCASE ASC;");
     if (!statement.Prepared()) return favorites;
     while (statement.Step() == SQLITE_ROW) {
         RadioFavorite favorite;

@@ -12,7 +12,7 @@
 #include "tempo/tempo.h"
 
 class QueuedEngineProcessor : public TempoProcessor {
-public:
+  public:
     void SetTempo(float percent) override;
     void SetPitch(float semitones) override;
     void SetRate(float factor) override;
@@ -24,7 +24,7 @@ public:
     double GetPosition() override;
     DWORD GetSourceChannel() override;
 
-protected:
+  protected:
     // Both with the mutex held.
     virtual bool EngineExists() const = 0;
     virtual void ApplyParameters() = 0;

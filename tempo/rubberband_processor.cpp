@@ -142,10 +142,8 @@ void RubberBandProcessor::DrainFinalOutput() {
     for (int round = 0; round < kMaxFinalRounds; ++round) {
         int n = stretcher->available();
         if (n < 0) return;
-        if (n > 0)
-            QueueAvailable();
-        else
-            stretcher->process(inputPointers.data(), 0, true);
+        if (n > 0) QueueAvailable();
+        else stretcher->process(inputPointers.data(), 0, true);
     }
 }
 

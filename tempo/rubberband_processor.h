@@ -25,7 +25,7 @@ class RubberBandStretcher;
 int RubberBandOptions(int engine, const AppSettings& settings);
 
 class RubberBandProcessor : public QueuedEngineProcessor {
-public:
+  public:
     explicit RubberBandProcessor(int engine);
     ~RubberBandProcessor() override;
     HSTREAM Create(DWORD source, float sourceRate) override;
@@ -38,7 +38,7 @@ public:
     // queue once the source has ended or the stretcher is gone.
     static DWORD CALLBACK StreamProc(HSTREAM handle, void* buffer, DWORD length, void* user);
 
-private:
+  private:
     bool EngineExists() const override { return stretcher != nullptr; }
     void ApplyParameters() override;
     bool ProcessBlock();

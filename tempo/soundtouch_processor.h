@@ -7,7 +7,7 @@
 #include "tempo/tempo.h"
 
 class SoundTouchProcessor : public TempoProcessor {
-public:
+  public:
     ~SoundTouchProcessor() override;
     HSTREAM Create(DWORD source, float sourceRate) override;
     void Release() override;
@@ -24,7 +24,7 @@ public:
     void SetPosition(double seconds) override;
     DWORD GetSourceChannel() override { return sourceChannel; }
 
-private:
+  private:
     DWORD sourceChannel = 0;
     HSTREAM tempoStream = 0;
     float sampleRate = 44100.0f;

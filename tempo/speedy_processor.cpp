@@ -108,7 +108,8 @@ DWORD CALLBACK SpeedyProcessor::StreamProc(HSTREAM, void* buffer, DWORD length, 
     if (!user) return BASS_STREAMPROC_END;
     SpeedyProcessor& self = *static_cast<SpeedyProcessor*>(user);
     std::lock_guard<std::mutex> lock(self.mutex);
-    DWORD result = FillFromQueue(self.outputQueue, buffer, length, [&self] { return !self.ended && self.ProcessBlock(); });
+    DWORD result =
+        FillFromQueue(self.outputQueue, buffer, length, [&self] { return !self.ended && self.ProcessBlock(); });
     // Without a Sonic stream (a seek whose new one could not be made, a fill
     // that raced Release) nothing more can come: the stream ends.
     if ((self.ended || !self.sonic) && self.outputQueue.empty()) result |= BASS_STREAMPROC_END;

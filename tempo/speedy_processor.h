@@ -13,7 +13,7 @@
 #include "tempo/queued_engine.h"
 
 class SpeedyProcessor : public QueuedEngineProcessor {
-public:
+  public:
     ~SpeedyProcessor() override;
     HSTREAM Create(DWORD source, float sourceRate) override;
     void Release() override;
@@ -25,7 +25,7 @@ public:
     // queue once the source has ended or the Sonic stream is gone.
     static DWORD CALLBACK StreamProc(HSTREAM handle, void* buffer, DWORD length, void* user);
 
-private:
+  private:
     bool EngineExists() const override { return sonic != nullptr; }
     void ApplyParameters() override;
     bool ProcessBlock();

@@ -29,7 +29,7 @@ enum TempoAlgorithm : int {
 // construction (values stored, no engine), Ready after a successful Create,
 // Idle again after Release.
 class TempoProcessor {
-public:
+  public:
     // Frees what Release frees.
     virtual ~TempoProcessor() = default;
     // Builds the engine over the source and returns the playback stream, 0

@@ -6,20 +6,19 @@ namespace {
 
 // The library's block kind for each TagBlockKind, in the enum's order.
 const DWORD kLibraryTagKind[] = {
-    BASS_TAG_OGG,   // VorbisComments
-    BASS_TAG_APE,   // Ape
-    BASS_TAG_MP4,   // Mp4
-    BASS_TAG_WMA,   // Wma
+    BASS_TAG_OGG,        // VorbisComments
+    BASS_TAG_APE,        // Ape
+    BASS_TAG_MP4,        // Mp4
+    BASS_TAG_WMA,        // Wma
     BASS_TAG_RIFF_INFO,  // RiffInfo
-    BASS_TAG_MF,    // MediaFoundation
-    BASS_TAG_ID3V2, // Id3v2
-    BASS_TAG_ID3,   // Id3v1
-    BASS_TAG_ICY,   // IcyHeaders
-    BASS_TAG_META,  // Meta
-    BASS_TAG_HTTP,  // HttpHeaders
+    BASS_TAG_MF,         // MediaFoundation
+    BASS_TAG_ID3V2,      // Id3v2
+    BASS_TAG_ID3,        // Id3v1
+    BASS_TAG_ICY,        // IcyHeaders
+    BASS_TAG_META,       // Meta
+    BASS_TAG_HTTP,       // HttpHeaders
 };
-static_assert(sizeof kLibraryTagKind / sizeof kLibraryTagKind[0] ==
-                  static_cast<size_t>(TagBlockKind::HttpHeaders) + 1,
+static_assert(sizeof kLibraryTagKind / sizeof kLibraryTagKind[0] == static_cast<size_t>(TagBlockKind::HttpHeaders) + 1,
               "one library kind per TagBlockKind");
 
 TagBlockSource ChannelBlocks(uint32_t channel) {

@@ -7,10 +7,10 @@
 #include "trackinfo/chapter_list.h"
 
 struct ChapterMove {
-    bool seek = false;         // false: nothing happens at all
-    double target = 0.0;       // seconds
-    int chapter = -1;          // list index to announce, -1 for none
-    bool beginning = false;    // announce "Beginning"
+    bool seek = false;       // false: nothing happens at all
+    double target = 0.0;     // seconds
+    int chapter = -1;        // list index to announce, -1 for none
+    bool beginning = false;  // announce "Beginning"
 };
 
 // The chapter with the earliest start more than half a second after the

@@ -220,8 +220,8 @@ void ReadVorbisChapters(const char* block, size_t length, ChapterList& chapters)
     }
     for (const auto& [number, entry] : entries) {
         if (!(entry.time > 0) && number != 1) continue;
-        std::wstring title = Utf8ToUtf16Units(reinterpret_cast<const unsigned char*>(entry.name.data()),
-                                              entry.name.size());
+        std::wstring title =
+            Utf8ToUtf16Units(reinterpret_cast<const unsigned char*>(entry.name.data()), entry.name.size());
         if (title.empty()) title = NumberedTitle(static_cast<size_t>(number));
         chapters.push_back({entry.time, title});
     }

@@ -9,35 +9,34 @@ namespace {
 // Text in one of the four ID3v2 encodings, without its encoding byte.
 std::string DecodeId3Text(unsigned encoding, const unsigned char* text, size_t length) {
     switch (encoding) {
-    case 0:  // ISO-8859-1; a zero ends the first value
-    case 3:  // UTF-8; the same
-    {
-        size_t n = 0;
-        while (n < length && text[n] != 0) ++n;
-        if (encoding == 0) return Latin1ToUtf8(text, n);
-        return std::string(reinterpret_cast<const char*>(text), n);
-    }
-    case 1:  // UTF-16, normally with a byte-order mark
-    case 2:  // UTF-16 big-endian, no mark
-    {
-        if (encoding == 1 && length < 2) return std::string();
-        bool bigEndian = encoding == 2;
-        if (encoding == 1) {
-            // Only a real mark is passed over, so a frame written without
-            // one keeps its first character (read little-endian then).
-            if (text[0] == 0xFE && text[1] == 0xFF) {
-                bigEndian = true;
-                text += 2;
-                length -= 2;
-            } else if (text[0] == 0xFF && text[1] == 0xFE) {
-                text += 2;
-                length -= 2;
-            }
+        case 0:  // ISO-8859-1; a zero ends the first value
+        case 3:  // UTF-8; the same
+        {
+            size_t n = 0;
+            while (n < length && text[n] != 0) ++n;
+            if (encoding == 0) return Latin1ToUtf8(text, n);
+            return std::string(reinterpret_cast<const char*>(text), n);
         }
-        return Utf16ToUtf8(text, length, bigEndian);
-    }
-    default:
-        return std::string();
+        case 1:  // UTF-16, normally with a byte-order mark
+        case 2:  // UTF-16 big-endian, no mark
+        {
+            if (encoding == 1 && length < 2) return std::string();
+            bool bigEndian = encoding == 2;
+            if (encoding == 1) {
+                // Only a real mark is passed over, so a frame written without
+                // one keeps its first character (read little-endian then).
+                if (text[0] == 0xFE && text[1] == 0xFF) {
+                    bigEndian = true;
+                    text += 2;
+                    length -= 2;
+                } else if (text[0] == 0xFF && text[1] == 0xFE) {
+                    text += 2;
+                    length -= 2;
+                }
+            }
+            return Utf16ToUtf8(text, length, bigEndian);
+        }
+        default: return std::string();
     }
 }
 
@@ -115,25 +114,95 @@ std::string Id3v1GenreName(const void* record, size_t length) {
 }
 
 const char* const Id3v1GenreNames[kId3v1GenreCount] = {
-    "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop",
-    "Jazz", "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap",
-    "Reggae", "Rock", "Techno", "Industrial", "Alternative", "Ska", "Death Metal", "Pranks",
-    "Soundtrack", "Euro-Techno", "Ambient", "Trip-Hop", "Vocal", "Jazz+Funk", "Fusion", "Trance",
-    "Classical", "Instrumental", "Acid", "House", "Game", "Sound Clip", "Gospel", "Noise",
-    "AlternRock", "Bass", "Soul", "Punk", "Space", "Meditative", "Instrumental Pop",
-    "Instrumental Rock", "Ethnic", "Gothic", "Darkwave", "Techno-Industrial", "Electronic",
-    "Pop-Folk", "Eurodance", "Dream", "Southern Rock", "Comedy", "Cult", "Gangsta", "Top 40",
-    "Christian Rap", "Pop/Funk", "Jungle", "Native American", "Cabaret", "New Wave",
-    "Psychadelic", "Rave", "Showtunes", "Trailer", "Lo-Fi", "Tribal", "Acid Punk", "Acid Jazz",
-    "Polka", "Retro", "Musical", "Rock & Roll", "Hard Rock",
+    "Blues",
+    "Classic Rock",
+    "Country",
+    "Dance",
+    "Disco",
+    "Funk",
+    "Grunge",
+    "Hip-Hop",
+    "Jazz",
+    "Metal",
+    "New Age",
+    "Oldies",
+    "Other",
+    "Pop",
+    "R&B",
+    "Rap",
+    "Reggae",
+    "Rock",
+    "Techno",
+    "Industrial",
+    "Alternative",
+    "Ska",
+    "Death Metal",
+    "Pranks",
+    "Soundtrack",
+    "Euro-Techno",
+    "Ambient",
+    "Trip-Hop",
+    "Vocal",
+    "Jazz+Funk",
+    "Fusion",
+    "Trance",
+    "Classical",
+    "Instrumental",
+    "Acid",
+    "House",
+    "Game",
+    "Sound Clip",
+    "Gospel",
+    "Noise",
+    "AlternRock",
+    "Bass",
+    "Soul",
+    "Punk",
+    "Space",
+    "Meditative",
+    "Instrumental Pop",
+    "Instrumental Rock",
+    "Ethnic",
+    "Gothic",
+    "Darkwave",
+    "Techno-Industrial",
+    "Electronic",
+    "Pop-Folk",
+    "Eurodance",
+    "Dream",
+    "Southern Rock",
+    "Comedy",
+    "Cult",
+    "Gangsta",
+    "Top 40",
+    "Christian Rap",
+    "Pop/Funk",
+    "Jungle",
+    "Native American",
+    "Cabaret",
+    "New Wave",
+    "Psychadelic",
+    "Rave",
+    "Showtunes",
+    "Trailer",
+    "Lo-Fi",
+    "Tribal",
+    "Acid Punk",
+    "Acid Jazz",
+    "Polka",
+    "Retro",
+    "Musical",
+    "Rock & Roll",
+    "Hard Rock",
 };
 
 // The short table shares the strings of the full one.
 const char* const ShortId3v1GenreNames[kShortId3v1GenreCount + 1] = {
-    Id3v1GenreNames[0],  Id3v1GenreNames[1],  Id3v1GenreNames[2],  Id3v1GenreNames[3],
-    Id3v1GenreNames[4],  Id3v1GenreNames[5],  Id3v1GenreNames[6],  Id3v1GenreNames[7],
-    Id3v1GenreNames[8],  Id3v1GenreNames[9],  Id3v1GenreNames[10], Id3v1GenreNames[11],
-    Id3v1GenreNames[12], Id3v1GenreNames[13], Id3v1GenreNames[14], Id3v1GenreNames[15],
-    Id3v1GenreNames[16], Id3v1GenreNames[17], Id3v1GenreNames[18], Id3v1GenreNames[19],
-    nullptr,
+    Id3v1GenreNames[0],  Id3v1GenreNames[1],  Id3v1GenreNames[2],
+    Id3v1GenreNames[3],  Id3v1GenreNames[4],  Id3v1GenreNames[5],
+    Id3v1GenreNames[6],  Id3v1GenreNames[7],  Id3v1GenreNames[8],
+    Id3v1GenreNames[9],  Id3v1GenreNames[10], Id3v1GenreNames[11],
+    Id3v1GenreNames[12], Id3v1GenreNames[13], Id3v1GenreNames[14],
+    Id3v1GenreNames[15], Id3v1GenreNames[16], Id3v1GenreNames[17],
+    Id3v1GenreNames[18], Id3v1GenreNames[19], nullptr,
 };

@@ -71,8 +71,8 @@ extern const char* const ShortId3v1GenreNames[kShortId3v1GenreCount + 1];
 namespace id3detail {
 
 inline uint32_t SyncsafeValue(const unsigned char* p) {
-    return (uint32_t(p[0] & 0x7F) << 21) | (uint32_t(p[1] & 0x7F) << 14) |
-           (uint32_t(p[2] & 0x7F) << 7) | uint32_t(p[3] & 0x7F);
+    return (uint32_t(p[0] & 0x7F) << 21) | (uint32_t(p[1] & 0x7F) << 14) | (uint32_t(p[2] & 0x7F) << 7) |
+           uint32_t(p[3] & 0x7F);
 }
 
 inline uint32_t BigEndian32(const unsigned char* p) {
@@ -92,16 +92,13 @@ bool ForEachId3v2Frame(const void* block, size_t length, Visit visit) {
     uint64_t pos = 10;
     if (b[5] & 0x40) {
         if (pos + 4 > dataEnd) return true;
-        if (version < 4)
-            pos += 4 + uint64_t(id3detail::BigEndian32(b + pos));
-        else
-            pos += id3detail::SyncsafeValue(b + pos);
+        if (version < 4) pos += 4 + uint64_t(id3detail::BigEndian32(b + pos));
+        else pos += id3detail::SyncsafeValue(b + pos);
     }
     while (pos + 10 <= dataEnd) {
         const unsigned char* h = b + pos;
         if (h[0] == 0) break;  // padding
-        const uint64_t size =
-            version < 4 ? id3detail::BigEndian32(h + 4) : id3detail::SyncsafeValue(h + 4);
+        const uint64_t size = version < 4 ? id3detail::BigEndian32(h + 4) : id3detail::SyncsafeValue(h + 4);
         if (size == 0) break;
         const uint64_t end = pos + 10 + size;
         if (end > dataEnd) break;  // reaches past the tag or past the data

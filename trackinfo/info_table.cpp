@@ -16,36 +16,56 @@ using S = Id3v1Source;
 // ID3v1 source, station prefix, URL prefix, live-stream text, icy-br.
 const InfoRow kInfoTable[] = {
     // Title: the stream title, else title and artist (TitleInfoText).
-    {{nullptr, nullptr}, kId3v1TitleOffset, kId3v1TitleWidth,
+    {{nullptr, nullptr},
+     kId3v1TitleOffset,
+     kId3v1TitleWidth,
      {"", "No title", S::None, nullptr, nullptr, nullptr, false},
      {"", "No title", S::None, nullptr, nullptr, nullptr, false}},
-    {{"ARTIST", nullptr}, kId3v1ArtistOffset, kId3v1ArtistWidth,
+    {{"ARTIST", nullptr},
+     kId3v1ArtistOffset,
+     kId3v1ArtistWidth,
      {"Artist: ", "No artist", S::Field, nullptr, nullptr, nullptr, false},
      {"", "No artist", S::Field, nullptr, nullptr, nullptr, false}},
     // An internet stream has no album, but its station has a name.
-    {{"ALBUM", nullptr}, kId3v1AlbumOffset, kId3v1AlbumWidth,
+    {{"ALBUM", nullptr},
+     kId3v1AlbumOffset,
+     kId3v1AlbumWidth,
      {"Album: ", "No album", S::Field, "Station: ", nullptr, nullptr, false},
      {"", "No album", S::Field, "", nullptr, nullptr, false}},
-    {{"DATE", "YEAR"}, kId3v1YearOffset, kId3v1YearWidth,
+    {{"DATE", "YEAR"},
+     kId3v1YearOffset,
+     kId3v1YearWidth,
      {"Year: ", "No year", S::Field, nullptr, nullptr, nullptr, false},
      {"", "No year", S::Field, nullptr, nullptr, nullptr, false}},
-    {{"TRACKNUMBER", "TRACK"}, 0, 0,
+    {{"TRACKNUMBER", "TRACK"},
+     0,
+     0,
      {"Track: ", "No track number", S::TrackNumber, nullptr, nullptr, nullptr, false},
      {"", "No track", S::TrackNumber, nullptr, nullptr, nullptr, false}},
-    {{"GENRE", nullptr}, 0, 0,
+    {{"GENRE", nullptr},
+     0,
+     0,
      {"Genre: ", "No genre", S::GenreName, nullptr, nullptr, nullptr, false},
      {"", "No genre", S::ShortGenreNameOrNumber, nullptr, nullptr, nullptr, false}},
-    {{"COMMENT", "DESCRIPTION"}, kId3v1CommentOffset, kId3v1CommentWidth,
+    {{"COMMENT", "DESCRIPTION"},
+     kId3v1CommentOffset,
+     kId3v1CommentWidth,
      {"Comment: ", "No comment", S::Field, nullptr, nullptr, nullptr, false},
      {"", "No comment", S::Field, nullptr, nullptr, nullptr, false}},
     // Spoken without a bitrate: the sample width instead.
-    {{nullptr, nullptr}, 0, 0,
+    {{nullptr, nullptr},
+     0,
+     0,
      {"", nullptr, S::None, nullptr, nullptr, nullptr, true},
      {"", "Unknown bitrate", S::None, nullptr, nullptr, nullptr, false}},
-    {{nullptr, nullptr}, 0, 0,
+    {{nullptr, nullptr},
+     0,
+     0,
      {"Duration: ", "Unknown duration", S::None, nullptr, nullptr, "Live stream", false},
      {"", "Unknown duration", S::None, nullptr, nullptr, nullptr, false}},
-    {{nullptr, nullptr}, 0, 0,
+    {{nullptr, nullptr},
+     0,
+     0,
      {"Filename: ", kNothingPlaying, S::None, nullptr, "URL: ", nullptr, false},
      {"", kNothingPlaying, S::None, nullptr, "", nullptr, false}},
 };
@@ -58,21 +78,18 @@ std::string Id3v1Value(DWORD channel, const InfoRow& row, Id3v1Source source) {
     TagBlockView record = GetTagBlock(channel, TagBlockKind::Id3v1);
     if (record.data == nullptr) return std::string();
     switch (source) {
-        case Id3v1Source::Field:
-            return ReadId3v1Field(record.data, record.size, row.id3v1Offset, row.id3v1Width);
+        case Id3v1Source::Field: return ReadId3v1Field(record.data, record.size, row.id3v1Offset, row.id3v1Width);
         case Id3v1Source::TrackNumber: {
             int track = Id3v1TrackNumber(record.data, record.size);
             return track > 0 ? std::to_string(track) : std::string();
         }
-        case Id3v1Source::GenreName:
-            return Id3v1GenreName(record.data, record.size);
+        case Id3v1Source::GenreName: return Id3v1GenreName(record.data, record.size);
         case Id3v1Source::ShortGenreNameOrNumber: {
             int genre = Id3v1GenreNumber(record.data, record.size);
             if (genre < 0 || genre >= 192) return std::string();
             return genre < kShortId3v1GenreCount ? ShortId3v1GenreNames[genre] : std::to_string(genre);
         }
-        case Id3v1Source::None:
-            break;
+        case Id3v1Source::None: break;
     }
     return std::string();
 }
@@ -105,8 +122,7 @@ std::string TagInfoText(DWORD channel, InfoField field, InfoAudience audience) {
 
 TitleAndArtist ReadTitleAndArtist(DWORD channel, Id3v1Fill fill) {
     TitleAndArtist names{GetTag(channel, "TITLE"), GetTag(channel, "ARTIST")};
-    bool ask = fill == Id3v1Fill::WhenTitleMissing ? names.title.empty()
-                                                   : names.title.empty() || names.artist.empty();
+    bool ask = fill == Id3v1Fill::WhenTitleMissing ? names.title.empty() : names.title.empty() || names.artist.empty();
     if (!ask) return names;
     TagBlockView record = GetTagBlock(channel, TagBlockKind::Id3v1);
     if (record.data == nullptr) return names;

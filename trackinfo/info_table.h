@@ -27,8 +27,8 @@ enum class Id3v1Source {
 };
 
 struct InfoStyle {
-    const char* prefix;         // before a value found; "" for none
-    const char* missing;        // when every source is empty; null: the row has another way
+    const char* prefix;   // before a value found; "" for none
+    const char* missing;  // when every source is empty; null: the row has another way
     Id3v1Source id3v1;
     const char* stationPrefix;  // album: before an internet stream's station name; null: no station
     const char* urlPrefix;      // file name: before a URL entry, which is given whole

@@ -20,8 +20,7 @@ bool IsNamelessTitleText(const std::wstring& text) {
 
 std::wstring BitrateInfoText(double bitrateKbps, unsigned long freq, unsigned long chans) {
     const wchar_t* layout = chans == 1 ? L"Mono" : chans == 2 ? L"Stereo" : L"Multi-channel";
-    return std::to_wstring(NearestWholeNumber(bitrateKbps)) + L" kbps, " + std::to_wstring(freq) + L" Hz, " +
-           layout;
+    return std::to_wstring(NearestWholeNumber(bitrateKbps)) + L" kbps, " + std::to_wstring(freq) + L" Hz, " + layout;
 }
 
 std::wstring FileNameInfoText(const std::wstring& entry) {

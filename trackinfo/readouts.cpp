@@ -26,8 +26,7 @@ std::string DurationReadoutText(double lengthSeconds) {
     if (hours >= 1)
         return prefix + std::to_string(hours) + " hours, " + std::to_string(minutes) + " minutes, " +
                std::to_string(seconds) + " seconds";
-    if (minutes > 0)
-        return prefix + std::to_string(minutes) + " minutes, " + std::to_string(seconds) + " seconds";
+    if (minutes > 0) return prefix + std::to_string(minutes) + " minutes, " + std::to_string(seconds) + " seconds";
     return prefix + std::to_string(seconds) + " seconds";
 }
 

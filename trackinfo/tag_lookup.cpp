@@ -7,8 +7,8 @@ namespace {
 
 // List blocks, searched first and in this order.
 const TagBlockKind kListBlockOrder[] = {
-    TagBlockKind::VorbisComments, TagBlockKind::Ape,      TagBlockKind::Mp4,
-    TagBlockKind::Wma,            TagBlockKind::RiffInfo, TagBlockKind::MediaFoundation,
+    TagBlockKind::VorbisComments,  TagBlockKind::Ape, TagBlockKind::Mp4, TagBlockKind::Wma, TagBlockKind::RiffInfo,
+    TagBlockKind::MediaFoundation,
 };
 
 // Field names that the ID3v2 tag answers, with their frame ids.
@@ -17,9 +17,8 @@ struct Id3v2FieldFrame {
     const char* frameId;
 };
 const Id3v2FieldFrame kId3v2FieldFrames[] = {
-    {"TITLE", "TIT2"}, {"ARTIST", "TPE1"},      {"ALBUM", "TALB"}, {"YEAR", "TYER"},
-    {"DATE", "TDRC"},  {"TRACKNUMBER", "TRCK"}, {"TRACK", "TRCK"}, {"GENRE", "TCON"},
-    {"COMMENT", "COMM"},
+    {"TITLE", "TIT2"},       {"ARTIST", "TPE1"}, {"ALBUM", "TALB"}, {"YEAR", "TYER"},    {"DATE", "TDRC"},
+    {"TRACKNUMBER", "TRCK"}, {"TRACK", "TRCK"},  {"GENRE", "TCON"}, {"COMMENT", "COMM"},
 };
 
 bool EqualsNoCase(const char* a, const char* b) {

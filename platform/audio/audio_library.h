@@ -52,62 +52,62 @@
 
 typedef uint64_t QWORD;
 
-typedef DWORD HSTREAM;    // a stream (file, user, URL, tempo, MIDI)
-typedef DWORD HSYNC;      // a sync set on a channel
-typedef DWORD HDSP;       // a DSP procedure set on a channel
-typedef DWORD HFX;        // an effect set on a channel
-typedef DWORD HPLUGIN;    // a loaded format plug-in
-typedef DWORD HSOUNDFONT; // a loaded SoundFont
-typedef DWORD HENCODE;    // an encoder on a channel
+typedef DWORD HSTREAM;     // a stream (file, user, URL, tempo, MIDI)
+typedef DWORD HSYNC;       // a sync set on a channel
+typedef DWORD HDSP;        // a DSP procedure set on a channel
+typedef DWORD HFX;         // an effect set on a channel
+typedef DWORD HPLUGIN;     // a loaded format plug-in
+typedef DWORD HSOUNDFONT;  // a loaded SoundFont
+typedef DWORD HENCODE;     // an encoder on a channel
 
 // ---- Error codes (BASS_ErrorGetCode) ---------------------------------------
 #define BASS_OK 0
-#define BASS_ERROR_MEM 1          // out of memory
-#define BASS_ERROR_FILEOPEN 2     // the file (or URL) could not be opened
-#define BASS_ERROR_FORMAT 6       // the sample format is not supported
-#define BASS_ERROR_SSL 10         // SSL/HTTPS is not available
-#define BASS_ERROR_NO3D 21        // 3D sound is not available
-#define BASS_ERROR_NONET 32       // no internet connection
-#define BASS_ERROR_CREATE 39      // a file could not be created (or already exists)
-#define BASS_ERROR_TIMEOUT 40     // a connection timed out
-#define BASS_ERROR_FILEFORM 41    // the file format is not recognised or not enabled
-#define BASS_ERROR_CODEC 44       // the codec is not available or the data is broken
-#define BASS_ERROR_HANDLE 50      // not a valid handle (or one that has been freed)
-#define BASS_ERROR_INIT 51        // BASS_Init has not been called successfully
-#define BASS_ERROR_ALREADY 52     // already initialised / already loaded
-#define BASS_ERROR_DEVICE 53      // no such device
-#define BASS_ERROR_DRIVER 54      // the device could not be started
-#define BASS_ERROR_ILLPARAM 55    // an invalid parameter
-#define BASS_ERROR_ILLTYPE 56     // an invalid attribute, sync, effect or tag type
-#define BASS_ERROR_POSITION 57    // the position is outside the channel
-#define BASS_ERROR_NOTAVAIL 58    // not available (not built yet, or not on this channel)
-#define BASS_ERROR_DECODE 59      // a decoding channel cannot be played
-#define BASS_ERROR_ENDED 60       // the channel has ended
-#define BASS_ERROR_START 61       // the output could not be started
-#define BASS_ERROR_NOTFILE 62     // not a file stream
-#define BASS_ERROR_NOPLAY 63      // the channel is not playing
-#define BASS_ERROR_UNKNOWN -1     // anything else
+#define BASS_ERROR_MEM 1        // out of memory
+#define BASS_ERROR_FILEOPEN 2   // the file (or URL) could not be opened
+#define BASS_ERROR_FORMAT 6     // the sample format is not supported
+#define BASS_ERROR_SSL 10       // SSL/HTTPS is not available
+#define BASS_ERROR_NO3D 21      // 3D sound is not available
+#define BASS_ERROR_NONET 32     // no internet connection
+#define BASS_ERROR_CREATE 39    // a file could not be created (or already exists)
+#define BASS_ERROR_TIMEOUT 40   // a connection timed out
+#define BASS_ERROR_FILEFORM 41  // the file format is not recognised or not enabled
+#define BASS_ERROR_CODEC 44     // the codec is not available or the data is broken
+#define BASS_ERROR_HANDLE 50    // not a valid handle (or one that has been freed)
+#define BASS_ERROR_INIT 51      // BASS_Init has not been called successfully
+#define BASS_ERROR_ALREADY 52   // already initialised / already loaded
+#define BASS_ERROR_DEVICE 53    // no such device
+#define BASS_ERROR_DRIVER 54    // the device could not be started
+#define BASS_ERROR_ILLPARAM 55  // an invalid parameter
+#define BASS_ERROR_ILLTYPE 56   // an invalid attribute, sync, effect or tag type
+#define BASS_ERROR_POSITION 57  // the position is outside the channel
+#define BASS_ERROR_NOTAVAIL 58  // not available (not built yet, or not on this channel)
+#define BASS_ERROR_DECODE 59    // a decoding channel cannot be played
+#define BASS_ERROR_ENDED 60     // the channel has ended
+#define BASS_ERROR_START 61     // the output could not be started
+#define BASS_ERROR_NOTFILE 62   // not a file stream
+#define BASS_ERROR_NOPLAY 63    // the channel is not playing
+#define BASS_ERROR_UNKNOWN -1   // anything else
 
 // ---- Configuration (BASS_SetConfig / BASS_SetConfigPtr / BASS_GetConfig) --
-#define BASS_CONFIG_BUFFER 1        // playback buffer length, ms (10..5000, default 500)
-#define BASS_CONFIG_UPDATEPERIOD 2  // update thread period, ms (5..100, default 100)
-#define BASS_CONFIG_CURVE_VOL 3     // BASS_ATTRIB_VOL curve: 0 linear, 1 logarithmic
-#define BASS_CONFIG_NET_TIMEOUT 11  // connect timeout, ms
-#define BASS_CONFIG_NET_BUFFER 12   // internet stream buffer length, ms
-#define BASS_CONFIG_NET_PREBUF 13   // percentage buffered before playback starts
-#define BASS_CONFIG_NET_AGENT 14    // pointer: the HTTP User-Agent (narrow text)
-#define BASS_CONFIG_MIDI_VOICES 21  // default voice limit of MIDI streams
+#define BASS_CONFIG_BUFFER 1          // playback buffer length, ms (10..5000, default 500)
+#define BASS_CONFIG_UPDATEPERIOD 2    // update thread period, ms (5..100, default 100)
+#define BASS_CONFIG_CURVE_VOL 3       // BASS_ATTRIB_VOL curve: 0 linear, 1 logarithmic
+#define BASS_CONFIG_NET_TIMEOUT 11    // connect timeout, ms
+#define BASS_CONFIG_NET_BUFFER 12     // internet stream buffer length, ms
+#define BASS_CONFIG_NET_PREBUF 13     // percentage buffered before playback starts
+#define BASS_CONFIG_NET_AGENT 14      // pointer: the HTTP User-Agent (narrow text)
+#define BASS_CONFIG_MIDI_VOICES 21    // default voice limit of MIDI streams
 #define BASS_CONFIG_DSD_FREQ 0x10800  // PCM rate DSD files decode to: 88200 (default), 176400 or 352800
 
 // ---- Flags -----------------------------------------------------------------
-#define BASS_SAMPLE_8BITS 1         // 8-bit samples (only reported, never produced)
-#define BASS_SAMPLE_FLOAT 0x100     // 32-bit float samples
-#define BASS_STREAM_BLOCK 0x100000  // URL: download in small blocks (no seeking)
-#define BASS_STREAM_DECODE 0x200000 // decoding channel: read with GetData, never played
-#define BASS_STREAM_STATUS 0x800000 // URL: pass HTTP status lines to the download procedure
-#define BASS_MIDI_SINCINTER 0x800000 // MIDI: sinc interpolation
-#define BASS_FX_FREESOURCE 0x10000  // tempo stream: freeing it frees its source
-#define BASS_UNICODE 0x80000000u    // file names are wide (UTF-16) strings
+#define BASS_SAMPLE_8BITS 1           // 8-bit samples (only reported, never produced)
+#define BASS_SAMPLE_FLOAT 0x100       // 32-bit float samples
+#define BASS_STREAM_BLOCK 0x100000    // URL: download in small blocks (no seeking)
+#define BASS_STREAM_DECODE 0x200000   // decoding channel: read with GetData, never played
+#define BASS_STREAM_STATUS 0x800000   // URL: pass HTTP status lines to the download procedure
+#define BASS_MIDI_SINCINTER 0x800000  // MIDI: sinc interpolation
+#define BASS_FX_FREESOURCE 0x10000    // tempo stream: freeing it frees its source
+#define BASS_UNICODE 0x80000000u      // file names are wide (UTF-16) strings
 
 // Device flags (BASS_DEVICEINFO::flags).
 #define BASS_DEVICE_ENABLED 1
@@ -133,10 +133,10 @@ typedef DWORD HENCODE;    // an encoder on a channel
 #define BASS_STREAMPROC_END 0x80000000u
 
 // ---- Attributes (BASS_ChannelSetAttribute / BASS_ChannelGetAttribute) ------
-#define BASS_ATTRIB_FREQ 1      // playback sample rate, Hz (0 = the stream's own)
-#define BASS_ATTRIB_VOL 2       // volume 0..1, shaped by BASS_CONFIG_CURVE_VOL
-#define BASS_ATTRIB_BUFFER 3    // playback buffering, 0..1 of BASS_CONFIG_BUFFER
-#define BASS_ATTRIB_BITRATE 4   // read only: the average bitrate in kbps
+#define BASS_ATTRIB_FREQ 1               // playback sample rate, Hz (0 = the stream's own)
+#define BASS_ATTRIB_VOL 2                // volume 0..1, shaped by BASS_CONFIG_CURVE_VOL
+#define BASS_ATTRIB_BUFFER 3             // playback buffering, 0..1 of BASS_CONFIG_BUFFER
+#define BASS_ATTRIB_BITRATE 4            // read only: the average bitrate in kbps
 #define BASS_ATTRIB_TEMPO 0x10000        // tempo stream: tempo change in percent
 #define BASS_ATTRIB_TEMPO_PITCH 0x10001  // tempo stream: pitch change in semitones
 #define BASS_ATTRIB_TEMPO_FREQ 0x10002   // tempo stream: sample rate, Hz
@@ -156,27 +156,27 @@ typedef DWORD HENCODE;    // an encoder on a channel
 // List blocks are "KEY=value" UTF-8 strings, each zero-terminated, ended by
 // an empty string. Header blocks are "Name: value" strings in the same form.
 // Blocks stay valid while the channel lives.
-#define BASS_TAG_ID3 0          // the 128-byte ID3v1 record (TAG_ID3)
-#define BASS_TAG_ID3V2 1        // the ID3v2 tag from its 10-byte header on
-#define BASS_TAG_OGG 2          // list block: Vorbis comments (OGG, FLAC, Opus)
-#define BASS_TAG_HTTP 3         // header block: HTTP response headers
-#define BASS_TAG_ICY 4          // header block: ICY response headers
-#define BASS_TAG_META 5         // one zero-terminated ICY metadata string
-#define BASS_TAG_APE 6          // list block: APE tag items
-#define BASS_TAG_MP4 7          // list block: MP4 metadata
-#define BASS_TAG_WMA 8          // list block: WMA/ASF attributes
-#define BASS_TAG_MF 13          // list block: media foundation items
-#define BASS_TAG_RIFF_INFO 0x100 // list block: RIFF INFO chunk
+#define BASS_TAG_ID3 0            // the 128-byte ID3v1 record (TAG_ID3)
+#define BASS_TAG_ID3V2 1          // the ID3v2 tag from its 10-byte header on
+#define BASS_TAG_OGG 2            // list block: Vorbis comments (OGG, FLAC, Opus)
+#define BASS_TAG_HTTP 3           // header block: HTTP response headers
+#define BASS_TAG_ICY 4            // header block: ICY response headers
+#define BASS_TAG_META 5           // one zero-terminated ICY metadata string
+#define BASS_TAG_APE 6            // list block: APE tag items
+#define BASS_TAG_MP4 7            // list block: MP4 metadata
+#define BASS_TAG_WMA 8            // list block: WMA/ASF attributes
+#define BASS_TAG_MF 13            // list block: media foundation items
+#define BASS_TAG_RIFF_INFO 0x100  // list block: RIFF INFO chunk
 
 #pragma pack(push, 1)
 struct TAG_ID3 {
-  char id[3];       // "TAG"
-  char title[30];
-  char artist[30];
-  char album[30];
-  char year[4];
-  char comment[30]; // ID3v1.1: comment[28] == 0 and comment[29] = track
-  BYTE genre;
+    char id[3];  // "TAG"
+    char title[30];
+    char artist[30];
+    char album[30];
+    char year[4];
+    char comment[30];  // ID3v1.1: comment[28] == 0 and comment[29] = track
+    BYTE genre;
 };
 #pragma pack(pop)
 
@@ -189,100 +189,100 @@ struct TAG_ID3 {
 #define BASS_FX_BFX_ECHO4 0x10014
 #define BASS_FX_BFX_FREEVERB 0x10016
 
-#define BASS_BFX_CHANALL -1   // lChannel: every channel
+#define BASS_BFX_CHANALL -1  // lChannel: every channel
 
 struct BASS_BFX_FREEVERB {
-  float fDryMix;
-  float fWetMix;
-  float fRoomSize;
-  float fDamp;
-  float fWidth;
-  DWORD lMode;
-  int lChannel;
+    float fDryMix;
+    float fWetMix;
+    float fRoomSize;
+    float fDamp;
+    float fWidth;
+    DWORD lMode;
+    int lChannel;
 };
 
 struct BASS_DX8_REVERB {
-  float fInGain;          // dB
-  float fReverbMix;       // dB
-  float fReverbTime;      // ms
-  float fHighFreqRTRatio;
+    float fInGain;      // dB
+    float fReverbMix;   // dB
+    float fReverbTime;  // ms
+    float fHighFreqRTRatio;
 };
 
 struct BASS_DX8_I3DL2REVERB {
-  int lRoom;              // mB
-  int lRoomHF;            // mB
-  float flRoomRolloffFactor;
-  float flDecayTime;      // s
-  float flDecayHFRatio;
-  int lReflections;       // mB
-  float flReflectionsDelay; // s
-  int lReverb;            // mB
-  float flReverbDelay;    // s
-  float flDiffusion;      // percent
-  float flDensity;        // percent
-  float flHFReference;    // Hz
+    int lRoom;    // mB
+    int lRoomHF;  // mB
+    float flRoomRolloffFactor;
+    float flDecayTime;  // s
+    float flDecayHFRatio;
+    int lReflections;          // mB
+    float flReflectionsDelay;  // s
+    int lReverb;               // mB
+    float flReverbDelay;       // s
+    float flDiffusion;         // percent
+    float flDensity;           // percent
+    float flHFReference;       // Hz
 };
 
 struct BASS_BFX_ECHO4 {
-  float fDryMix;
-  float fWetMix;
-  float fFeedback;
-  float fDelay;           // s
-  BOOL bStereo;
-  int lChannel;
+    float fDryMix;
+    float fWetMix;
+    float fFeedback;
+    float fDelay;  // s
+    BOOL bStereo;
+    int lChannel;
 };
 
 struct BASS_BFX_VOLUME {
-  int lChannel;
-  float fVolume;          // linear gain
+    int lChannel;
+    float fVolume;  // linear gain
 };
 
 struct BASS_BFX_PEAKEQ {
-  int lBand;
-  float fBandwidth;       // octaves (used when fQ is 0)
-  float fQ;
-  float fCenter;          // Hz
-  float fGain;            // dB
-  int lChannel;
+    int lBand;
+    float fBandwidth;  // octaves (used when fQ is 0)
+    float fQ;
+    float fCenter;  // Hz
+    float fGain;    // dB
+    int lChannel;
 };
 
 struct BASS_BFX_COMPRESSOR2 {
-  float fGain;            // dB
-  float fThreshold;       // dB
-  float fRatio;
-  float fAttack;          // ms
-  float fRelease;         // ms
-  int lChannel;
+    float fGain;       // dB
+    float fThreshold;  // dB
+    float fRatio;
+    float fAttack;   // ms
+    float fRelease;  // ms
+    int lChannel;
 };
 
 // ---- Records -----------------------------------------------------------------
 struct BASS_DEVICEINFO {
-  const char* name;    // ANSI code page; valid until BASS_Free or the next device scan
-  const char* driver;  // an identifier of the device
-  DWORD flags;         // BASS_DEVICE_*
+    const char* name;    // ANSI code page; valid until BASS_Free or the next device scan
+    const char* driver;  // an identifier of the device
+    DWORD flags;         // BASS_DEVICE_*
 };
 
 struct BASS_CHANNELINFO {
-  DWORD freq;          // sample rate, Hz
-  DWORD chans;         // channel count
-  DWORD flags;         // BASS_SAMPLE_FLOAT, BASS_STREAM_DECODE, ...
-  DWORD ctype;         // BASS_CTYPE_* of the stream
-  DWORD origres;       // bits per sample of the source data (0 when not known)
-  HPLUGIN plugin;      // the plug-in that enabled the format, 0 when built in
-  const char* filename; // UTF-8 path of a file stream, else null
+    DWORD freq;            // sample rate, Hz
+    DWORD chans;           // channel count
+    DWORD flags;           // BASS_SAMPLE_FLOAT, BASS_STREAM_DECODE, ...
+    DWORD ctype;           // BASS_CTYPE_* of the stream
+    DWORD origres;         // bits per sample of the source data (0 when not known)
+    HPLUGIN plugin;        // the plug-in that enabled the format, 0 when built in
+    const char* filename;  // UTF-8 path of a file stream, else null
 };
 
 // BASS_CHANNELINFO::ctype.
-#define BASS_CTYPE_STREAM 0x10000      // user stream
-#define BASS_CTYPE_STREAM_FILE 0x10001 // file decoded by the library
+#define BASS_CTYPE_STREAM 0x10000       // user stream
+#define BASS_CTYPE_STREAM_FILE 0x10001  // file decoded by the library
 #define BASS_CTYPE_STREAM_URL 0x10002
 #define BASS_CTYPE_STREAM_TEMPO 0x10003
 #define BASS_CTYPE_STREAM_MIDI 0x10004
 
 struct BASS_MIDI_FONT {
-  HSOUNDFONT font;
-  int preset;          // -1: every preset
-  int bank;
+    HSOUNDFONT font;
+    int preset;  // -1: every preset
+    int bank;
 };
 
 // ---- Callbacks -----------------------------------------------------------------
@@ -305,7 +305,7 @@ DWORD BASS_GetConfig(DWORD option);  // (DWORD)-1 with BASS_ERROR_ILLTYPE for an
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win, const void* clsid);
 BOOL BASS_Free();
 BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO* info);
-DWORD BASS_GetDevice();    // the device BASS_Init started, (DWORD)-1 when none
+DWORD BASS_GetDevice();  // the device BASS_Init started, (DWORD)-1 when none
 int BASS_ErrorGetCode();
 
 // file is a wide path with BASS_UNICODE, else a narrow (ANSI) one.
@@ -390,8 +390,8 @@ BOOL BASS_MIDI_StreamSetFonts(HSTREAM handle, const BASS_MIDI_FONT* fonts, DWORD
 // use from the "lib" folder beside the program; without the DLL a start
 // fails with BASS_ERROR_NOTAVAIL, with options it cannot take with
 // BASS_ERROR_ILLPARAM.
-#define BASS_ENCODE_FP_16BIT 4       // write float data as 16-bit (rounded, clipped)
-#define BASS_ENCODE_AUTOFREE 0x40000 // the encoder ends (file finished) when its channel is freed
+#define BASS_ENCODE_FP_16BIT 4              // write float data as 16-bit (rounded, clipped)
+#define BASS_ENCODE_AUTOFREE 0x40000        // the encoder ends (file finished) when its channel is freed
 #define BASS_ENCODE_PRIORITY (-1000000000)  // the chain position of every encoder's tap
 
 HENCODE BASS_Encode_StartPCMFile(DWORD handle, DWORD flags, const void* file);

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 struct AudioTestDevice {
-    const char* name;    // ANSI code page
-    DWORD flags;         // BASS_DEVICE_ENABLED, BASS_DEVICE_DEFAULT
-    bool failsToStart;   // BASS_Init on it fails with BASS_ERROR_DRIVER
+    const char* name;   // ANSI code page
+    DWORD flags;        // BASS_DEVICE_ENABLED, BASS_DEVICE_DEFAULT
+    bool failsToStart;  // BASS_Init on it fails with BASS_ERROR_DRIVER
 };
 
 // Devices 1..count become these (device 0 stays "No sound"); they play to a

@@ -18,8 +18,9 @@ DWORD AddEntry(AudioChannel& ch, std::shared_ptr<AudioChainEntry> entry) {
     {
         std::lock_guard<std::mutex> lock(ch.lock);
         if (ch.freed) return AudioFail(BASS_ERROR_HANDLE, 0u);
-        auto at = std::find_if(ch.chain.begin(), ch.chain.end(),
-                               [&](const std::shared_ptr<AudioChainEntry>& e) { return e->priority < entry->priority; });
+        auto at = std::find_if(ch.chain.begin(), ch.chain.end(), [&](const std::shared_ptr<AudioChainEntry>& e) {
+            return e->priority < entry->priority;
+        });
         ch.chain.insert(at, entry);
     }
     {

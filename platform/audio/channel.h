@@ -30,12 +30,12 @@
 struct AudioChainEntry {
     DWORD handle = 0;
     int priority = 0;
-    uint64_t order = 0;          // when it was set: equal priorities run first-set first
-    DSPPROC* proc = nullptr;     // a DSP...
+    uint64_t order = 0;       // when it was set: equal priorities run first-set first
+    DSPPROC* proc = nullptr;  // a DSP...
     void* user = nullptr;
-    DWORD fxType = 0;            // ...or an effect of this type
+    DWORD fxType = 0;  // ...or an effect of this type
     std::unique_ptr<AudioEffect> effect;
-    std::mutex effectLock;       // Process against Set/GetParameters
+    std::mutex effectLock;  // Process against Set/GetParameters
 };
 
 struct AudioSync {
@@ -62,8 +62,8 @@ struct AudioChannel {
 
     // The buffers guarded by callbackLock.
     std::shared_ptr<AudioSource> source;  // pointer guarded by lock; Read and Seek under callbackLock
-    std::vector<uint8_t> scratch;       // a block read from the source
-    std::vector<float> floatScratch;    // effects on 16-bit channels
+    std::vector<uint8_t> scratch;         // a block read from the source
+    std::vector<float> floatScratch;      // effects on 16-bit channels
 
     std::mutex callbackLock;
     std::atomic<DWORD> callbackThread{0};  // the thread holding callbackLock
@@ -72,25 +72,25 @@ struct AudioChannel {
     std::mutex lock;
     bool freed = false;
     AudioPlayState state = AudioPlayState::Stopped;
-    bool sourceEnded = false;           // the source gave its last data
-    bool ended = false;                 // ...and it has been heard (or delivered)
-    uint64_t seekGeneration = 0;        // a fill begun before a seek is dropped
-    uint64_t decodeFrame = 0;           // next frame the source gives
+    bool sourceEnded = false;                             // the source gave its last data
+    bool ended = false;                                   // ...and it has been heard (or delivered)
+    uint64_t seekGeneration = 0;                          // a fill begun before a seek is dropped
+    uint64_t decodeFrame = 0;                             // next frame the source gives
     std::vector<std::shared_ptr<AudioChainEntry>> chain;  // run order
     std::vector<AudioSync> syncs;
-    float attribFreq = 0.0f;            // 0: the stream's own rate
+    float attribFreq = 0.0f;  // 0: the stream's own rate
     float attribVol = 1.0f;
     float attribBuffer = 1.0f;
 
     // Played channels only, guarded by lock.
-    std::vector<float> ring;            // interleaved float frames
-    size_t ringRead = 0, ringFrames = 0; // in frames
-    uint64_t ringStartFrame = 0;        // stream frame of the ring's first frame
-    bool startedOutput = false;         // the mixer has taken data since start/seek
+    std::vector<float> ring;              // interleaved float frames
+    size_t ringRead = 0, ringFrames = 0;  // in frames
+    uint64_t ringStartFrame = 0;          // stream frame of the ring's first frame
+    bool startedOutput = false;           // the mixer has taken data since start/seek
     AudioResampler resampler;
-    float currentGain = -1.0f;          // gain reached by the mixer, -1 before the first block
+    float currentGain = -1.0f;  // gain reached by the mixer, -1 before the first block
     std::deque<AudioPositionMark> marks;
-    uint64_t endDeviceFrame = 0;        // with sourceEnded: the device frame after the last sample
+    uint64_t endDeviceFrame = 0;  // with sourceEnded: the device frame after the last sample
     bool endMixed = false;
 
     // Size of the ring in frames for the configured buffer length.
@@ -101,7 +101,7 @@ struct AudioChannel {
 struct AudioRegistry {
     std::mutex lock;
     std::unordered_map<DWORD, std::shared_ptr<AudioChannel>> channels;
-    std::unordered_map<DWORD, DWORD> owners;   // sync/DSP/effect handle -> channel handle
+    std::unordered_map<DWORD, DWORD> owners;  // sync/DSP/effect handle -> channel handle
 };
 extern AudioRegistry& g_AudioRegistry;
 
@@ -120,12 +120,13 @@ void AudioFreeAllChannels();
 // Holds a channel's callback lock, knowing when the current thread already
 // holds it (a procedure calling back into the library on its own channel).
 class AudioCallbackGuard {
-public:
+  public:
     explicit AudioCallbackGuard(AudioChannel& channel);
     ~AudioCallbackGuard();
     AudioCallbackGuard(const AudioCallbackGuard&) = delete;
     AudioCallbackGuard& operator=(const AudioCallbackGuard&) = delete;
-private:
+
+  private:
     AudioChannel& channel_;
     bool owns_;
 };
@@ -159,10 +160,10 @@ float AudioVolumeGain(float volume);
 
 // ---- Devices and output --------------------------------------------------------
 struct AudioDevice {
-    std::string name;   // ANSI code page
+    std::string name;  // ANSI code page
     std::string driver;
     DWORD flags = 0;
-    int waveOutId = -1; // the waveOut device, -1 for the mapper, -2: a clock without sound
+    int waveOutId = -1;  // the waveOut device, -1 for the mapper, -2: a clock without sound
     bool failsToStart = false;
 };
 // Device 0 ("No sound") and then the output devices, 1 on.

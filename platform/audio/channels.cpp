@@ -86,11 +86,11 @@ DWORD BASS_ChannelIsActive(DWORD handle) {
     AudioSetError(BASS_OK);
     if (ch->decode) return ch->sourceEnded ? BASS_ACTIVE_STOPPED : BASS_ACTIVE_PLAYING;
     switch (ch->state) {
-    case AudioPlayState::Playing:
-        if (ch->startedOutput && ch->ringFrames == 0 && !ch->sourceEnded) return BASS_ACTIVE_STALLED;
-        return BASS_ACTIVE_PLAYING;
-    case AudioPlayState::Paused: return BASS_ACTIVE_PAUSED;
-    default: return BASS_ACTIVE_STOPPED;
+        case AudioPlayState::Playing:
+            if (ch->startedOutput && ch->ringFrames == 0 && !ch->sourceEnded) return BASS_ACTIVE_STALLED;
+            return BASS_ACTIVE_PLAYING;
+        case AudioPlayState::Paused: return BASS_ACTIVE_PAUSED;
+        default: return BASS_ACTIVE_STOPPED;
     }
 }
 
@@ -203,8 +203,7 @@ DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
             if (wantFloat && !ch->format.isFloat)
                 AudioS16ToFloat(reinterpret_cast<const int16_t*>(ch->scratch.data()),
                                 reinterpret_cast<float*>(out + done * outFrameBytes), n * chans);
-            else
-                std::copy_n(ch->scratch.data(), got, out + done * outFrameBytes);
+            else std::copy_n(ch->scratch.data(), got, out + done * outFrameBytes);
         }
         done += n;
         if (n == 0) break;  // a user stream with nothing to give now
@@ -225,27 +224,27 @@ BOOL BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value) {
     if (!ch) return FALSE;
     if (std::isnan(value)) return AudioFail(BASS_ERROR_ILLPARAM, FALSE);
     switch (attrib) {
-    case BASS_ATTRIB_FREQ: {
-        if (value < 0.0f) return AudioFail(BASS_ERROR_ILLPARAM, FALSE);
-        std::lock_guard<std::mutex> lock(ch->lock);
-        ch->attribFreq = value == 0.0f ? 0.0f : std::min(std::max(value, 100.0f), 1000000.0f);
-        break;
-    }
-    case BASS_ATTRIB_VOL: {
-        std::lock_guard<std::mutex> lock(ch->lock);
-        ch->attribVol = std::max(value, 0.0f);
-        break;
-    }
-    case BASS_ATTRIB_BUFFER: {
-        std::lock_guard<std::mutex> lock(ch->lock);
-        ch->attribBuffer = std::min(std::max(value, 0.0f), 1.0f);
-        break;
-    }
-    case BASS_ATTRIB_BITRATE: return AudioFail(BASS_ERROR_ILLTYPE, FALSE);
-    default: {
-        std::shared_ptr<AudioSource> source = SourceOf(*ch);
-        if (!source || !source->SetAttribute(attrib, value)) return AudioFail(BASS_ERROR_ILLTYPE, FALSE);
-    }
+        case BASS_ATTRIB_FREQ: {
+            if (value < 0.0f) return AudioFail(BASS_ERROR_ILLPARAM, FALSE);
+            std::lock_guard<std::mutex> lock(ch->lock);
+            ch->attribFreq = value == 0.0f ? 0.0f : std::min(std::max(value, 100.0f), 1000000.0f);
+            break;
+        }
+        case BASS_ATTRIB_VOL: {
+            std::lock_guard<std::mutex> lock(ch->lock);
+            ch->attribVol = std::max(value, 0.0f);
+            break;
+        }
+        case BASS_ATTRIB_BUFFER: {
+            std::lock_guard<std::mutex> lock(ch->lock);
+            ch->attribBuffer = std::min(std::max(value, 0.0f), 1.0f);
+            break;
+        }
+        case BASS_ATTRIB_BITRATE: return AudioFail(BASS_ERROR_ILLTYPE, FALSE);
+        default: {
+            std::shared_ptr<AudioSource> source = SourceOf(*ch);
+            if (!source || !source->SetAttribute(attrib, value)) return AudioFail(BASS_ERROR_ILLTYPE, FALSE);
+        }
     }
     AudioSetError(BASS_OK);
     return TRUE;
@@ -256,30 +255,30 @@ BOOL BASS_ChannelGetAttribute(DWORD handle, DWORD attrib, float* value) {
     std::shared_ptr<AudioChannel> ch = AudioFindChannel(handle);
     if (!ch) return FALSE;
     switch (attrib) {
-    case BASS_ATTRIB_FREQ: {
-        std::lock_guard<std::mutex> lock(ch->lock);
-        *value = ch->attribFreq > 0.0f ? ch->attribFreq : static_cast<float>(ch->format.freq);
-        break;
-    }
-    case BASS_ATTRIB_VOL: {
-        std::lock_guard<std::mutex> lock(ch->lock);
-        *value = ch->attribVol;
-        break;
-    }
-    case BASS_ATTRIB_BUFFER: {
-        std::lock_guard<std::mutex> lock(ch->lock);
-        *value = ch->attribBuffer;
-        break;
-    }
-    case BASS_ATTRIB_BITRATE: {
-        std::shared_ptr<AudioSource> source = SourceOf(*ch);
-        *value = source ? source->Bitrate() : 0.0f;
-        break;
-    }
-    default: {
-        std::shared_ptr<AudioSource> source = SourceOf(*ch);
-        if (!source || !source->GetAttribute(attrib, value)) return AudioFail(BASS_ERROR_ILLTYPE, FALSE);
-    }
+        case BASS_ATTRIB_FREQ: {
+            std::lock_guard<std::mutex> lock(ch->lock);
+            *value = ch->attribFreq > 0.0f ? ch->attribFreq : static_cast<float>(ch->format.freq);
+            break;
+        }
+        case BASS_ATTRIB_VOL: {
+            std::lock_guard<std::mutex> lock(ch->lock);
+            *value = ch->attribVol;
+            break;
+        }
+        case BASS_ATTRIB_BUFFER: {
+            std::lock_guard<std::mutex> lock(ch->lock);
+            *value = ch->attribBuffer;
+            break;
+        }
+        case BASS_ATTRIB_BITRATE: {
+            std::shared_ptr<AudioSource> source = SourceOf(*ch);
+            *value = source ? source->Bitrate() : 0.0f;
+            break;
+        }
+        default: {
+            std::shared_ptr<AudioSource> source = SourceOf(*ch);
+            if (!source || !source->GetAttribute(attrib, value)) return AudioFail(BASS_ERROR_ILLTYPE, FALSE);
+        }
     }
     AudioSetError(BASS_OK);
     return TRUE;
@@ -334,7 +333,8 @@ BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync) {
     if (!ch) return FALSE;
     {
         std::lock_guard<std::mutex> lock(ch->lock);
-        auto it = std::find_if(ch->syncs.begin(), ch->syncs.end(), [&](const AudioSync& s) { return s.handle == sync; });
+        auto it =
+            std::find_if(ch->syncs.begin(), ch->syncs.end(), [&](const AudioSync& s) { return s.handle == sync; });
         if (it == ch->syncs.end()) return AudioFail(BASS_ERROR_HANDLE, FALSE);
         ch->syncs.erase(it);
     }

@@ -13,18 +13,18 @@ DWORD Clamp(DWORD v, DWORD lo, DWORD hi) { return std::min(std::max(v, lo), hi);
 
 BOOL BASS_SetConfig(DWORD option, DWORD value) {
     switch (option) {
-    case BASS_CONFIG_BUFFER: g_AudioConfig.bufferMs = Clamp(value, 10, 5000); break;
-    case BASS_CONFIG_UPDATEPERIOD: g_AudioConfig.updatePeriodMs = Clamp(value, 5, 500); break;
-    case BASS_CONFIG_CURVE_VOL: g_AudioConfig.curveVol = value ? 1 : 0; break;
-    case BASS_CONFIG_NET_TIMEOUT: g_AudioConfig.netTimeoutMs = value; break;
-    case BASS_CONFIG_NET_BUFFER: g_AudioConfig.netBufferMs = Clamp(value, 1000, 5 * 60 * 1000); break;
-    case BASS_CONFIG_NET_PREBUF: g_AudioConfig.netPrebuf = Clamp(value, 0, 100); break;
-    case BASS_CONFIG_MIDI_VOICES: g_AudioConfig.midiVoices = Clamp(value, 1, 1000); break;
-    case BASS_CONFIG_DSD_FREQ:
-        if (value != 88200 && value != 176400 && value != 352800) return AudioFail(BASS_ERROR_ILLPARAM, FALSE);
-        g_AudioConfig.dsdFreq = value;
-        break;
-    default: return AudioFail(BASS_ERROR_ILLTYPE, FALSE);
+        case BASS_CONFIG_BUFFER: g_AudioConfig.bufferMs = Clamp(value, 10, 5000); break;
+        case BASS_CONFIG_UPDATEPERIOD: g_AudioConfig.updatePeriodMs = Clamp(value, 5, 500); break;
+        case BASS_CONFIG_CURVE_VOL: g_AudioConfig.curveVol = value ? 1 : 0; break;
+        case BASS_CONFIG_NET_TIMEOUT: g_AudioConfig.netTimeoutMs = value; break;
+        case BASS_CONFIG_NET_BUFFER: g_AudioConfig.netBufferMs = Clamp(value, 1000, 5 * 60 * 1000); break;
+        case BASS_CONFIG_NET_PREBUF: g_AudioConfig.netPrebuf = Clamp(value, 0, 100); break;
+        case BASS_CONFIG_MIDI_VOICES: g_AudioConfig.midiVoices = Clamp(value, 1, 1000); break;
+        case BASS_CONFIG_DSD_FREQ:
+            if (value != 88200 && value != 176400 && value != 352800) return AudioFail(BASS_ERROR_ILLPARAM, FALSE);
+            g_AudioConfig.dsdFreq = value;
+            break;
+        default: return AudioFail(BASS_ERROR_ILLTYPE, FALSE);
     }
     AudioSetError(BASS_OK);
     return TRUE;
@@ -33,15 +33,15 @@ BOOL BASS_SetConfig(DWORD option, DWORD value) {
 DWORD BASS_GetConfig(DWORD option) {
     DWORD v;
     switch (option) {
-    case BASS_CONFIG_BUFFER: v = g_AudioConfig.bufferMs; break;
-    case BASS_CONFIG_UPDATEPERIOD: v = g_AudioConfig.updatePeriodMs; break;
-    case BASS_CONFIG_CURVE_VOL: v = g_AudioConfig.curveVol; break;
-    case BASS_CONFIG_NET_TIMEOUT: v = g_AudioConfig.netTimeoutMs; break;
-    case BASS_CONFIG_NET_BUFFER: v = g_AudioConfig.netBufferMs; break;
-    case BASS_CONFIG_NET_PREBUF: v = g_AudioConfig.netPrebuf; break;
-    case BASS_CONFIG_MIDI_VOICES: v = g_AudioConfig.midiVoices; break;
-    case BASS_CONFIG_DSD_FREQ: v = g_AudioConfig.dsdFreq; break;
-    default: return AudioFail(BASS_ERROR_ILLTYPE, static_cast<DWORD>(-1));
+        case BASS_CONFIG_BUFFER: v = g_AudioConfig.bufferMs; break;
+        case BASS_CONFIG_UPDATEPERIOD: v = g_AudioConfig.updatePeriodMs; break;
+        case BASS_CONFIG_CURVE_VOL: v = g_AudioConfig.curveVol; break;
+        case BASS_CONFIG_NET_TIMEOUT: v = g_AudioConfig.netTimeoutMs; break;
+        case BASS_CONFIG_NET_BUFFER: v = g_AudioConfig.netBufferMs; break;
+        case BASS_CONFIG_NET_PREBUF: v = g_AudioConfig.netPrebuf; break;
+        case BASS_CONFIG_MIDI_VOICES: v = g_AudioConfig.midiVoices; break;
+        case BASS_CONFIG_DSD_FREQ: v = g_AudioConfig.dsdFreq; break;
+        default: return AudioFail(BASS_ERROR_ILLTYPE, static_cast<DWORD>(-1));
     }
     AudioSetError(BASS_OK);
     return v;

@@ -117,7 +117,8 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win, const void* clsid)
     int index = -1;
     if (device == -1) {
         for (size_t i = 1; i < list.size() && index < 0; ++i)
-            if ((list[i].flags & BASS_DEVICE_ENABLED) && (list[i].flags & BASS_DEVICE_DEFAULT)) index = static_cast<int>(i);
+            if ((list[i].flags & BASS_DEVICE_ENABLED) && (list[i].flags & BASS_DEVICE_DEFAULT))
+                index = static_cast<int>(i);
         for (size_t i = 1; i < list.size() && index < 0; ++i)
             if (list[i].flags & BASS_DEVICE_ENABLED) index = static_cast<int>(i);
     } else if (device >= 0 && static_cast<size_t>(device) < list.size() && (list[device].flags & BASS_DEVICE_ENABLED)) {

@@ -17,7 +17,7 @@ struct EncoderDll {
 };
 
 std::mutex g_dllLock;
-std::map<std::wstring, EncoderDll> g_dlls;   // loaded ones only
+std::map<std::wstring, EncoderDll> g_dlls;  // loaded ones only
 std::wstring g_folderOverride;
 
 std::wstring EncoderFolder() {
@@ -38,9 +38,12 @@ bool LoadEncoderDll(const wchar_t* name, EncoderDll* out) {
     if (!module) return false;
     EncoderDll dll;
     dll.module = module;
-    dll.open = reinterpret_cast<CorvantaEncoderOpenFn>(reinterpret_cast<void*>(GetProcAddress(module, "CorvantaEncoderOpen")));
-    dll.write = reinterpret_cast<CorvantaEncoderWriteFn>(reinterpret_cast<void*>(GetProcAddress(module, "CorvantaEncoderWrite")));
-    dll.close = reinterpret_cast<CorvantaEncoderCloseFn>(reinterpret_cast<void*>(GetProcAddress(module, "CorvantaEncoderClose")));
+    dll.open =
+        reinterpret_cast<CorvantaEncoderOpenFn>(reinterpret_cast<void*>(GetProcAddress(module, "CorvantaEncoderOpen")));
+    dll.write = reinterpret_cast<CorvantaEncoderWriteFn>(
+        reinterpret_cast<void*>(GetProcAddress(module, "CorvantaEncoderWrite")));
+    dll.close = reinterpret_cast<CorvantaEncoderCloseFn>(
+        reinterpret_cast<void*>(GetProcAddress(module, "CorvantaEncoderClose")));
     if (!dll.open || !dll.write || !dll.close) {
         FreeLibrary(module);
         return false;
@@ -70,7 +73,7 @@ int SeekFile(void* context, uint64_t offset) {
 }
 
 class DllSink : public AudioEncoderSink {
-public:
+  public:
     DllSink(const EncoderDll& dll, std::unique_ptr<OutputFile> file, void* encoder)
         : dll_(dll), file_(std::move(file)), encoder_(encoder) {}
     ~DllSink() override { Abandon(); }
@@ -96,7 +99,7 @@ public:
         CloseHandle(file_->handle);
     }
 
-private:
+  private:
     EncoderDll dll_;
     std::unique_ptr<OutputFile> file_;
     void* encoder_;
@@ -113,8 +116,7 @@ void AudioTestSetEncoderFolder(const wchar_t* folder) {
 }
 
 std::unique_ptr<AudioEncoderSink> AudioOpenDllSink(const wchar_t* dllName, const std::wstring& options,
-                                                   const std::wstring& path, DWORD freq, DWORD chans,
-                                                   bool sixteenBit) {
+                                                   const std::wstring& path, DWORD freq, DWORD chans, bool sixteenBit) {
     EncoderDll dll;
     if (!LoadEncoderDll(dllName, &dll)) return AudioFail(BASS_ERROR_NOTAVAIL, nullptr);
     auto file = std::make_unique<OutputFile>();

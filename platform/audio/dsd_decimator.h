@@ -20,7 +20,7 @@
 uint32_t DsdOutputRate(uint32_t decodedRate, uint32_t wanted);
 
 class DsdDecimator {
-public:
+  public:
     // factor: input frames per output frame, a power of two from 1 to 64.
     void Reset(unsigned chans, unsigned factor);
     // Filters the frames and appends the output frames they complete.
@@ -31,7 +31,7 @@ public:
     size_t Flush(std::vector<float>& out);
     unsigned Factor() const { return factor_; }
 
-private:
+  private:
     void Emit(std::vector<float>& out);  // one output frame at next_
     size_t Run(std::vector<float>& out);
 

@@ -128,9 +128,8 @@ class PeakEqEffect : public AudioEffect {
         uint32_t mask = 0;
         // The width in octaves counts only without a Q.
         const bool widthOk = r.fQ > 0 || In(r.fBandwidth, 0.05f, 10.0f);
-        if (!In(r.lBand, 0, kPeakEqBands - 1) || !In(r.fQ, 0.0f, 100.0f) || !std::isfinite(r.fBandwidth) ||
-            !widthOk || !In(r.fCenter, 1.0f, 100000.0f) || !In(r.fGain, -24.0f, 24.0f) ||
-            !ChannelMask(r.lChannel, &mask))
+        if (!In(r.lBand, 0, kPeakEqBands - 1) || !In(r.fQ, 0.0f, 100.0f) || !std::isfinite(r.fBandwidth) || !widthOk ||
+            !In(r.fCenter, 1.0f, 100000.0f) || !In(r.fGain, -24.0f, 24.0f) || !ChannelMask(r.lChannel, &mask))
             return false;
         Band& band = bands_[r.lBand];
         band.record = r;
@@ -188,7 +187,8 @@ class CompressorEffect : public RecordEffect<BASS_BFX_COMPRESSOR2> {
     bool Accept(const BASS_BFX_COMPRESSOR2& r) override {
         CompressorSettings s;
         if (!In(r.fGain, -60.0f, 60.0f) || !In(r.fThreshold, -60.0f, 0.0f) || !In(r.fRatio, 1.0f, 100.0f) ||
-            !In(r.fAttack, 0.01f, 1000.0f) || !In(r.fRelease, 0.01f, 5000.0f) || !ChannelMask(r.lChannel, &s.channelMask))
+            !In(r.fAttack, 0.01f, 1000.0f) || !In(r.fRelease, 0.01f, 5000.0f) ||
+            !ChannelMask(r.lChannel, &s.channelMask))
             return false;
         s.makeUpDb = r.fGain;
         s.thresholdDb = r.fThreshold;

@@ -107,9 +107,10 @@ HENCODE Start(DWORD handle, Kind kind, const wchar_t* dllName, const void* optio
     enc->channel = handle;
     enc->flags = flags;
     enc->format = format;
-    enc->sink = kind == Kind::Wav ? AudioOpenWavSink(path, format.freq, format.chans, sixteen)
-                                  : AudioOpenDllSink(dllName, options ? AudioWideArgument(options, flags) : std::wstring(), path, format.freq,
-                                                     format.chans, sixteen);
+    enc->sink = kind == Kind::Wav
+                    ? AudioOpenWavSink(path, format.freq, format.chans, sixteen)
+                    : AudioOpenDllSink(dllName, options ? AudioWideArgument(options, flags) : std::wstring(), path,
+                                       format.freq, format.chans, sixteen);
     if (!enc->sink) return 0;  // the sink set the error and left no file
     enc->writer = std::thread(RunWriter, enc.get());
     enc->handle = AudioNewHandle();
@@ -163,7 +164,8 @@ BOOL BASS_Encode_Stop(DWORD handle) {
         auto it = g_encoders.find(handle);
         if (it != g_encoders.end()) one = it->second;
     }
-    std::vector<std::shared_ptr<Encoder>> ending = one ? std::vector<std::shared_ptr<Encoder>>{one} : EncodersOf(handle);
+    std::vector<std::shared_ptr<Encoder>> ending =
+        one ? std::vector<std::shared_ptr<Encoder>>{one} : EncodersOf(handle);
     if (ending.empty()) return AudioFail(BASS_ERROR_HANDLE, FALSE);
     for (const auto& enc : ending) EndEncoder(enc, false);
     AudioSetError(BASS_OK);

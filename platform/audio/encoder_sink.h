@@ -9,7 +9,7 @@
 #include <string>
 
 class AudioEncoderSink {
-public:
+  public:
     virtual ~AudioEncoderSink() = default;
     // False once the file can no longer be written (a full disk).
     virtual bool Write(const float* samples, DWORD frames) = 0;
@@ -24,12 +24,10 @@ HANDLE AudioCreateNewFile(const std::wstring& path);
 
 // The WAV writer: 16-bit PCM when sixteenBit, else 32-bit float. Null with
 // the error set when the file cannot be made.
-std::unique_ptr<AudioEncoderSink> AudioOpenWavSink(const std::wstring& path, DWORD freq, DWORD chans,
-                                                   bool sixteenBit);
+std::unique_ptr<AudioEncoderSink> AudioOpenWavSink(const std::wstring& path, DWORD freq, DWORD chans, bool sixteenBit);
 
 // An encoder DLL of lib/ ("bassenc_mp3.dll"...) over the file. Null with the
 // error set (BASS_ERROR_NOTAVAIL without the DLL, BASS_ERROR_ILLPARAM for
 // options it cannot take); no file is left then.
 std::unique_ptr<AudioEncoderSink> AudioOpenDllSink(const wchar_t* dllName, const std::wstring& options,
-                                                   const std::wstring& path, DWORD freq, DWORD chans,
-                                                   bool sixteenBit);
+                                                   const std::wstring& path, DWORD freq, DWORD chans, bool sixteenBit);

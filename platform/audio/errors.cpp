@@ -16,7 +16,8 @@ int BASS_ErrorGetCode() { return t_error; }
 
 DWORD AudioNewHandle() {
     DWORD h;
-    do h = ++g_lastHandle; while (h == 0);
+    do h = ++g_lastHandle;
+    while (h == 0);
     return h;
 }
 

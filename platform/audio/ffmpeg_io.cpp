@@ -26,8 +26,9 @@ AudioByteInput::~AudioByteInput() {
 std::unique_ptr<AudioByteInput> AudioByteInput::OpenFile(const wchar_t* path, uint64_t offset, uint64_t length,
                                                          int* error) {
     // Files deep in a tree may be longer than MAX_PATH; the long form opens them.
-    HANDLE h = CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE h =
+        CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         *error = BASS_ERROR_FILEOPEN;
         return nullptr;
@@ -113,11 +114,11 @@ int64_t AudioByteInput::SeekTo(void* opaque, int64_t offset, int whence) {
     int64_t size = static_cast<int64_t>(in->size_);
     int64_t base;
     switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return size;
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = static_cast<int64_t>(in->pos_); break;
-    case SEEK_END: base = size; break;
-    default: return AVERROR(EINVAL);
+        case AVSEEK_SIZE: return size;
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = static_cast<int64_t>(in->pos_); break;
+        case SEEK_END: base = size; break;
+        default: return AVERROR(EINVAL);
     }
     int64_t target = base + offset;
     if (target < 0) return AVERROR(EINVAL);

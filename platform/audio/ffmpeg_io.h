@@ -10,7 +10,7 @@
 struct AVIOContext;
 
 class AudioByteInput {
-public:
+  public:
     ~AudioByteInput();
     // Opens the file's bytes [offset, offset + length) (length 0: to the end).
     // Gives null with *error set: BASS_ERROR_FILEOPEN when it cannot be read.
@@ -25,7 +25,7 @@ public:
     // An FFmpeg I/O context over these bytes (owned by this object).
     AVIOContext* Avio();
 
-private:
+  private:
     AudioByteInput() = default;
     static int ReadPacket(void* opaque, uint8_t* buf, int size);
     static int64_t SeekTo(void* opaque, int64_t offset, int whence);

@@ -41,26 +41,23 @@ extern "C" {
 
 namespace {
 
-constexpr uint64_t kOriginFrames = 8192; // past any cut at the start of a file
+constexpr uint64_t kOriginFrames = 8192;  // past any cut at the start of a file
 
 // DSD as FFmpeg decodes it: the DSD codecs of DSF and DSDIFF, and WavPack
 // blocks that carry DSD (the only WavPack streams without a sample size).
 bool IsDsdStream(const AVCodecParameters* par) {
     switch (par->codec_id) {
-    case AV_CODEC_ID_DSD_LSBF:
-    case AV_CODEC_ID_DSD_MSBF:
-    case AV_CODEC_ID_DSD_LSBF_PLANAR:
-    case AV_CODEC_ID_DSD_MSBF_PLANAR:
-        return true;
-    case AV_CODEC_ID_WAVPACK:
-        return par->bits_per_coded_sample == 0;
-    default:
-        return false;
+        case AV_CODEC_ID_DSD_LSBF:
+        case AV_CODEC_ID_DSD_MSBF:
+        case AV_CODEC_ID_DSD_LSBF_PLANAR:
+        case AV_CODEC_ID_DSD_MSBF_PLANAR: return true;
+        case AV_CODEC_ID_WAVPACK: return par->bits_per_coded_sample == 0;
+        default: return false;
     }
 }
 
 class FileSource : public AudioSource {
-public:
+  public:
     ~FileSource() override;
     // Opens and checks the input; null with *error set.
     static std::unique_ptr<FileSource> Open(std::unique_ptr<AudioByteInput> input, bool asFloat, int* error);
@@ -75,7 +72,7 @@ public:
     float Bitrate() override { return bitrate_; }
     const char* Tags(DWORD kind, DWORD* length) override;
 
-private:
+  private:
     FileSource() = default;
     bool DecodeMore();
     bool TakeFrame();
@@ -108,13 +105,13 @@ private:
 
     std::vector<uint8_t> pending_;  // converted bytes not yet read
     size_t pendingPos_ = 0;
-    int64_t nextFrame_ = 0;         // stream frame of the next converted frame (below 0:
-                                    // samples the decoder keeps that precede the first one)
-    int64_t skipTo_ = 0;            // frames before this are dropped
-    bool positionKnown_ = true;     // false after a seek until the first frame fixes it
-    bool positionLost_ = false;     // a frame after a seek came without a timestamp
-    int64_t lastFrameStart_ = 0;    // stream frame of the last decoded frame's start
-    bool countFromStart_ = true;    // no seek since the start: the end gives the true length
+    int64_t nextFrame_ = 0;               // stream frame of the next converted frame (below 0:
+                                          // samples the decoder keeps that precede the first one)
+    int64_t skipTo_ = 0;                  // frames before this are dropped
+    bool positionKnown_ = true;           // false after a seek until the first frame fixes it
+    bool positionLost_ = false;           // a frame after a seek came without a timestamp
+    int64_t lastFrameStart_ = 0;          // stream frame of the last decoded frame's start
+    bool countFromStart_ = true;          // no seek since the start: the end gives the true length
     int64_t originPts_ = AV_NOPTS_VALUE;  // timestamp of stream frame 0
     bool originFinal_ = false;            // ...taken from a frame past the start
     AudioDecodeLoop decode_;
@@ -201,8 +198,8 @@ std::unique_ptr<FileSource> FileSource::Open(std::unique_ptr<AudioByteInput> inp
     }
 
     s->info_.ctype = BASS_CTYPE_STREAM_FILE;
-    s->info_.origres = static_cast<DWORD>(par->bits_per_raw_sample ? par->bits_per_raw_sample
-                                                                     : par->bits_per_coded_sample);
+    s->info_.origres =
+        static_cast<DWORD>(par->bits_per_raw_sample ? par->bits_per_raw_sample : par->bits_per_coded_sample);
     s->info_.plugin = AudioFormatPlugin(container, codecName);
 
     int64_t frames = -1;
@@ -214,14 +211,15 @@ std::unique_ptr<FileSource> FileSource::Open(std::unique_ptr<AudioByteInput> inp
     // encoder delay (the demuxer's start time) and Ogg's pre-skip (Opus).
     if (frames > 0 && std::strcmp(container, "mp3") == 0 && st->start_time != AV_NOPTS_VALUE && st->start_time > 0)
         frames -= av_rescale_q(st->start_time, st->time_base, outputRate);
-    if (frames > 0 && std::strcmp(container, "ogg") == 0 && par->initial_padding > 0)
-        frames -= par->initial_padding;
+    if (frames > 0 && std::strcmp(container, "ogg") == 0 && par->initial_padding > 0) frames -= par->initial_padding;
     if (frames < 0 && std::strcmp(container, "wv") == 0) {
         int64_t end = s->WavPackEnd();
         if (end > 0) frames = av_rescale_q(end, st->time_base, outputRate);
     }
     if (frames >= 0) s->length_ = static_cast<QWORD>(frames) * s->format_.FrameBytes();
-    if (s->eof_) s->length_ = static_cast<QWORD>(std::max<int64_t>(s->nextFrame_, 0)) * s->format_.FrameBytes();  // all of it fit in the first look
+    if (s->eof_)
+        s->length_ = static_cast<QWORD>(std::max<int64_t>(s->nextFrame_, 0)) *
+                     s->format_.FrameBytes();  // all of it fit in the first look
     // The stream's own rate first: the file's average counts its tags too.
     int64_t bitRate = par->bit_rate > 0 ? par->bit_rate : s->fmt_->bit_rate;
     s->bitrate_ = bitRate > 0 ? static_cast<float>(bitRate / 1000.0) : 0.0f;
@@ -231,12 +229,9 @@ std::unique_ptr<FileSource> FileSource::Open(std::unique_ptr<AudioByteInput> inp
 
 void FileSource::LoadTags(const wchar_t* path, uint64_t offset, uint64_t length, const void* memory) {
     auto tags = std::make_unique<AudioTagBlocks>();
-    if (memory)
-        *tags = ReadAudioTagBlocksFromMemory(memory, static_cast<size_t>(length), fmt_);
-    else if (offset || length)
-        *tags = ReadAudioTagBlocksInFile(path, offset, length, fmt_);
-    else
-        *tags = ReadAudioTagBlocks(path, fmt_);
+    if (memory) *tags = ReadAudioTagBlocksFromMemory(memory, static_cast<size_t>(length), fmt_);
+    else if (offset || length) *tags = ReadAudioTagBlocksInFile(path, offset, length, fmt_);
+    else *tags = ReadAudioTagBlocks(path, fmt_);
     std::lock_guard<std::mutex> lock(tagsLock_);
     tags_ = std::move(tags);
 }
@@ -266,9 +261,10 @@ bool FileSource::TakeFrame() {
     // The first frames may have been cut (encoder delay, pre-skip) with or
     // without their timestamps moved; a frame well past them tells how
     // timestamps map to frames counted from the start.
-    if (!originFinal_ && countFromStart_ && nextFrame_ >= static_cast<int64_t>(kOriginFrames) && frame_->pts != AV_NOPTS_VALUE) {
-        originPts_ = frame_->pts - av_rescale_q(static_cast<int64_t>(nextFrame_),
-                                                AVRational{1, static_cast<int>(format_.freq)}, tb_);
+    if (!originFinal_ && countFromStart_ && nextFrame_ >= static_cast<int64_t>(kOriginFrames) &&
+        frame_->pts != AV_NOPTS_VALUE) {
+        originPts_ = frame_->pts -
+                     av_rescale_q(static_cast<int64_t>(nextFrame_), AVRational{1, static_cast<int>(format_.freq)}, tb_);
         originFinal_ = true;
     }
     const size_t old = pending_.size();
@@ -346,10 +342,8 @@ bool FileSource::DecodeMore() {
     if (eof_) return false;
     auto trackPage = [this](const AVPacket& packet) {
         if (!trackPages_ || packet.pos < 0) return;
-        if (landingPage_ < 0)
-            landingPage_ = packet.pos;
-        else if (packet.pos != landingPage_)
-            sawLaterPage_ = true;
+        if (landingPage_ < 0) landingPage_ = packet.pos;
+        else if (packet.pos != landingPage_) sawLaterPage_ = true;
     };
     if (decode_.Next(fmt_, dec_, stream_, pkt_, frame_, nullptr, trackPage)) {
         bool ok = TakeFrame();
@@ -391,12 +385,10 @@ int64_t FileSource::FrameToTs(uint64_t frame) const {
 bool FileSource::SeekAttempt(uint64_t target, uint64_t from) {
     int r;
     if (from == 0)
-        r = av_seek_frame(fmt_, stream_, fmt_->streams[stream_]->start_time != AV_NOPTS_VALUE
-                                             ? fmt_->streams[stream_]->start_time
-                                             : 0,
+        r = av_seek_frame(fmt_, stream_,
+                          fmt_->streams[stream_]->start_time != AV_NOPTS_VALUE ? fmt_->streams[stream_]->start_time : 0,
                           AVSEEK_FLAG_BACKWARD);
-    else
-        r = av_seek_frame(fmt_, stream_, FrameToTs(from), AVSEEK_FLAG_BACKWARD);
+    else r = av_seek_frame(fmt_, stream_, FrameToTs(from), AVSEEK_FLAG_BACKWARD);
     if (r < 0 && from == 0) r = av_seek_frame(fmt_, -1, 0, AVSEEK_FLAG_BYTE | AVSEEK_FLAG_BACKWARD);
     if (r < 0) return false;
     avcodec_flush_buffers(dec_);
@@ -461,10 +453,8 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
     }
     std::unique_ptr<FileSource> source = FileSource::Open(std::move(input), (flags & BASS_SAMPLE_FLOAT) != 0, &error);
     if (!source) return AudioFail(error, 0u);
-    if (mem)
-        source->LoadTags(nullptr, 0, length, static_cast<const uint8_t*>(file) + offset);
-    else
-        source->LoadTags(path.c_str(), offset, length, nullptr);
+    if (mem) source->LoadTags(nullptr, 0, length, static_cast<const uint8_t*>(file) + offset);
+    else source->LoadTags(path.c_str(), offset, length, nullptr);
     AudioFormat format = source->Format();
     AudioStreamInfo info = source->Info();
     if (!mem) info.filename = WideToUtf8(path);

@@ -12,17 +12,15 @@ AudioFrameConverter::~AudioFrameConverter() {
 
 bool AudioFrameConverter::SetUp(const AVFrame* frame, const AudioFormat& format) {
     if (swr_ && frame->sample_rate == inRate_ && frame->format == inFormat_ &&
-        av_channel_layout_compare(&frame->ch_layout, &inLayout_) == 0 &&
-        format.freq == outFormat_.freq && format.chans == outFormat_.chans && format.isFloat == outFormat_.isFloat)
+        av_channel_layout_compare(&frame->ch_layout, &inLayout_) == 0 && format.freq == outFormat_.freq &&
+        format.chans == outFormat_.chans && format.isFloat == outFormat_.isFloat)
         return true;
     swr_free(&swr_);
     AVChannelLayout out{};
     av_channel_layout_default(&out, static_cast<int>(format.chans));
     AVChannelLayout in{};
-    if (frame->ch_layout.nb_channels > 0)
-        av_channel_layout_copy(&in, &frame->ch_layout);
-    else
-        av_channel_layout_default(&in, static_cast<int>(format.chans));
+    if (frame->ch_layout.nb_channels > 0) av_channel_layout_copy(&in, &frame->ch_layout);
+    else av_channel_layout_default(&in, static_cast<int>(format.chans));
     int r = swr_alloc_set_opts2(&swr_, &out, format.isFloat ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16,
                                 static_cast<int>(format.freq), &in, static_cast<AVSampleFormat>(frame->format),
                                 frame->sample_rate, 0, nullptr);

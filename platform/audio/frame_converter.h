@@ -17,7 +17,7 @@ struct AVFrame;
 struct SwrContext;
 
 class AudioFrameConverter {
-public:
+  public:
     AudioFrameConverter() = default;
     AudioFrameConverter(const AudioFrameConverter&) = delete;
     AudioFrameConverter& operator=(const AudioFrameConverter&) = delete;
@@ -27,7 +27,7 @@ public:
     // number of frames appended, or -1 when no converter can be built.
     int Append(const AVFrame* frame, const AudioFormat& format, std::vector<uint8_t>* out);
 
-private:
+  private:
     bool SetUp(const AVFrame* frame, const AudioFormat& format);
 
     SwrContext* swr_ = nullptr;

@@ -33,9 +33,9 @@ DWORD AudioNewHandle();
 // ---- Sources -----------------------------------------------------------------
 // The sample format of a stream.
 struct AudioFormat {
-    DWORD freq = 44100;   // Hz
+    DWORD freq = 44100;  // Hz
     DWORD chans = 2;
-    bool isFloat = false; // 32-bit float samples, else 16-bit signed
+    bool isFloat = false;  // 32-bit float samples, else 16-bit signed
     DWORD SampleBytes() const { return isFloat ? 4 : 2; }
     DWORD FrameBytes() const { return chans * SampleBytes(); }
 };
@@ -50,7 +50,7 @@ struct AudioFormat {
 // them at once. The other members may be called from any thread at any
 // time and must be safe for that.
 class AudioSource {
-public:
+  public:
     virtual ~AudioSource() = default;
     // Told once, when the stream over the source has been made.
     virtual void SetHandle(DWORD handle) {}
@@ -83,15 +83,15 @@ struct AudioStreamInfo {
     DWORD ctype = BASS_CTYPE_STREAM;
     DWORD origres = 0;
     HPLUGIN plugin = 0;
-    std::string filename; // UTF-8, empty when not a file
+    std::string filename;  // UTF-8, empty when not a file
 };
 
 // Makes a stream over source. flags: BASS_STREAM_DECODE for a decoding
 // channel (the format's isFloat must match BASS_SAMPLE_FLOAT). Played
 // streams need BASS_Init. Returns the handle, or 0 with the error set (the
 // source is then destroyed).
-HSTREAM AudioCreateStream(std::unique_ptr<AudioSource> source, const AudioFormat& format,
-                          DWORD flags, const AudioStreamInfo& info);
+HSTREAM AudioCreateStream(std::unique_ptr<AudioSource> source, const AudioFormat& format, DWORD flags,
+                          const AudioStreamInfo& info);
 
 // Queues a sync event of the channel (BASS_SYNC_META when new metadata
 // arrived, say): every sync of that type set on the channel is called on
@@ -102,7 +102,7 @@ void AudioChannelFireSync(DWORD handle, DWORD type, DWORD data);
 // One effect instance set with BASS_ChannelSetFX. It always works on
 // interleaved 32-bit float frames; the core converts 16-bit channels.
 class AudioEffect {
-public:
+  public:
     virtual ~AudioEffect() = default;
     virtual void Process(float* samples, DWORD frames) = 0;
     // The parameter record of the effect's type (BASS_BFX_*, BASS_DX8_*).

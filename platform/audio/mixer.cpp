@@ -140,7 +140,8 @@ bool AudioMixBlock(float* out, DWORD frames, uint64_t deviceFrame, uint64_t play
             ch.marks.push_back({deviceFrame, deviceFrame + n, pos0, pos0 + static_cast<double>(n) * step});
             ch.startedOutput = true;
         }
-        if (!ch.sourceEnded && ch.ringFrames * 2 < (ch.ring.size() / chans) * std::max(ch.attribBuffer, 0.1f)) wake = true;
+        if (!ch.sourceEnded && ch.ringFrames * 2 < (ch.ring.size() / chans) * std::max(ch.attribBuffer, 0.1f))
+            wake = true;
     }
     if (wake) AudioUpdateWake();
     return playing;

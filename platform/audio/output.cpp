@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kBlocks = 8;        // queued blocks
-constexpr DWORD kBlockMs = 10;    // per block: about 80 ms of latency in all
-constexpr DWORD kStallMs = 2000;  // no block done for this long: the device is reset
+constexpr int kBlocks = 8;            // queued blocks
+constexpr DWORD kBlockMs = 10;        // per block: about 80 ms of latency in all
+constexpr DWORD kStallMs = 2000;      // no block done for this long: the device is reset
 constexpr DWORD kIdleCheckMs = 1000;  // while idle: a look now and then, should a wake be missed
 // A device that has rested this long is closed, and opened again when a
 // channel plays: some drivers keep their stream running (and the process
@@ -28,16 +28,16 @@ struct Output {
     std::thread thread;
     std::atomic<bool> running{false};
     HWAVEOUT wave = nullptr;
-    int waveId = -1;                // the device to open again after a rest
+    int waveId = -1;                    // the device to open again after a rest
     std::atomic<bool> waveOpen{false};  // for the tests: the device is open now
-    HANDLE event = nullptr;         // a block is done, or a channel started (AudioOutputWake)
+    HANDLE event = nullptr;             // a block is done, or a channel started (AudioOutputWake)
     DWORD freq = 44100;
     DWORD blockFrames = 441;
     bool floatFormat = true;
     std::atomic<uint64_t> played{0};
     std::atomic<uint64_t> mixedBlocks{0};
     std::atomic<float> mixedPeak[2] = {{0.0f}, {0.0f}};  // since the last AudioTestTakeMixedPeaks
-    std::mutex wakeLock;            // AudioOutputWake against closing the event
+    std::mutex wakeLock;                                 // AudioOutputWake against closing the event
     std::vector<WAVEHDR> headers;
     std::vector<std::vector<char>> blocks;
 };
@@ -105,8 +105,8 @@ bool OpenWave(int id, DWORD freq, bool asFloat) {
     format.nBlockAlign = static_cast<WORD>(format.nChannels * format.wBitsPerSample / 8);
     format.nAvgBytesPerSec = freq * format.nBlockAlign;
     UINT device = id < 0 ? WAVE_MAPPER : static_cast<UINT>(id);
-    MMRESULT r = waveOutOpen(&g_output.wave, device, &format, reinterpret_cast<DWORD_PTR>(g_output.event), 0,
-                             CALLBACK_EVENT);
+    MMRESULT r =
+        waveOutOpen(&g_output.wave, device, &format, reinterpret_cast<DWORD_PTR>(g_output.event), 0, CALLBACK_EVENT);
     if (r != MMSYSERR_NOERROR) {
         g_output.wave = nullptr;
         return false;

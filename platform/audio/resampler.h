@@ -9,7 +9,7 @@
 #include <vector>
 
 class AudioResampler {
-public:
+  public:
     // Empties the history; the next frame pushed is stream frame origin.
     void Reset(unsigned chans, uint64_t origin);
     void Push(const float* frames, size_t count);
@@ -27,7 +27,7 @@ public:
     static constexpr int kHalf = 16;     // taps on each side at ratios up to 1
     static constexpr int kMaxHalf = 64;  // ...growing with the ratio up to this
 
-private:
+  private:
     void BuildTable(double cutoff, int half);
     static int HalfFor(double step);
     void Compact();
@@ -36,7 +36,7 @@ private:
     std::vector<float> buf_;  // interleaved input, first frame is stream frame base_
     size_t frames_ = 0;
     int64_t base_ = 0;
-    double pos_ = 0.0;        // fractional frame index into buf_
+    double pos_ = 0.0;  // fractional frame index into buf_
     double cutoff_ = -1.0;
     int half_ = kHalf;
     std::vector<float> table_;  // (kPhases + 1) x (2 half_) taps

@@ -49,8 +49,7 @@ AudioTagBlocks BuildBlocks(const TagByteSource& source, const AVFormatContext* f
     if (format && format->metadata) {
         if (ContainerIs(format, "mp4") || ContainerIs(format, "mov"))
             blocks.mp4 = MetadataListBlock(MetadataOf(format));
-        else if (ContainerIs(format, "asf"))
-            blocks.wma = MetadataListBlock(MetadataOf(format));
+        else if (ContainerIs(format, "asf")) blocks.wma = MetadataListBlock(MetadataOf(format));
     }
     return blocks;
 }
@@ -60,8 +59,9 @@ AudioTagBlocks BuildBlocks(const TagByteSource& source, const AVFormatContext* f
 AudioTagBlocks ReadAudioTagBlocksInFile(const wchar_t* path, uint64_t offset, uint64_t length,
                                         const AVFormatContext* format) {
     if (!path) return {};
-    HANDLE file = CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     LARGE_INTEGER size;
     AudioTagBlocks blocks;
@@ -105,14 +105,14 @@ namespace {
 
 const std::vector<char>* BlockOfKind(const AudioTagBlocks& blocks, uint32_t kind) {
     switch (kind) {
-    case BASS_TAG_ID3: return &blocks.id3v1;
-    case BASS_TAG_ID3V2: return &blocks.id3v2;
-    case BASS_TAG_OGG: return &blocks.ogg;
-    case BASS_TAG_APE: return &blocks.ape;
-    case BASS_TAG_MP4: return &blocks.mp4;
-    case BASS_TAG_WMA: return &blocks.wma;
-    case BASS_TAG_RIFF_INFO: return &blocks.riffInfo;
-    default: return nullptr;
+        case BASS_TAG_ID3: return &blocks.id3v1;
+        case BASS_TAG_ID3V2: return &blocks.id3v2;
+        case BASS_TAG_OGG: return &blocks.ogg;
+        case BASS_TAG_APE: return &blocks.ape;
+        case BASS_TAG_MP4: return &blocks.mp4;
+        case BASS_TAG_WMA: return &blocks.wma;
+        case BASS_TAG_RIFF_INFO: return &blocks.riffInfo;
+        default: return nullptr;
     }
 }
 

@@ -10,17 +10,13 @@ uint32_t Le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-uint64_t Le64(const uint8_t* p) {
-    return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32;
-}
+uint64_t Le64(const uint8_t* p) { return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32; }
 
 uint32_t Be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-uint32_t Be24(const uint8_t* p) {
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
-}
+uint32_t Be24(const uint8_t* p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]); }
 
 bool AsciiEqualNoCase(const std::string& a, const char* b) {
     size_t n = std::strlen(b);
@@ -58,7 +54,8 @@ uint64_t Id3v2TotalLength(const uint8_t* h) {
     if (h[3] < 2 || h[3] > 4 || h[4] == 0xFF) return 0;
     // Only the low 7 bits of each size byte count: some writers leave the
     // top bit set, and their tags are still read.
-    uint64_t size = uint64_t(h[6] & 0x7F) << 21 | uint64_t(h[7] & 0x7F) << 14 | uint64_t(h[8] & 0x7F) << 7 | (h[9] & 0x7F);
+    uint64_t size =
+        uint64_t(h[6] & 0x7F) << 21 | uint64_t(h[7] & 0x7F) << 14 | uint64_t(h[8] & 0x7F) << 7 | (h[9] & 0x7F);
     uint64_t total = 10 + size;
     if (h[3] == 4 && (h[5] & 0x10)) total += 10;  // footer
     return total;
@@ -142,34 +139,33 @@ std::vector<char> CommentsToBlock(const std::vector<std::string>& comments) {
 enum class OggCodec { Unknown, Vorbis, Opus, Flac, Speex };
 
 OggCodec IdentifyOggCodec(const std::vector<uint8_t>& p) {
-    auto starts = [&](const char* sig, size_t n) {
-        return p.size() >= n && std::memcmp(p.data(), sig, n) == 0;
-    };
+    auto starts = [&](const char* sig, size_t n) { return p.size() >= n && std::memcmp(p.data(), sig, n) == 0; };
     if (starts("\x01vorbis", 7)) return OggCodec::Vorbis;
     if (starts("OpusHead", 8)) return OggCodec::Opus;
-    if (starts("\x7F" "FLAC", 5)) return OggCodec::Flac;
+    if (starts("\x7F"
+               "FLAC",
+               5))
+        return OggCodec::Flac;
     if (starts("Speex   ", 8)) return OggCodec::Speex;
     return OggCodec::Unknown;
 }
 
 bool CommentsOfOggPacket(OggCodec codec, const std::vector<uint8_t>& p, std::vector<std::string>& out) {
     switch (codec) {
-    case OggCodec::Vorbis:
-        if (p.size() < 7 || std::memcmp(p.data(), "\x03vorbis", 7) != 0) return false;
-        return ParseVorbisComments(p.data() + 7, p.size() - 7, out);
-    case OggCodec::Opus:
-        if (p.size() < 8 || std::memcmp(p.data(), "OpusTags", 8) != 0) return false;
-        return ParseVorbisComments(p.data() + 8, p.size() - 8, out);
-    case OggCodec::Flac: {
-        if (p.size() < 4 || (p[0] & 0x7F) != 4) return false;
-        uint32_t len = Be24(p.data() + 1);
-        size_t n = std::min<size_t>(len, p.size() - 4);
-        return ParseVorbisComments(p.data() + 4, n, out) && n == len;
-    }
-    case OggCodec::Speex:
-        return ParseVorbisComments(p.data(), p.size(), out);
-    default:
-        return false;
+        case OggCodec::Vorbis:
+            if (p.size() < 7 || std::memcmp(p.data(), "\x03vorbis", 7) != 0) return false;
+            return ParseVorbisComments(p.data() + 7, p.size() - 7, out);
+        case OggCodec::Opus:
+            if (p.size() < 8 || std::memcmp(p.data(), "OpusTags", 8) != 0) return false;
+            return ParseVorbisComments(p.data() + 8, p.size() - 8, out);
+        case OggCodec::Flac: {
+            if (p.size() < 4 || (p[0] & 0x7F) != 4) return false;
+            uint32_t len = Be24(p.data() + 1);
+            size_t n = std::min<size_t>(len, p.size() - 4);
+            return ParseVorbisComments(p.data() + 4, n, out) && n == len;
+        }
+        case OggCodec::Speex: return ParseVorbisComments(p.data(), p.size(), out);
+        default: return false;
     }
 }
 
@@ -258,8 +254,7 @@ std::vector<std::string> FlacCommentsAt(const TagByteSource& source, uint64_t of
     uint64_t start = offset + 4;
     uint64_t n = start < source.length ? std::min<uint64_t>(len, source.length - start) : 0;
     std::vector<uint8_t> data;
-    *whole = ReadRange(source, start, n, data) && ParseVorbisComments(data.data(), data.size(), comments) &&
-             n == len;
+    *whole = ReadRange(source, start, n, data) && ParseVorbisComments(data.data(), data.size(), comments) && n == len;
     return comments;
 }
 
@@ -325,9 +320,12 @@ uint64_t SkipLeadingId3v2(const TagByteSource& source) {
 // ---- APE -----------------------------------------------------------------------
 
 const char* CanonicalApeKey(const std::string& key) {
-    static const struct { const char* ape; const char* canonical; } kKeys[] = {
-        {"Title", "TITLE"},   {"Artist", "ARTIST"}, {"Album", "ALBUM"},     {"Year", "DATE"},
-        {"Date", "DATE"},     {"Track", "TRACKNUMBER"}, {"Genre", "GENRE"}, {"Comment", "COMMENT"},
+    static const struct {
+        const char* ape;
+        const char* canonical;
+    } kKeys[] = {
+        {"Title", "TITLE"}, {"Artist", "ARTIST"},     {"Album", "ALBUM"}, {"Year", "DATE"},
+        {"Date", "DATE"},   {"Track", "TRACKNUMBER"}, {"Genre", "GENRE"}, {"Comment", "COMMENT"},
     };
     for (const auto& k : kKeys)
         if (AsciiEqualNoCase(key, k.ape)) return k.canonical;
@@ -356,8 +354,7 @@ bool ParseApeItems(const uint8_t* data, size_t size, uint32_t count, std::vector
         if (!text || !printableKey) continue;
         // Several values are separated by zero bytes; keep them all.
         while (!value.empty() && value.back() == '\0') value.pop_back();
-        for (size_t z = value.find('\0'); z != std::string::npos; z = value.find('\0', z))
-            value.replace(z, 1, "; ");
+        for (size_t z = value.find('\0'); z != std::string::npos; z = value.find('\0', z)) value.replace(z, 1, "; ");
         const char* canonical = CanonicalApeKey(key);
         AppendListEntry(block, canonical ? canonical : key, value);
     }
@@ -382,8 +379,11 @@ std::vector<char> ReadApeAtFooter(const TagByteSource& source, uint64_t footer) 
 // ---- RIFF INFO -----------------------------------------------------------------
 
 const char* CanonicalRiffInfoKey(const uint8_t* id) {
-    static const struct { const char* id; const char* canonical; } kKeys[] = {
-        {"INAM", "TITLE"}, {"IART", "ARTIST"}, {"IPRD", "ALBUM"},   {"ICRD", "DATE"},
+    static const struct {
+        const char* id;
+        const char* canonical;
+    } kKeys[] = {
+        {"INAM", "TITLE"},       {"IART", "ARTIST"},      {"IPRD", "ALBUM"}, {"ICRD", "DATE"},
         {"ITRK", "TRACKNUMBER"}, {"IPRT", "TRACKNUMBER"}, {"IGNR", "GENRE"}, {"ICMT", "COMMENT"},
     };
     for (const auto& k : kKeys)
@@ -413,10 +413,12 @@ bool ParseRiffInfo(const uint8_t* data, size_t size, std::vector<char>& block) {
 // ---- Metadata --------------------------------------------------------------------
 
 const char* CanonicalMetadataKey(const std::string& key) {
-    static const struct { const char* key; const char* canonical; } kKeys[] = {
-        {"title", "TITLE"},     {"artist", "ARTIST"},          {"album", "ALBUM"},
-        {"date", "DATE"},       {"WM/Year", "DATE"},           {"track", "TRACKNUMBER"},
-        {"genre", "GENRE"},     {"comment", "COMMENT"},
+    static const struct {
+        const char* key;
+        const char* canonical;
+    } kKeys[] = {
+        {"title", "TITLE"},  {"artist", "ARTIST"},     {"album", "ALBUM"}, {"date", "DATE"},
+        {"WM/Year", "DATE"}, {"track", "TRACKNUMBER"}, {"genre", "GENRE"}, {"comment", "COMMENT"},
     };
     for (const auto& k : kKeys)
         if (AsciiEqualNoCase(key, k.key)) return k.canonical;
@@ -429,11 +431,20 @@ bool IsValidUtf8(const std::string& s) {
         uint8_t c = uint8_t(s[i]);
         size_t extra;
         uint32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { extra = 2; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; }
-        else return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else return false;
         if (n - i <= extra) return false;
         for (size_t k = 1; k <= extra; ++k) {
             uint8_t d = uint8_t(s[i + k]);
@@ -546,8 +557,7 @@ std::vector<char> ReadApeBlock(const TagByteSource& source) {
         std::vector<char> block = ReadApeAtFooter(source, source.length - 32);
         if (!block.empty()) return block;
     }
-    if (source.length >= 160 && !ReadId3v1Block(source).empty())
-        return ReadApeAtFooter(source, source.length - 160);
+    if (source.length >= 160 && !ReadId3v1Block(source).empty()) return ReadApeAtFooter(source, source.length - 160);
     return {};
 }
 
@@ -585,8 +595,7 @@ std::vector<char> MetadataListBlock(const std::vector<std::pair<std::string, std
 }
 
 void AppendListEntry(std::vector<char>& block, const std::string& key, const std::string& value) {
-    if (key.empty() || key.find('=') != std::string::npos || key.find('\0') != std::string::npos)
-        return;
+    if (key.empty() || key.find('=') != std::string::npos || key.find('\0') != std::string::npos) return;
     block.insert(block.end(), key.begin(), key.end());
     block.push_back('=');
     size_t end = value.find('\0');
@@ -608,10 +617,9 @@ std::string TagTextToUtf8(const std::string& bytes) {
     if (IsValidUtf8(bytes)) return bytes;
     // Windows-1252 for 0x80-0x9F; the other bytes are their own code points.
     static const uint16_t k1252[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
     };
     std::string out;
     for (char ch : bytes) {

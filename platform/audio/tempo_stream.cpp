@@ -22,10 +22,10 @@
 
 namespace {
 
-constexpr DWORD kInputFrames = 2048;   // frames read from the source at a time
-constexpr DWORD kMaxChannels = 16;     // what SoundTouch handles
+constexpr DWORD kInputFrames = 2048;  // frames read from the source at a time
+constexpr DWORD kMaxChannels = 16;    // what SoundTouch handles
 constexpr DWORD kMaxRate = 192000;
-constexpr size_t kMaxSegments = 256;   // speed changes remembered for positions
+constexpr size_t kMaxSegments = 256;  // speed changes remembered for positions
 constexpr double kClickFadeSeconds = 0.005;
 
 float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
@@ -35,14 +35,14 @@ float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi);
 // here: SoundTouch asserts or throws on some (a filter length that is not a
 // multiple of 8, a sequence shorter than two overlaps).
 struct TempoParams {
-    float tempo = 0.0f;       // percent
-    float pitch = 0.0f;       // semitones
-    float freq = 0.0f;        // Hz, the source's rate unless changed
+    float tempo = 0.0f;  // percent
+    float pitch = 0.0f;  // semitones
+    float freq = 0.0f;   // Hz, the source's rate unless changed
     bool aaFilter = true;
-    int aaLength = 64;        // taps, a multiple of 8 in [8, 128]
+    int aaLength = 64;  // taps, a multiple of 8 in [8, 128]
     bool quick = false;
-    int sequenceMs = 0;       // 0: chosen by SoundTouch from the tempo
-    int seekWindowMs = 0;     // 0: likewise
+    int sequenceMs = 0;    // 0: chosen by SoundTouch from the tempo
+    int seekWindowMs = 0;  // 0: likewise
     int overlapMs = 8;
     bool preventClick = false;
 };
@@ -61,7 +61,7 @@ struct Segment {
 };
 
 class TempoSource : public AudioSource {
-public:
+  public:
     TempoSource(DWORD source, const BASS_CHANNELINFO& info, const AudioFormat& format, bool freeSource)
         : source_(source),
           sourceFrameBytes_(info.chans * ((info.flags & BASS_SAMPLE_FLOAT) ? 4 : 2)),
@@ -109,7 +109,7 @@ public:
     bool SetAttribute(DWORD attrib, float value) override;
     bool GetAttribute(DWORD attrib, float* value) override;
 
-private:
+  private:
     void ApplyParams();
     double Speed() const { return (1.0 + applied_.tempo / 100.0) * (applied_.freq / sourceRate_); }
     void StartSegment(uint64_t frame, double source, double speed);
@@ -133,10 +133,10 @@ private:
     TempoParams applied_;
     bool firstApply_ = true;
     std::vector<float> input_;
-    std::vector<float> output_;     // float output of a 16-bit stream
+    std::vector<float> output_;  // float output of a 16-bit stream
     bool sourceEnded_ = false;
     bool flushed_ = false;
-    uint64_t frame_ = 0;            // the core's count of the next frame
+    uint64_t frame_ = 0;  // the core's count of the next frame
     size_t fadeFrames_ = 0, fadeDone_ = 0;
 
     // The timeline, read from any thread.
@@ -148,22 +148,24 @@ bool TempoSource::SetAttribute(DWORD attrib, float value) {
     std::lock_guard<std::mutex> lock(paramLock_);
     TempoParams& p = params_;
     switch (attrib) {
-    case BASS_ATTRIB_TEMPO: p.tempo = Clamp(value, -95.0f, 5000.0f); break;
-    case BASS_ATTRIB_TEMPO_PITCH: p.pitch = Clamp(value, -60.0f, 60.0f); break;
-    case BASS_ATTRIB_TEMPO_FREQ: {
-        float rate = static_cast<float>(sourceRate_);
-        p.freq = value <= 0.0f ? rate : Clamp(value, rate * 0.05f, rate * 50.0f);
-        break;
-    }
-    case BASS_ATTRIB_TEMPO_OPTION_USE_AA_FILTER: p.aaFilter = value != 0.0f; break;
-    case BASS_ATTRIB_TEMPO_OPTION_AA_FILTER_LENGTH: p.aaLength = RoundFilterLength(value); break;
-    case BASS_ATTRIB_TEMPO_OPTION_USE_QUICKALGO: p.quick = value != 0.0f; break;
-    case BASS_ATTRIB_TEMPO_OPTION_SEQUENCE_MS: p.sequenceMs = static_cast<int>(Clamp(value, 0.0f, 500.0f)); break;
-    case BASS_ATTRIB_TEMPO_OPTION_SEEKWINDOW_MS: p.seekWindowMs = static_cast<int>(Clamp(value, 0.0f, 200.0f)); break;
-    // SoundTouch keeps its old overlap for 0, so 0 asks for the shortest.
-    case BASS_ATTRIB_TEMPO_OPTION_OVERLAP_MS: p.overlapMs = static_cast<int>(Clamp(value, 1.0f, 100.0f)); break;
-    case BASS_ATTRIB_TEMPO_OPTION_PREVENT_CLICK: p.preventClick = value != 0.0f; break;
-    default: return false;
+        case BASS_ATTRIB_TEMPO: p.tempo = Clamp(value, -95.0f, 5000.0f); break;
+        case BASS_ATTRIB_TEMPO_PITCH: p.pitch = Clamp(value, -60.0f, 60.0f); break;
+        case BASS_ATTRIB_TEMPO_FREQ: {
+            float rate = static_cast<float>(sourceRate_);
+            p.freq = value <= 0.0f ? rate : Clamp(value, rate * 0.05f, rate * 50.0f);
+            break;
+        }
+        case BASS_ATTRIB_TEMPO_OPTION_USE_AA_FILTER: p.aaFilter = value != 0.0f; break;
+        case BASS_ATTRIB_TEMPO_OPTION_AA_FILTER_LENGTH: p.aaLength = RoundFilterLength(value); break;
+        case BASS_ATTRIB_TEMPO_OPTION_USE_QUICKALGO: p.quick = value != 0.0f; break;
+        case BASS_ATTRIB_TEMPO_OPTION_SEQUENCE_MS: p.sequenceMs = static_cast<int>(Clamp(value, 0.0f, 500.0f)); break;
+        case BASS_ATTRIB_TEMPO_OPTION_SEEKWINDOW_MS:
+            p.seekWindowMs = static_cast<int>(Clamp(value, 0.0f, 200.0f));
+            break;
+        // SoundTouch keeps its old overlap for 0, so 0 asks for the shortest.
+        case BASS_ATTRIB_TEMPO_OPTION_OVERLAP_MS: p.overlapMs = static_cast<int>(Clamp(value, 1.0f, 100.0f)); break;
+        case BASS_ATTRIB_TEMPO_OPTION_PREVENT_CLICK: p.preventClick = value != 0.0f; break;
+        default: return false;
     }
     paramsChanged_ = true;
     return true;
@@ -173,17 +175,17 @@ bool TempoSource::GetAttribute(DWORD attrib, float* value) {
     std::lock_guard<std::mutex> lock(paramLock_);
     const TempoParams& p = params_;
     switch (attrib) {
-    case BASS_ATTRIB_TEMPO: *value = p.tempo; break;
-    case BASS_ATTRIB_TEMPO_PITCH: *value = p.pitch; break;
-    case BASS_ATTRIB_TEMPO_FREQ: *value = p.freq; break;
-    case BASS_ATTRIB_TEMPO_OPTION_USE_AA_FILTER: *value = p.aaFilter ? 1.0f : 0.0f; break;
-    case BASS_ATTRIB_TEMPO_OPTION_AA_FILTER_LENGTH: *value = static_cast<float>(p.aaLength); break;
-    case BASS_ATTRIB_TEMPO_OPTION_USE_QUICKALGO: *value = p.quick ? 1.0f : 0.0f; break;
-    case BASS_ATTRIB_TEMPO_OPTION_SEQUENCE_MS: *value = static_cast<float>(p.sequenceMs); break;
-    case BASS_ATTRIB_TEMPO_OPTION_SEEKWINDOW_MS: *value = static_cast<float>(p.seekWindowMs); break;
-    case BASS_ATTRIB_TEMPO_OPTION_OVERLAP_MS: *value = static_cast<float>(p.overlapMs); break;
-    case BASS_ATTRIB_TEMPO_OPTION_PREVENT_CLICK: *value = p.preventClick ? 1.0f : 0.0f; break;
-    default: return false;
+        case BASS_ATTRIB_TEMPO: *value = p.tempo; break;
+        case BASS_ATTRIB_TEMPO_PITCH: *value = p.pitch; break;
+        case BASS_ATTRIB_TEMPO_FREQ: *value = p.freq; break;
+        case BASS_ATTRIB_TEMPO_OPTION_USE_AA_FILTER: *value = p.aaFilter ? 1.0f : 0.0f; break;
+        case BASS_ATTRIB_TEMPO_OPTION_AA_FILTER_LENGTH: *value = static_cast<float>(p.aaLength); break;
+        case BASS_ATTRIB_TEMPO_OPTION_USE_QUICKALGO: *value = p.quick ? 1.0f : 0.0f; break;
+        case BASS_ATTRIB_TEMPO_OPTION_SEQUENCE_MS: *value = static_cast<float>(p.sequenceMs); break;
+        case BASS_ATTRIB_TEMPO_OPTION_SEEKWINDOW_MS: *value = static_cast<float>(p.seekWindowMs); break;
+        case BASS_ATTRIB_TEMPO_OPTION_OVERLAP_MS: *value = static_cast<float>(p.overlapMs); break;
+        case BASS_ATTRIB_TEMPO_OPTION_PREVENT_CLICK: *value = p.preventClick ? 1.0f : 0.0f; break;
+        default: return false;
     }
     return true;
 }

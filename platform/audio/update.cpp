@@ -64,10 +64,8 @@ void AppendToRing(AudioChannel& ch, const uint8_t* data, size_t frames) {
     size_t write = (ch.ringRead + ch.ringFrames) % cap;
     for (size_t i = 0; i < frames; ++i) {
         float* dst = &ch.ring[write * chans];
-        if (ch.format.isFloat)
-            std::copy_n(reinterpret_cast<const float*>(data) + i * chans, chans, dst);
-        else
-            AudioS16ToFloat(reinterpret_cast<const int16_t*>(data) + i * chans, dst, chans);
+        if (ch.format.isFloat) std::copy_n(reinterpret_cast<const float*>(data) + i * chans, chans, dst);
+        else AudioS16ToFloat(reinterpret_cast<const int16_t*>(data) + i * chans, dst, chans);
         write = (write + 1) % cap;
     }
     ch.ringFrames += frames;
@@ -198,8 +196,8 @@ void AudioCallSyncs(AudioChannel& ch, DWORD type, DWORD data) {
         {
             // A sync removed by an earlier procedure of this round is skipped.
             std::lock_guard<std::mutex> lock(ch.lock);
-            bool present = std::any_of(ch.syncs.begin(), ch.syncs.end(),
-                                       [&](const AudioSync& x) { return x.handle == s.handle; });
+            bool present =
+                std::any_of(ch.syncs.begin(), ch.syncs.end(), [&](const AudioSync& x) { return x.handle == s.handle; });
             if (ch.freed || !present) continue;
         }
         s.proc(s.handle, ch.handle, data, s.user);

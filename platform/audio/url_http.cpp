@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kMaxRedirects = 5;
-constexpr size_t kMaxHeadBytes = 64 * 1024;     // a response head longer than this is not HTTP
+constexpr size_t kMaxHeadBytes = 64 * 1024;  // a response head longer than this is not HTTP
 constexpr size_t kMaxLineBytes = 8 * 1024;
 constexpr uint64_t kMaxMetaInterval = 1 << 20;  // icy-metaint beyond this is not believed
 
@@ -18,7 +18,8 @@ bool EqualsNoCase(const std::string& a, const char* b) {
     size_t n = std::strlen(b);
     if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -129,8 +130,8 @@ AudioHttpConnection::~AudioHttpConnection() { Close(); }
 
 void AudioHttpConnection::Close() { net_.reset(); }
 
-std::unique_ptr<AudioHttpConnection> AudioHttpConnection::Open(const std::string& url,
-                                                               const AudioHttpOptions& options, int* error) {
+std::unique_ptr<AudioHttpConnection> AudioHttpConnection::Open(const std::string& url, const AudioHttpOptions& options,
+                                                               int* error) {
     std::unique_ptr<AudioHttpConnection> c(new AudioHttpConnection());
     c->abort_ = options.abort;
     std::string current = url;

@@ -25,10 +25,10 @@ class AudioNetTransport;
 
 struct AudioHttpUrl {
     bool tls = false;
-    std::string host;       // without brackets for an IPv6 address
+    std::string host;  // without brackets for an IPv6 address
     int port = 80;
-    std::string target;     // path and query, percent-encoded where needed
-    std::string hostHeader; // the Host header's value
+    std::string target;      // path and query, percent-encoded where needed
+    std::string hostHeader;  // the Host header's value
 };
 
 // Splits an http:// or https:// URL; false for anything else, or a URL
@@ -39,14 +39,14 @@ bool AudioParseHttpUrl(const std::string& url, AudioHttpUrl* out);
 bool AudioHasControlCharacters(const std::string& text);
 
 struct AudioHttpOptions {
-    std::string agent;      // User-Agent, none when empty
-    DWORD timeoutMs = 5000; // connecting, and each wait for data
-    uint64_t offset = 0;    // asks for the body from this byte on
+    std::string agent;                         // User-Agent, none when empty
+    DWORD timeoutMs = 5000;                    // connecting, and each wait for data
+    uint64_t offset = 0;                       // asks for the body from this byte on
     const std::atomic<bool>* abort = nullptr;  // ends every wait when set
 };
 
 class AudioHttpConnection {
-public:
+  public:
     ~AudioHttpConnection();
     // Connects, sends the request and reads the response head, following up
     // to five redirects. Null with *error set.
@@ -72,7 +72,7 @@ public:
     // thread), trailing zero bytes removed.
     std::function<void(const std::string&)> onMetadata;
 
-private:
+  private:
     AudioHttpConnection() = default;
     int ConnectOnce(const AudioHttpUrl& url, const AudioHttpOptions& options);
     int ReadHead();
@@ -87,13 +87,13 @@ private:
     std::vector<std::string> lines_;
     bool icy_ = false;
     int status_ = 0;
-    std::string pending_;       // received bytes not handed out yet
+    std::string pending_;  // received bytes not handed out yet
     size_t pendingPos_ = 0;
     bool chunked_ = false;
     int64_t chunkLeft_ = 0;     // bytes left in the current chunk
     int64_t contentLeft_ = -1;  // from Content-Length; -1 when not known
     bool bodyDone_ = false;
-    uint64_t metaInterval_ = 0; // icy-metaint; 0 without metadata
+    uint64_t metaInterval_ = 0;  // icy-metaint; 0 without metadata
     uint64_t untilMeta_ = 0;
-    std::string unread_;        // body bytes given back by Unread
+    std::string unread_;  // body bytes given back by Unread
 };

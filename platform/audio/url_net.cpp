@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr DWORD kSliceMs = 100;            // how often a wait looks at the abort flag
+constexpr DWORD kSliceMs = 100;  // how often a wait looks at the abort flag
 constexpr size_t kMaxHandshakeBytes = 1 << 20;
 constexpr DWORD kContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
                                 ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_EXTENDED_ERROR |
@@ -33,14 +33,11 @@ void StartWinsock() {
 
 int SocketErrorCode(int wsa) {
     switch (wsa) {
-    case WSAENETUNREACH:
-    case WSAENETDOWN:
-    case WSAEHOSTUNREACH:
-        return BASS_ERROR_NONET;
-    case WSAETIMEDOUT:
-        return BASS_ERROR_TIMEOUT;
-    default:
-        return BASS_ERROR_FILEOPEN;  // refused, reset, and the rest
+        case WSAENETUNREACH:
+        case WSAENETDOWN:
+        case WSAEHOSTUNREACH: return BASS_ERROR_NONET;
+        case WSAETIMEDOUT: return BASS_ERROR_TIMEOUT;
+        default: return BASS_ERROR_FILEOPEN;  // refused, reset, and the rest
     }
 }
 
@@ -57,14 +54,14 @@ bool IsTrustedForTest(PCCERT_CONTEXT cert) {
 }
 
 class TcpTransport : public AudioNetTransport {
-public:
+  public:
     using AudioNetTransport::AudioNetTransport;
     bool Send(const void* data, int size) override { return SendRaw(data, size); }
     int Receive(void* buffer, int size) override { return ReceiveRaw(buffer, size); }
 };
 
 class TlsTransport : public AudioNetTransport {
-public:
+  public:
     using AudioNetTransport::AudioNetTransport;
     ~TlsTransport() override;
     // Shakes hands and verifies the server; the library's error code.
@@ -72,7 +69,7 @@ public:
     bool Send(const void* data, int size) override;
     int Receive(void* buffer, int size) override;
 
-private:
+  private:
     bool VerifyServer(const std::wstring& host);
     // Hands post-handshake messages to the context; data keeps what follows them.
     bool Continue(std::vector<char>* data);
@@ -144,8 +141,7 @@ int TlsTransport::Handshake(const std::string& hostName) {
         // What the server sent beyond this step stays for the next one.
         if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0 && in[1].cbBuffer <= encrypted_.size())
             encrypted_.erase(encrypted_.begin(), encrypted_.end() - in[1].cbBuffer);
-        else
-            encrypted_.clear();
+        else encrypted_.clear();
         if (status == SEC_E_OK) break;
         needData = encrypted_.empty();
     }
@@ -200,9 +196,9 @@ bool TlsTransport::Continue(std::vector<char>* data) {
     out[0].BufferType = SECBUFFER_TOKEN;
     SecBufferDesc outDesc{SECBUFFER_VERSION, 1, out};
     unsigned long attributes = 0;
-    SECURITY_STATUS status = InitializeSecurityContextW(&cred_, &context_, const_cast<SEC_WCHAR*>(host_.c_str()),
-                                                        kContextFlags, 0, 0, &inDesc, 0, nullptr, &outDesc,
-                                                        &attributes, nullptr);
+    SECURITY_STATUS status =
+        InitializeSecurityContextW(&cred_, &context_, const_cast<SEC_WCHAR*>(host_.c_str()), kContextFlags, 0, 0,
+                                   &inDesc, 0, nullptr, &outDesc, &attributes, nullptr);
     if (out[0].pvBuffer) {
         bool sent = out[0].cbBuffer == 0 || SendRaw(out[0].pvBuffer, static_cast<int>(out[0].cbBuffer));
         FreeContextBuffer(out[0].pvBuffer);
@@ -211,8 +207,7 @@ bool TlsTransport::Continue(std::vector<char>* data) {
     if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) return false;
     if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0 && in[1].cbBuffer <= data->size())
         data->erase(data->begin(), data->end() - in[1].cbBuffer);
-    else
-        data->clear();
+    else data->clear();
     return true;
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 
 class AudioNetTransport {
-public:
+  public:
     virtual ~AudioNetTransport();
     // Connects to host:port (and shakes hands for TLS). Null with *error set
     // to the library's code: BASS_ERROR_FILEOPEN (refused, unknown host),
@@ -30,7 +30,7 @@ public:
     virtual int Receive(void* buffer, int size) = 0;
     bool TimedOut() const { return timedOut_; }
 
-protected:
+  protected:
     AudioNetTransport(SOCKET socket, DWORD timeoutMs, const std::atomic<bool>* abort)
         : socket_(socket), timeoutMs_(timeoutMs), abort_(abort) {}
     // The socket's own sends and receives, with the time-out.
@@ -42,7 +42,7 @@ protected:
     const std::atomic<bool>* abort_;
     bool timedOut_ = false;
 
-private:
+  private:
     // Waits until the socket can be read (or written); false at the
     // time-out or abort.
     bool Wait(bool forWrite);

@@ -102,8 +102,8 @@ int ReadWrapped(void* opaque, uint8_t* buf, int size) {
 AVIOContext* WrapConnection(std::unique_ptr<AudioHttpConnection> http) {
     auto* wrapped = new WrappedConnection{&kWrappedClass, std::move(http)};
     auto* buffer = static_cast<unsigned char*>(av_malloc(kAvioBufferSize));
-    AVIOContext* pb = buffer ? avio_alloc_context(buffer, kAvioBufferSize, 0, wrapped, ReadWrapped, nullptr, nullptr)
-                             : nullptr;
+    AVIOContext* pb =
+        buffer ? avio_alloc_context(buffer, kAvioBufferSize, 0, wrapped, ReadWrapped, nullptr, nullptr) : nullptr;
     if (!pb) {
         av_free(buffer);
         delete wrapped;
@@ -122,7 +122,7 @@ void FreeWrapped(AVIOContext* pb) {
 }
 
 class UrlSource : public AudioSource {
-public:
+  public:
     static std::unique_ptr<UrlSource> Open(const std::string& url, DWORD offset, DWORD flags, bool aacOnly,
                                            DOWNLOADPROC* proc, void* user, int* error);
     ~UrlSource() override;
@@ -135,7 +135,7 @@ public:
     const AudioFormat& Format() const { return format_; }
     const AudioStreamInfo& Info() const { return info_; }
 
-private:
+  private:
     UrlSource() = default;
     bool OpenHttp(const std::string& url, DWORD flags, int* error);
     bool OpenDemuxer(const std::string& url, bool hls, int* error);
@@ -155,9 +155,9 @@ private:
     void* downloadUser_ = nullptr;
 
     std::unique_ptr<AudioHttpConnection> http_;
-    AVIOContext* avio_ = nullptr;      // ours over http_; null for HLS
+    AVIOContext* avio_ = nullptr;        // ours over http_; null for HLS
     AVIOContext* playlistIo_ = nullptr;  // HLS: the playlist's connection
-    int nestedError_ = BASS_OK;        // HLS: why a playlist or segment did not open
+    int nestedError_ = BASS_OK;          // HLS: why a playlist or segment did not open
     AVFormatContext* fmt_ = nullptr;
     AVCodecContext* dec_ = nullptr;
     AVPacket* pkt_ = nullptr;
@@ -454,10 +454,8 @@ DWORD UrlSource::Read(void* buffer, DWORD bytes, bool* ended) {
     const size_t frameBytes = format_.FrameBytes();
     std::lock_guard<std::mutex> lock(lock_);
     if (buffering_) {
-        if (ringSize_ >= prebufBytes_ || workerDone_ || ringSize_ == ring_.size())
-            buffering_ = false;
-        else
-            return 0;
+        if (ringSize_ >= prebufBytes_ || workerDone_ || ringSize_ == ring_.size()) buffering_ = false;
+        else return 0;
     }
     size_t n = std::min<size_t>(bytes, ringSize_);
     n -= n % frameBytes;
@@ -469,10 +467,8 @@ DWORD UrlSource::Read(void* buffer, DWORD bytes, bool* ended) {
     ringSize_ -= n;
     space_.notify_all();
     if (ringSize_ < frameBytes) {
-        if (workerDone_)
-            *ended = true;
-        else if (n < bytes)
-            buffering_ = true;  // the network fell behind: fill up again before going on
+        if (workerDone_) *ended = true;
+        else if (n < bytes) buffering_ = true;  // the network fell behind: fill up again before going on
     }
     return static_cast<DWORD>(n);
 }

@@ -4,7 +4,7 @@
 namespace {
 
 class UserSource : public AudioSource {
-public:
+  public:
     UserSource(STREAMPROC* proc, void* user, DWORD frameBytes) : proc_(proc), user_(user), frameBytes_(frameBytes) {}
     void SetHandle(DWORD handle) override { handle_ = handle; }
     DWORD Read(void* buffer, DWORD bytes, bool* ended) override {
@@ -17,7 +17,7 @@ public:
         return r - r % frameBytes_;
     }
 
-private:
+  private:
     STREAMPROC* proc_;
     void* user_;
     DWORD frameBytes_;

@@ -16,15 +16,24 @@
 namespace {
 
 constexpr DWORD kHeaderRefreshMs = 2000;
-constexpr DWORD kJunkOffset = 12, kJunkPayload = 28;   // a ds64 chunk without a table
+constexpr DWORD kJunkOffset = 12, kJunkPayload = 28;  // a ds64 chunk without a table
 constexpr DWORD kFmtOffset = kJunkOffset + 8 + kJunkPayload;
 constexpr uint64_t kRiffLimit = 0xFFFFFFFFull;
 
 std::atomic<uint64_t> g_testDataStart{0};
 
-void Put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-void Put32(uint8_t* p, uint32_t v) { Put16(p, v & 0xFFFF); Put16(p + 2, v >> 16); }
-void Put64(uint8_t* p, uint64_t v) { Put32(p, uint32_t(v)); Put32(p + 4, uint32_t(v >> 32)); }
+void Put16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+    Put16(p, v & 0xFFFF);
+    Put16(p + 2, v >> 16);
+}
+void Put64(uint8_t* p, uint64_t v) {
+    Put32(p, uint32_t(v));
+    Put32(p + 4, uint32_t(v >> 32));
+}
 
 bool WriteAt(HANDLE file, uint64_t offset, const void* data, DWORD bytes) {
     LARGE_INTEGER at;
@@ -35,9 +44,8 @@ bool WriteAt(HANDLE file, uint64_t offset, const void* data, DWORD bytes) {
 }
 
 class WavSink : public AudioEncoderSink {
-public:
-    WavSink(HANDLE file, DWORD freq, DWORD chans, bool sixteenBit)
-        : file_(file), chans_(chans), sixteen_(sixteenBit) {
+  public:
+    WavSink(HANDLE file, DWORD freq, DWORD chans, bool sixteenBit) : file_(file), chans_(chans), sixteen_(sixteenBit) {
         const DWORD sampleBytes = sixteen_ ? 2 : 4;
         frameBytes_ = chans * sampleBytes;
         fmtSize_ = sixteen_ ? 16 : 18;  // float carries cbSize
@@ -114,7 +122,7 @@ public:
         file_ = INVALID_HANDLE_VALUE;
     }
 
-private:
+  private:
     // The header for the data written so far: RIFF while every size fits
     // in 32 bits, else RF64 with the sizes in the ds64 chunk.
     bool WriteHeader() {
@@ -160,8 +168,7 @@ HANDLE AudioCreateNewFile(const std::wstring& path) {
     return file;
 }
 
-std::unique_ptr<AudioEncoderSink> AudioOpenWavSink(const std::wstring& path, DWORD freq, DWORD chans,
-                                                   bool sixteenBit) {
+std::unique_ptr<AudioEncoderSink> AudioOpenWavSink(const std::wstring& path, DWORD freq, DWORD chans, bool sixteenBit) {
     HANDLE file = AudioCreateNewFile(path);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     auto sink = std::make_unique<WavSink>(file, freq, chans, sixteenBit);

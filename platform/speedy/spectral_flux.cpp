@@ -9,7 +9,8 @@ SpectralFlux::SpectralFlux(int frameSize) : size_(frameSize) {
     fft_ = kiss_fftr_alloc(frameSize, 0, nullptr, nullptr);
     window_.resize(frameSize);
     const double kPi = 3.14159265358979323846;
-    for (int i = 0; i < frameSize; ++i) window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 0.5) / frameSize));
+    for (int i = 0; i < frameSize; ++i)
+        window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 0.5) / frameSize));
     windowed_.resize(frameSize);
     spectrum_.resize(2 * (frameSize / 2 + 1));
     logPower_.resize(frameSize / 2);

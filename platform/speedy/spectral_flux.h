@@ -8,7 +8,7 @@
 struct kiss_fftr_state;
 
 class SpectralFlux {
-public:
+  public:
     // Frames of frameSize samples (even), Hann-windowed.
     explicit SpectralFlux(int frameSize);
     ~SpectralFlux();
@@ -23,7 +23,7 @@ public:
     // steady.
     float Next(const float* frame);
 
-private:
+  private:
     int size_;
     kiss_fftr_state* fft_ = nullptr;
     std::vector<float> window_;

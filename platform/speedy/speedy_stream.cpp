@@ -75,12 +75,12 @@ struct SpeedyStream {
     bool tailPushed = false;
 
     // The nonlinear speedup's state, counted from when it was turned on.
-    int hop = 0;             // frames per segment
-    int blockSegments = 0;   // segments planned together (about a second)
-    int lagSegments = 0;     // how far Sonic's processing trails what it was given
+    int hop = 0;            // frames per segment
+    int blockSegments = 0;  // segments planned together (about a second)
+    int lagSegments = 0;    // how far Sonic's processing trails what it was given
     std::unique_ptr<SpectralFlux> flux;
-    SampleQueue held;        // input from segment nextWrite on, not yet given to Sonic
-    SampleQueue mono;        // mono mix from frame monoStart on, for the measurement
+    SampleQueue held;  // input from segment nextWrite on, not yet given to Sonic
+    SampleQueue mono;  // mono mix from frame monoStart on, for the measurement
     long long monoStart = 0;
     long long received = 0;  // frames written
     long long nextAnalyse = 0;
@@ -227,7 +227,9 @@ struct SpeedyStream {
         int produced = 0;
         for (;;) {
             int room = maxFrames - produced;
-            if (flushed) room = static_cast<int>(std::min<long long>(room, static_cast<long long>(expectedFrames) - givenFrames));
+            if (flushed)
+                room =
+                    static_cast<int>(std::min<long long>(room, static_cast<long long>(expectedFrames) - givenFrames));
             if (room <= 0) break;
             const int n = static_cast<int>(resampler.Pull(out + static_cast<size_t>(produced) * channels, room, pitch));
             produced += n;

@@ -47,8 +47,8 @@ struct DialogRun {
     explicit DialogRun(const HotkeyEditRequest& start) : request(start) {
         thread = std::thread([this] {
             threadId = GetCurrentThreadId();
-            result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_HOTKEY), nullptr,
-                                     HotkeyDialogProc, reinterpret_cast<LPARAM>(&request));
+            result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_HOTKEY), nullptr, HotkeyDialogProc,
+                                     reinterpret_cast<LPARAM>(&request));
         });
         E2eWaitFor([&] { return threadId != 0 && (dialog = FindHotkeyDialog(threadId)) != nullptr; });
     }
@@ -79,14 +79,38 @@ const HotkeyEditRequest kNone{};
 
 const DialogCase kCases[] = {
     {"no key", {0, 0, 3, false}, -1, -1, L"Add Global Hotkey", 0, L"Please enter a hotkey.", kNone},
-    {"letter alone", {0, 0, 0, false}, 'P', -1, L"Add Global Hotkey", 0,
-     L"Global hotkeys require at least one modifier key (Ctrl, Alt, or Shift).", kNone},
-    {"Ctrl+Alt+P on row 34", {0, 0, 0, false}, MAKEWORD('P', HOTKEYF_CONTROL | HOTKEYF_ALT), 34,
-     L"Add Global Hotkey", 0, nullptr, {MOD_CONTROL | MOD_ALT, 'P', 34, false}},
-    {"edit of a Win binding", {MOD_WIN | MOD_CONTROL, 'K', 5, true}, -1, -1, L"Edit Global Hotkey",
-     MAKEWORD('K', HOTKEYF_CONTROL), nullptr, {MOD_CONTROL, 'K', 5, true}},
-    {"Shift with an extended key", {0, 0, 0, false}, MAKEWORD(VK_LEFT, HOTKEYF_SHIFT | HOTKEYF_EXT), 31,
-     L"Add Global Hotkey", 0, nullptr, {MOD_SHIFT, VK_LEFT, 31, false}},
+    {"letter alone",
+     {0, 0, 0, false},
+     'P',
+     -1,
+     L"Add Global Hotkey",
+     0,
+     L"Global hotkeys require at least one modifier key (Ctrl, Alt, or Shift).",
+     kNone},
+    {"Ctrl+Alt+P on row 34",
+     {0, 0, 0, false},
+     MAKEWORD('P', HOTKEYF_CONTROL | HOTKEYF_ALT),
+     34,
+     L"Add Global Hotkey",
+     0,
+     nullptr,
+     {MOD_CONTROL | MOD_ALT, 'P', 34, false}},
+    {"edit of a Win binding",
+     {MOD_WIN | MOD_CONTROL, 'K', 5, true},
+     -1,
+     -1,
+     L"Edit Global Hotkey",
+     MAKEWORD('K', HOTKEYF_CONTROL),
+     nullptr,
+     {MOD_CONTROL, 'K', 5, true}},
+    {"Shift with an extended key",
+     {0, 0, 0, false},
+     MAKEWORD(VK_LEFT, HOTKEYF_SHIFT | HOTKEYF_EXT),
+     31,
+     L"Add Global Hotkey",
+     0,
+     nullptr,
+     {MOD_SHIFT, VK_LEFT, 31, false}},
 };
 
 TEST(HotkeyDialog, RefusesWhatCannotBeRegisteredAndHandsBackTheBinding) {

@@ -27,9 +27,8 @@ void RunHotkeys(const wchar_t* enabled) {
     ASSERT_TRUE(box.CopyProgram(E2eProgramPath()));
     ASSERT_TRUE(box.AddSpeechRecorder());
     std::wstring ini = box.Path(L"Corvanta.ini");
-    ASSERT_TRUE(box.WriteFile(L"Corvanta.ini",
-                              E2eUtf16File(std::wstring(L"[Hotkeys]\r\nEnabled=") + enabled +
-                                        L"\r\nCount=2\r\nHotkey0=5,65\r\nHotkey1=6,80,34\r\n")));
+    ASSERT_TRUE(box.WriteFile(L"Corvanta.ini", E2eUtf16File(std::wstring(L"[Hotkeys]\r\nEnabled=") + enabled +
+                                                            L"\r\nCount=2\r\nHotkey0=5,65\r\nHotkey1=6,80,34\r\n")));
     E2eProcess app;
     ASSERT_TRUE(app.Start(box.ProgramPath()));
     HWND window = app.WaitForWindow(WindowClassName);

@@ -37,14 +37,12 @@ class MainWindowTest : public testing::Test {
 
     bool Create() {
         HMENU menu = LoadMenuW(program_, MAKEINTRESOURCEW(IDR_MAIN_MENU));
-        window_ = CreateWindowExW(0, L"MainWindowTestClass", AppTitle, WS_OVERLAPPEDWINDOW, 0, 0, 500, 150,
-                                  nullptr, menu, GetModuleHandleW(nullptr), nullptr);
+        window_ = CreateWindowExW(0, L"MainWindowTestClass", AppTitle, WS_OVERLAPPEDWINDOW, 0, 0, 500, 150, nullptr,
+                                  menu, GetModuleHandleW(nullptr), nullptr);
         return window_ != nullptr;
     }
 
-    bool ShuffleChecked() {
-        return (GetMenuState(GetMenu(window_), CMD_SHUFFLE, MF_BYCOMMAND) & MF_CHECKED) != 0;
-    }
+    bool ShuffleChecked() { return (GetMenuState(GetMenu(window_), CMD_SHUFFLE, MF_BYCOMMAND) & MF_CHECKED) != 0; }
 
     std::wstring IniShuffle() {
         wchar_t value[32] = {};

@@ -176,9 +176,9 @@ bool ParseShortcut(std::wstring text, BYTE* modifiers, WORD* key) {
         }
     }
     const std::pair<const wchar_t*, WORD> names[] = {
-        {L"Space", VK_SPACE}, {L"Left", VK_LEFT},   {L"Right", VK_RIGHT},    {L"Up", VK_UP},
-        {L"Down", VK_DOWN},   {L"Home", VK_HOME},   {L"Backspace", VK_BACK}, {L"F4", VK_F4},
-        {L",", VK_OEM_COMMA}, {L".", VK_OEM_PERIOD}, {L"[", VK_OEM_4},       {L"]", VK_OEM_6},
+        {L"Space", VK_SPACE}, {L"Left", VK_LEFT},    {L"Right", VK_RIGHT},    {L"Up", VK_UP},
+        {L"Down", VK_DOWN},   {L"Home", VK_HOME},    {L"Backspace", VK_BACK}, {L"F4", VK_F4},
+        {L",", VK_OEM_COMMA}, {L".", VK_OEM_PERIOD}, {L"[", VK_OEM_4},        {L"]", VK_OEM_6},
     };
     for (const auto& name : names) {
         if (text == name.first) {
@@ -245,15 +245,39 @@ TEST_F(ProgramResources, MenuLabelsAndOrder) {
         shown.emplace_back(item.separator ? L"-" : item.text, item.separator ? 0 : item.id);
     }
     const std::vector<std::pair<std::wstring, UINT>> expected = {
-        {L"&Open...\tCtrl+O", 101}, {L"Add &Folder...\tCtrl+Shift+O", 110}, {L"&Playlist...\tCtrl+P", 111},
-        {L"Open &URL...\tCtrl+U", 104}, {L"&YouTube...\tCtrl+Y", 105}, {L"&Radio...\tCtrl+R", 107},
-        {L"&Schedule...\tCtrl+S", 108}, {L"-", 0}, {L"&Hide to Tray\tCtrl+H", 106}, {L"-", 0},
-        {L"O&ptions...\tCtrl+,", 103}, {L"-", 0}, {L"E&xit\tAlt+F4", 102},
-        {L"&Play\tX", 212}, {L"Pa&use\tC", 213}, {L"Play/Pause\tSpace", 201}, {L"&Stop\tV", 202}, {L"-", 0},
-        {L"P&revious\tZ", 203}, {L"&Next\tB", 204}, {L"-", 0}, {L"S&huffle\tH", 215}, {L"-", 0},
-        {L"Seek &Backward\tLeft", 205}, {L"Seek &Forward\tRight", 206}, {L"&Beginning\tHome", 216},
-        {L"&Jump to Time...\tJ", 217}, {L"-", 0}, {L"Volume &Up\tUp", 207}, {L"Volume &Down\tDown", 208},
-        {L"-", 0}, {L"Speak &Elapsed\tCtrl+Shift+E", 209}, {L"Speak &Remaining\tCtrl+Shift+R", 210},
+        {L"&Open...\tCtrl+O", 101},
+        {L"Add &Folder...\tCtrl+Shift+O", 110},
+        {L"&Playlist...\tCtrl+P", 111},
+        {L"Open &URL...\tCtrl+U", 104},
+        {L"&YouTube...\tCtrl+Y", 105},
+        {L"&Radio...\tCtrl+R", 107},
+        {L"&Schedule...\tCtrl+S", 108},
+        {L"-", 0},
+        {L"&Hide to Tray\tCtrl+H", 106},
+        {L"-", 0},
+        {L"O&ptions...\tCtrl+,", 103},
+        {L"-", 0},
+        {L"E&xit\tAlt+F4", 102},
+        {L"&Play\tX", 212},
+        {L"Pa&use\tC", 213},
+        {L"Play/Pause\tSpace", 201},
+        {L"&Stop\tV", 202},
+        {L"-", 0},
+        {L"P&revious\tZ", 203},
+        {L"&Next\tB", 204},
+        {L"-", 0},
+        {L"S&huffle\tH", 215},
+        {L"-", 0},
+        {L"Seek &Backward\tLeft", 205},
+        {L"Seek &Forward\tRight", 206},
+        {L"&Beginning\tHome", 216},
+        {L"&Jump to Time...\tJ", 217},
+        {L"-", 0},
+        {L"Volume &Up\tUp", 207},
+        {L"Volume &Down\tDown", 208},
+        {L"-", 0},
+        {L"Speak &Elapsed\tCtrl+Shift+E", 209},
+        {L"Speak &Remaining\tCtrl+Shift+R", 210},
         {L"Speak &Total\tCtrl+Shift+T", 211},
         {L"&Loaded Plugins...", 109},
     };

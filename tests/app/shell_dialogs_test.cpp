@@ -53,15 +53,9 @@ TEST(JumpTime, NumbersNeverWrapAndTheTextEndsAtItsLength) {
 
 TEST(TagViewerText, EveryLineBreakBecomesCrLf) {
     const std::pair<std::wstring, std::wstring> cases[] = {
-        {L"one\ntwo", L"one\r\ntwo"},
-        {L"one\rtwo", L"one\r\ntwo"},
-        {L"one\r\ntwo", L"one\r\ntwo"},
-        {L"a\n\nb", L"a\r\n\r\nb"},
-        {L"a\r\rb", L"a\r\n\r\nb"},
-        {L"a\n\rb", L"a\r\n\r\nb"},
-        {L"end\n", L"end\r\n"},
-        {L"plain", L"plain"},
-        {L"", L""},
+        {L"one\ntwo", L"one\r\ntwo"}, {L"one\rtwo", L"one\r\ntwo"}, {L"one\r\ntwo", L"one\r\ntwo"},
+        {L"a\n\nb", L"a\r\n\r\nb"},   {L"a\r\rb", L"a\r\n\r\nb"},   {L"a\n\rb", L"a\r\n\r\nb"},
+        {L"end\n", L"end\r\n"},       {L"plain", L"plain"},         {L"", L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.first));

@@ -188,7 +188,7 @@ TEST_P(ShellExit, RunsTheShutdown) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ShellExit, testing::Values(CMD_EXIT, CMD_TRAY_EXIT, WM_CLOSE),
                          [](const testing::TestParamInfo<int>& info) {
-                             return info.param == CMD_EXIT ? std::string("MenuExit")
+                             return info.param == CMD_EXIT        ? std::string("MenuExit")
                                     : info.param == CMD_TRAY_EXIT ? std::string("TrayExit")
                                                                   : std::string("WindowClose");
                          });
@@ -217,8 +217,7 @@ TEST(ShellE2e, SecondStartHandsOverExistingFilesAbsolute) {
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(run.WaitForEntries({a, b, c}));
     // The first entry plays; its name reaches the screen reader unchanged.
-    EXPECT_TRUE(run.box.WaitForSpeechLine(
-        "SPEAK Caf\xC3\xA9 \xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.wav"));
+    EXPECT_TRUE(run.box.WaitForSpeechLine("SPEAK Caf\xC3\xA9 \xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.wav"));
 
     // A later hand-over replaces the playlist.
     E2eProcess third;
@@ -246,8 +245,8 @@ TEST(ShellE2e, CommandLineFilesBecomeAbsoluteEntries) {
     ASSERT_TRUE(run.box.MakeFolder(L"music"));
     std::wstring a = MakeFile(run.box, L"music\\one.wav");
     std::wstring b = MakeFile(run.box, L"music\\two.wav");
-    ASSERT_TRUE(run.StartWith({L"two.wav", L"https://example.test/x.mp3", L"gone.wav", L"one.wav"},
-                              run.box.Path(L"music")));
+    ASSERT_TRUE(
+        run.StartWith({L"two.wav", L"https://example.test/x.mp3", L"gone.wav", L"one.wav"}, run.box.Path(L"music")));
     EXPECT_EQ(run.Entries(), (std::vector<std::wstring>{b, a}));
     EXPECT_EQ(run.Close(), 0);
 }
@@ -290,11 +289,11 @@ TEST(ShellE2e, MalformedHandOversAreIgnored) {
     }
     // No terminator inside the declared size: the path without its zero,
     // and an odd size that cuts the zero in half.
-    ASSERT_TRUE(E2eSendCopyDataBytes(run.window, 1, a.c_str(),
-                                     static_cast<DWORD>(a.size() * sizeof(wchar_t)), &result));
+    ASSERT_TRUE(
+        E2eSendCopyDataBytes(run.window, 1, a.c_str(), static_cast<DWORD>(a.size() * sizeof(wchar_t)), &result));
     EXPECT_EQ(result, 1);
-    ASSERT_TRUE(E2eSendCopyDataBytes(run.window, 1, a.c_str(),
-                                     static_cast<DWORD>(a.size() * sizeof(wchar_t) + 1), &result));
+    ASSERT_TRUE(
+        E2eSendCopyDataBytes(run.window, 1, a.c_str(), static_cast<DWORD>(a.size() * sizeof(wchar_t) + 1), &result));
     // No data at all, an empty path, a missing file.
     ASSERT_TRUE(E2eSendCopyDataBytes(run.window, 1, nullptr, 0, &result));
     EXPECT_EQ(result, 1);
@@ -359,8 +358,8 @@ TEST(ShellE2e, SecondStartSendsTaggedMessagesAndWaitsForTheWindow) {
     // The first instance is "still starting": its window comes a second
     // after the second start.
     Sleep(1000);
-    HWND window = CreateWindowExW(0, WindowClassName, L"Corvanta", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowExW(0, WindowClassName, L"Corvanta", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
 
     DWORD deadline = GetTickCount() + kE2eTimeoutMs;

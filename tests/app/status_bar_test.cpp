@@ -29,9 +29,12 @@ TEST(StatusBarTexts, StateWithTheRecordingMark) {
         bool recording;
         const wchar_t* text;
     } cases[] = {
-        {BASS_ACTIVE_PLAYING, false, L"Playing"},    {BASS_ACTIVE_PAUSED, false, L"Paused"},
-        {BASS_ACTIVE_STOPPED, false, L"Stopped"},    {BASS_ACTIVE_STALLED, false, L""},
-        {BASS_ACTIVE_PLAYING, true, L"Playing | REC"}, {BASS_ACTIVE_PAUSED, true, L"Paused | REC"},
+        {BASS_ACTIVE_PLAYING, false, L"Playing"},
+        {BASS_ACTIVE_PAUSED, false, L"Paused"},
+        {BASS_ACTIVE_STOPPED, false, L"Stopped"},
+        {BASS_ACTIVE_STALLED, false, L""},
+        {BASS_ACTIVE_PLAYING, true, L"Playing | REC"},
+        {BASS_ACTIVE_PAUSED, true, L"Paused | REC"},
         // Stalled (or paused by the device) has no word of its own.
         {BASS_ACTIVE_STALLED, true, L"REC"},
     };

@@ -56,14 +56,9 @@ class StandInTray {
                 }
                 return TRUE;
             }
-            case WM_CLOSE:
-                DestroyWindow(window);
-                return 0;
-            case WM_DESTROY:
-                PostQuitMessage(0);
-                return 0;
-            default:
-                return DefWindowProcW(window, message, wParam, lParam);
+            case WM_CLOSE: DestroyWindow(window); return 0;
+            case WM_DESTROY: PostQuitMessage(0); return 0;
+            default: return DefWindowProcW(window, message, wParam, lParam);
         }
     }
 
@@ -104,8 +99,12 @@ struct TrayRun {
         return window != nullptr && E2eWaitFor([&] { return IsWindowVisible(window) != FALSE; });
     }
     bool Command(WORD id) { return E2eSendCommand(window, id); }
-    bool Hidden() { return E2eWaitFor([&] { return !IsWindowVisible(window); }); }
-    bool Shown() { return E2eWaitFor([&] { return IsWindowVisible(window) != FALSE; }); }
+    bool Hidden() {
+        return E2eWaitFor([&] { return !IsWindowVisible(window); });
+    }
+    bool Shown() {
+        return E2eWaitFor([&] { return IsWindowVisible(window) != FALSE; });
+    }
     long Close() {
         E2ePostClose(window);
         DWORD code = 0;

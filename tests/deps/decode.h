@@ -9,11 +9,11 @@
 namespace deps_test {
 
 struct Decoded {
-  std::string error;    // empty when the file decoded
-  std::string decoder;  // FFmpeg's name of the decoder used
-  int rate = 0;
-  int channels = 0;
-  std::vector<float> mono;
+    std::string error;    // empty when the file decoded
+    std::string decoder;  // FFmpeg's name of the decoder used
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> mono;
 };
 
 Decoded DecodeFile(const std::string& path);

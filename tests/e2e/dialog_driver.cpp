@@ -84,12 +84,10 @@ bool ChooseInFolderDialog(HANDLE process, HWND dialog, const std::wstring& folde
     HWND tree = trees[0];
     LRESULT item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
     const std::wstring drive = folder.substr(0, 2);
-    LRESULT computer = FindChild(process, tree, item, [&](const std::wstring& text) {
-        return text.find(L"Computer") != std::wstring::npos;
-    });
-    item = FindChild(process, tree, computer, [&](const std::wstring& text) {
-        return text.find(drive) != std::wstring::npos;
-    });
+    LRESULT computer = FindChild(
+        process, tree, item, [&](const std::wstring& text) { return text.find(L"Computer") != std::wstring::npos; });
+    item = FindChild(process, tree, computer,
+                     [&](const std::wstring& text) { return text.find(drive) != std::wstring::npos; });
     for (size_t at = 3; item != 0 && at < folder.size();) {
         size_t end = folder.find(L'\\', at);
         if (end == std::wstring::npos) end = folder.size();

@@ -40,8 +40,8 @@ TEST(EffectSettingsE2e, AnEmptyFileIsWrittenBackWithEveryKeyAtItsDefault) {
     size_t count = 0;
     std::map<std::wstring, std::wstring> effects = Section(ini, L"DSPEffects", &count);
     EXPECT_EQ(count, 8u);
-    for (const wchar_t* key : {L"Reverb", L"Echo", L"EQ", L"Compressor", L"StereoWidth", L"CenterCancel",
-                               L"Convolution"})
+    for (const wchar_t* key :
+         {L"Reverb", L"Echo", L"EQ", L"Compressor", L"StereoWidth", L"CenterCancel", L"Convolution"})
         EXPECT_EQ(effects[key], L"0") << key;
     EXPECT_TRUE(effects.count(L"ConvolutionIR"));
     EXPECT_EQ(effects[L"ConvolutionIR"], L"");
@@ -49,15 +49,32 @@ TEST(EffectSettingsE2e, AnEmptyFileIsWrittenBackWithEveryKeyAtItsDefault) {
     std::map<std::wstring, std::wstring> params = Section(ini, L"DSPParams", &count);
     EXPECT_EQ(count, 26u);
     const std::map<std::wstring, std::wstring> defaults = {
-        {L"ReverbMix", L"30.00"},      {L"ReverbRoom", L"50.00"},      {L"ReverbDamp", L"50.00"},
-        {L"DX8ReverbTime", L"1000.00"}, {L"DX8ReverbHFRatio", L"0.500"}, {L"DX8ReverbMix", L"-10.00"},
-        {L"I3DL2Room", L"-1000.00"},   {L"I3DL2DecayTime", L"1.49"},   {L"I3DL2Diffusion", L"100.00"},
-        {L"I3DL2Density", L"100.00"},  {L"EchoDelay", L"300.00"},      {L"EchoFeedback", L"40.00"},
-        {L"EchoMix", L"30.00"},        {L"EQPreamp", L"0.00"},         {L"EQBass", L"0.00"},
-        {L"EQMid", L"0.00"},           {L"EQTreble", L"0.00"},         {L"CompThreshold", L"-20.00"},
-        {L"CompRatio", L"4.00"},       {L"CompAttack", L"20.00"},      {L"CompRelease", L"200.00"},
-        {L"CompGain", L"0.00"},        {L"StereoWidth", L"100.00"},    {L"CenterCancel", L"0.00"},
-        {L"ConvolutionMix", L"50.00"}, {L"ConvolutionGain", L"0.00"},
+        {L"ReverbMix", L"30.00"},
+        {L"ReverbRoom", L"50.00"},
+        {L"ReverbDamp", L"50.00"},
+        {L"DX8ReverbTime", L"1000.00"},
+        {L"DX8ReverbHFRatio", L"0.500"},
+        {L"DX8ReverbMix", L"-10.00"},
+        {L"I3DL2Room", L"-1000.00"},
+        {L"I3DL2DecayTime", L"1.49"},
+        {L"I3DL2Diffusion", L"100.00"},
+        {L"I3DL2Density", L"100.00"},
+        {L"EchoDelay", L"300.00"},
+        {L"EchoFeedback", L"40.00"},
+        {L"EchoMix", L"30.00"},
+        {L"EQPreamp", L"0.00"},
+        {L"EQBass", L"0.00"},
+        {L"EQMid", L"0.00"},
+        {L"EQTreble", L"0.00"},
+        {L"CompThreshold", L"-20.00"},
+        {L"CompRatio", L"4.00"},
+        {L"CompAttack", L"20.00"},
+        {L"CompRelease", L"200.00"},
+        {L"CompGain", L"0.00"},
+        {L"StereoWidth", L"100.00"},
+        {L"CenterCancel", L"0.00"},
+        {L"ConvolutionMix", L"50.00"},
+        {L"ConvolutionGain", L"0.00"},
     };
     EXPECT_EQ(params, defaults);
 }
@@ -82,13 +99,13 @@ TEST(EffectSettingsE2e, StoredValuesAreClampedCheckedAndWrittenBack) {
     EXPECT_EQ(effects[L"Echo"], L"1");
     EXPECT_EQ(effects[L"ConvolutionIR"], L"C:\\no such folder\\hall.wav");
     std::map<std::wstring, std::wstring> params = Section(ini, L"DSPParams", &count);
-    EXPECT_EQ(params[L"ReverbMix"], L"100.00");        // held at the top of its range
+    EXPECT_EQ(params[L"ReverbMix"], L"100.00");  // held at the top of its range
     EXPECT_EQ(params[L"DX8ReverbHFRatio"], L"0.500");
-    EXPECT_EQ(params[L"CenterCancel"], L"0.00");       // not a number: the default
+    EXPECT_EQ(params[L"CenterCancel"], L"0.00");  // not a number: the default
     EXPECT_EQ(params[L"EchoFeedback"], L"40.00");
     EXPECT_EQ(params[L"EchoMix"], L"30.00");
-    EXPECT_EQ(params[L"StereoWidth"], L"100.00");      // empty: the default
-    EXPECT_EQ(params[L"CompRatio"], L"1.00");          // held at the bottom
+    EXPECT_EQ(params[L"StereoWidth"], L"100.00");  // empty: the default
+    EXPECT_EQ(params[L"CompRatio"], L"1.00");      // held at the bottom
     EXPECT_EQ(params[L"EchoDelay"], L"350.00");
 
     // The next run starts from what this one kept.

@@ -24,10 +24,13 @@ TEST(EnginesE2e, EachEnginePlaysAListThroughToItsEnd) {
         ASSERT_TRUE(player.WaitSpoken(0, "two-seconds.wav", 30000)) << player.box.SpokenTexts().size();
         EXPECT_EQ(player.SpokenSince(0), (std::vector<std::string>{"blip.wav", "two-seconds.wav"}));
         // It plays, ends, and playback stops on the last entry at its start.
-        ASSERT_TRUE(E2eWaitFor([&] {
-            const std::string elapsed = player.Elapsed();
-            return elapsed == "0:01" || elapsed == "0:02";
-        }, 20000)) << player.Elapsed();
+        ASSERT_TRUE(E2eWaitFor(
+            [&] {
+                const std::string elapsed = player.Elapsed();
+                return elapsed == "0:01" || elapsed == "0:02";
+            },
+            20000))
+            << player.Elapsed();
         ASSERT_TRUE(E2eWaitFor([&] { return player.Elapsed() == "0:00"; }, 20000)) << player.Elapsed();
         EXPECT_EQ(player.Location(), "Filename: two-seconds.wav");
         EXPECT_EQ(player.Close(), 0);

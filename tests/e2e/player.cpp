@@ -35,7 +35,8 @@ class PlaylistAnswer {
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* self = reinterpret_cast<PlaylistAnswer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (message != WM_COPYDATA || self == nullptr || data == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+        if (message != WM_COPYDATA || self == nullptr || data == nullptr)
+            return DefWindowProcW(window, message, wParam, lParam);
         self->answered_ = true;
         if (data->lpData != nullptr && data->dwData == self->entries_.size()) {
             const wchar_t* text = static_cast<const wchar_t*>(data->lpData);

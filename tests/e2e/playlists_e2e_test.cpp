@@ -91,7 +91,8 @@ TEST(OpenE2e, OneFilePlaysInsideItsFolderOnlyWithLoadFolder) {
 TEST(OpenE2e, SeveralFilesWithAPlsAmongThemKeepTheDialogsOrder) {
     Player player;
     ASSERT_TRUE(player.Prepare({L"t1.wav", L"t2.wav", L"t3.wav", L"t4.wav"}, kSpeakTrackChanges));
-    ASSERT_TRUE(player.box.WriteFile(L"two.pls", "[playlist]\r\nFile1=t3.wav\r\nFile2=t4.wav\r\nNumberOfEntries=2\r\n"));
+    ASSERT_TRUE(
+        player.box.WriteFile(L"two.pls", "[playlist]\r\nFile1=t3.wav\r\nFile2=t4.wav\r\nNumberOfEntries=2\r\n"));
     ASSERT_TRUE(player.Start());
     size_t mark = player.Mark();
     // Into the sandbox folder first, then the three names, as typed.
@@ -165,8 +166,8 @@ TEST(CommandLineE2e, PlaylistFilesExpandOnTheCommandLineAndFromASecondStart) {
     ASSERT_TRUE(player.box.WriteFile(L"later.pls", "[playlist]\r\nFile1=t4.wav\r\nFile2=t3.wav\r\n"));
     ASSERT_TRUE(player.Start({L"lists\\start.m3u", L"t3.wav"}));
     ASSERT_TRUE(player.WaitSpoken(0, "t1.wav"));
-    EXPECT_EQ(player.Entries(), (Entries{player.Path(L"lists\\..\\t1.wav"), player.Path(L"lists\\..\\t2.wav"),
-                                         player.Path(L"t3.wav")}));
+    EXPECT_EQ(player.Entries(),
+              (Entries{player.Path(L"lists\\..\\t1.wav"), player.Path(L"lists\\..\\t2.wav"), player.Path(L"t3.wav")}));
 
     // Past the first 300 ms, when a second start's files join the list.
     ASSERT_TRUE(E2eWaitFor([&] { return player.Elapsed() != "0:00"; }));
@@ -204,7 +205,7 @@ namespace {
 // short-two.wav, t1.wav playing.
 struct ManagerRun {
     Player player;
-    const std::vector<std::wstring> names = {L"t1.wav", L"t2.wav", L"t3.wav", L"t4.wav", L"t5.wav",
+    const std::vector<std::wstring> names = {L"t1.wav", L"t2.wav", L"t3.wav", L"t4.wav",        L"t5.wav",
                                              L"t6.wav", L"t7.wav", L"t8.wav", L"short-one.wav", L"short-two.wav"};
     HWND dialog = nullptr;
     HWND list = nullptr;

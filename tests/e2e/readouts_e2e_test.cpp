@@ -33,7 +33,7 @@ std::string Id3v1Record() {
 }
 
 const WORD kDigitKeys[10] = {
-    CMD_SPEAK_LOCATION, CMD_SPEAK_TITLE, CMD_SPEAK_ARTIST, CMD_SPEAK_ALBUM,       CMD_SPEAK_YEAR,
+    CMD_SPEAK_LOCATION,     CMD_SPEAK_TITLE, CMD_SPEAK_ARTIST,  CMD_SPEAK_ALBUM,       CMD_SPEAK_YEAR,
     CMD_SPEAK_TRACK_NUMBER, CMD_SPEAK_GENRE, CMD_SPEAK_COMMENT, CMD_SPEAK_STREAM_INFO, CMD_SPEAK_DURATION,
 };
 
@@ -51,27 +51,37 @@ const ReadoutCase kReadouts[] = {
      "untagged.wav",
      {"Filename: untagged.wav", "No title", "No artist", "No album", "No year", "No track number", "No genre",
       "No comment", "1411 kbps, 44100 Hz, stereo", "Duration: 5 seconds"},
-     "0:00", "0:05", "0:05"},
+     "0:00",
+     "0:05",
+     "0:05"},
     {L"untagged.mp3",
      "untagged.mp3",
      {"Filename: untagged.mp3", "No title", "No artist", "No album", "No year", "No track number", "No genre",
       "No comment", "128 kbps, 44100 Hz, stereo", "Duration: 5 seconds"},
-     "0:00", "0:05", "0:05"},
+     "0:00",
+     "0:05",
+     "0:05"},
     {L"tagged.mp3",
      "Anna Berg - Morning Song",
      {"Filename: tagged.mp3", "Anna Berg - Morning Song", "Artist: Anna Berg", "Album: First Light", "Year: 2021",
       "Track: 3", "Genre: Jazz", "Comment: Recorded live", "128 kbps, 44100 Hz, stereo", "Duration: 5 seconds"},
-     "0:00", "0:05", "0:05"},
+     "0:00",
+     "0:05",
+     "0:05"},
     {L"id3v1.mp3",
      "Nobody - Old Tune",
      {"Filename: id3v1.mp3", "Nobody - Old Tune", "Artist: Nobody", "Album: Attic", "Year: 1999", "Track: 7",
       "Genre: Hard Rock", "Comment: Dusty", "128 kbps, 44100 Hz, stereo", "Duration: 5 seconds"},
-     "0:00", "0:05", "0:05"},
+     "0:00",
+     "0:05",
+     "0:05"},
     {L"tagged.flac",
      "Flac Artist - River Song",
      {"Filename: tagged.flac", "Flac Artist - River Song", "Artist: Flac Artist", "Album: Flac Album", "Year: 2019",
       "Track: 2", "Genre: Folk", "Comment: From the hills", "265 kbps, 44100 Hz, stereo", "Duration: 5 seconds"},
-     "0:00", "0:05", "0:05"},
+     "0:00",
+     "0:05",
+     "0:05"},
 };
 
 TEST(ReadoutsE2e, EveryKeyOnEveryFile) {
@@ -88,10 +98,8 @@ TEST(ReadoutsE2e, EveryKeyOnEveryFile) {
     for (size_t i = 0; i < sizeof kReadouts / sizeof kReadouts[0]; ++i) {
         const ReadoutCase& c = kReadouts[i];
         SCOPED_TRACE(E2eToUtf8(c.file));
-        if (i == 0)
-            ASSERT_TRUE(player.WaitSpoken(0, c.announcement));
-        else
-            ASSERT_EQ(player.Ask(CMD_NEXT), c.announcement);
+        if (i == 0) ASSERT_TRUE(player.WaitSpoken(0, c.announcement));
+        else ASSERT_EQ(player.Ask(CMD_NEXT), c.announcement);
         ASSERT_TRUE(player.Do(CMD_PAUSE));
         ASSERT_TRUE(player.Do(CMD_BEGINNING));
         for (int key = 0; key < 10; ++key) EXPECT_EQ(player.Ask(kDigitKeys[key]), c.digits[key]) << "key " << key;

@@ -170,15 +170,13 @@ TEST(RecordingE2e, ARecordingEndsWithItsTrackAndTheNextPressStartsAnother) {
     // The first file was finished when its stream was freed, and the mark
     // went with it.
     EXPECT_EQ(deps_test::DecodeFile(E2eToUtf8(player.Path(L"rec\\take.wav"))).error, "");
-    EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing"))
-        << E2eToUtf8(E2eStatusBarText(bar, kStatePart));
+    EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing")) << E2eToUtf8(E2eStatusBarText(bar, kStatePart));
     EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording started");
     // Same name again: numbered, never overwritten.
     EXPECT_TRUE(E2eWaitFor([&] { return SizeOf(player.Path(L"rec\\take (2).wav")) > 0; }));
     EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing | REC"));
     EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording stopped");
-    EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing"))
-        << E2eToUtf8(E2eStatusBarText(bar, kStatePart));
+    EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing")) << E2eToUtf8(E2eStatusBarText(bar, kStatePart));
     EXPECT_EQ(player.Close(), 0);
 }
 

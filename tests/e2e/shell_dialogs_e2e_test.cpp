@@ -50,17 +50,10 @@ struct JumpCase {
 };
 
 const JumpCase kJumps[] = {
-    {L"1:30", "1:30"},
-    {L"1:02:03", "1:02:03"},
-    {L"90", "1:30"},
-    {L"2.5", "0:02"},
-    {L"1:75", "2:15"},
-    {L"5:", "0:05"},     // the second number is missing: a plain number
-    {L"1 : 30", "0:01"},  // no blank may stand before a colon
-    {L"-3", "0:42"},
-    {L"abc", "0:42"},
-    {L"", "0:42"},
-    {L"0:-30", "0:42"},
+    {L"1:30", "1:30"},   {L"1:02:03", "1:02:03"}, {L"90", "1:30"}, {L"2.5", "0:02"},
+    {L"1:75", "2:15"},   {L"5:", "0:05"},  // the second number is missing: a plain number
+    {L"1 : 30", "0:01"},                   // no blank may stand before a colon
+    {L"-3", "0:42"},     {L"abc", "0:42"},        {L"", "0:42"},   {L"0:-30", "0:42"},
 };
 
 }  // namespace
@@ -123,8 +116,8 @@ namespace {
 struct WavServer {
     std::string body;
     LocalServer server{[this](LocalServer&, SOCKET client, const std::string&) {
-        SendAll(client, "HTTP/1.0 200 OK\r\nContent-Type: audio/wav\r\nContent-Length: " +
-                            std::to_string(body.size()) + "\r\n\r\n" + body);
+        SendAll(client, "HTTP/1.0 200 OK\r\nContent-Type: audio/wav\r\nContent-Length: " + std::to_string(body.size()) +
+                            "\r\n\r\n" + body);
     }};
     explicit WavServer(std::string wav) : body(std::move(wav)) {}
 };

@@ -48,9 +48,9 @@ TEST(StatusBarE2e, NothingLoaded) {
 
 TEST(StatusBarE2e, APausedLongFileShowsHoursAndThePause) {
     Player player;
-    ASSERT_TRUE(player.Prepare({L"hour-and-a-quarter.flac"},
-                               std::string(kSpeakTrackChanges) +
-                                   "[Movement]\r\nSeek1s=1\r\nSeek5s=0\r\nSeek1m=1\r\nCurrentSeek=4\r\n"));
+    ASSERT_TRUE(player.Prepare(
+        {L"hour-and-a-quarter.flac"},
+        std::string(kSpeakTrackChanges) + "[Movement]\r\nSeek1s=1\r\nSeek5s=0\r\nSeek1m=1\r\nCurrentSeek=4\r\n"));
     ASSERT_TRUE(player.Start({L"hour-and-a-quarter.flac"}));
     ASSERT_TRUE(player.WaitSpoken(0, "hour-and-a-quarter.flac"));
     HWND bar = StatusBarOf(player);
@@ -90,8 +90,8 @@ TEST(StatusBarE2e, TheTitleNamesTheTrackOrItsFile) {
 
 TEST(StatusBarE2e, WithoutShowTitleInWindowTheTitleIsTheProgramAlone) {
     Player player;
-    ASSERT_TRUE(player.Prepare({L"tagged.mp3"},
-                               std::string(kSpeakTrackChanges) + "[Playback]\r\nShowTitleInWindow=0\r\n"));
+    ASSERT_TRUE(
+        player.Prepare({L"tagged.mp3"}, std::string(kSpeakTrackChanges) + "[Playback]\r\nShowTitleInWindow=0\r\n"));
     ASSERT_TRUE(player.Start({L"tagged.mp3"}));
     ASSERT_TRUE(player.WaitSpoken(0, "Anna Berg - Morning Song"));
     HWND bar = StatusBarOf(player);

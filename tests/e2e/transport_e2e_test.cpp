@@ -170,7 +170,8 @@ TEST(TransportE2e, ShuffleWithOneEntryStopsAtTheEndOfTheList) {
 TEST(TransportE2e, TenAttemptsThenNothingPlaysAndNothingWraps) {
     Player player;
     std::vector<std::wstring> list;
-    for (int i = 1; i <= 12; ++i) list.push_back(L"bad" + std::wstring(i < 10 ? L"0" : L"") + std::to_wstring(i) + L".mp3");
+    for (int i = 1; i <= 12; ++i)
+        list.push_back(L"bad" + std::wstring(i < 10 ? L"0" : L"") + std::to_wstring(i) + L".mp3");
     ASSERT_TRUE(player.Prepare({L"short-one.wav"}, kSpeakTrackChanges));
     WriteBadFiles(player, list);
     list.push_back(L"short-one.wav");
@@ -260,9 +261,10 @@ TEST(TransportE2e, AFileHandedOverWhileAnErrorBoxIsUpPlaysOnceTheBoxCloses) {
 
 TEST(SeekE2e, SecondStepsClampAtBothEndsAndTheEndMovesOn) {
     Player player;
-    ASSERT_TRUE(player.Prepare({L"twenty.wav", L"t1.wav"},
-                               std::string(kSpeakTrackChanges) +
-                                   "[Movement]\r\nSeek1s=1\r\nSeek5s=1\r\nSeek10s=1\r\nSeek30s=1\r\nCurrentSeek=0\r\n"));
+    ASSERT_TRUE(
+        player.Prepare({L"twenty.wav", L"t1.wav"},
+                       std::string(kSpeakTrackChanges) +
+                           "[Movement]\r\nSeek1s=1\r\nSeek5s=1\r\nSeek10s=1\r\nSeek30s=1\r\nCurrentSeek=0\r\n"));
     ASSERT_TRUE(player.Start({L"twenty.wav", L"t1.wav"}));
     ASSERT_TRUE(player.WaitSpoken(0, "twenty.wav"));
     ASSERT_TRUE(player.Do(CMD_PAUSE));
@@ -371,8 +373,7 @@ TEST(SeekE2e, TrackStepAndChapterUnitFallBackInAListOfOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.movement);
         Player player;
-        ASSERT_TRUE(player.Prepare({L"twenty.wav"},
-                                   std::string(kSpeakTrackChanges) + "[Movement]\r\n" + c.movement));
+        ASSERT_TRUE(player.Prepare({L"twenty.wav"}, std::string(kSpeakTrackChanges) + "[Movement]\r\n" + c.movement));
         ASSERT_TRUE(player.Start({L"twenty.wav"}));
         ASSERT_TRUE(player.WaitSpoken(0, "twenty.wav"));
         ASSERT_TRUE(player.Do(CMD_PAUSE));

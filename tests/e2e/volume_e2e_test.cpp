@@ -29,7 +29,8 @@ TEST(VolumeE2e, TheLevelAndTheMuteAreHeard) {
     ASSERT_TRUE(player.Start({L"t1.wav"}));
     ASSERT_TRUE(player.WaitSpoken(0, "t1.wav"));
     MixedPeaks full;
-    ASSERT_TRUE(player.Hears("the file", [](const MixedPeaks& p) { return p.left > 0.1f && p.right > 0.1f; }, &full));
+    ASSERT_TRUE(player.Hears(
+        "the file", [](const MixedPeaks& p) { return p.left > 0.1f && p.right > 0.1f; }, &full));
     full = player.MixedOver(300);
 
     // Twenty-five steps of 2% down to half the level: a quarter of the sound.
@@ -40,9 +41,11 @@ TEST(VolumeE2e, TheLevelAndTheMuteAreHeard) {
         return NearLevel(p.left, 0.25f * full.left) && NearLevel(p.right, 0.25f * full.right);
     }));
     EXPECT_EQ(player.Ask(CMD_MUTE), "Muted");
-    EXPECT_TRUE(player.Hears("silence", [](const MixedPeaks& p) { return p.left < kSilentPeak && p.right < kSilentPeak; }));
+    EXPECT_TRUE(
+        player.Hears("silence", [](const MixedPeaks& p) { return p.left < kSilentPeak && p.right < kSilentPeak; }));
     EXPECT_EQ(player.Ask(CMD_MUTE), "Unmuted");
-    EXPECT_TRUE(player.Hears("the quarter again", [&](const MixedPeaks& p) { return NearLevel(p.left, 0.25f * full.left); }));
+    EXPECT_TRUE(
+        player.Hears("the quarter again", [&](const MixedPeaks& p) { return NearLevel(p.left, 0.25f * full.left); }));
     EXPECT_EQ(player.Close(), 0);
 }
 

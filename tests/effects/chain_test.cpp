@@ -373,7 +373,8 @@ TEST_F(EffectChainOnRealEffects, EveryValueOfTheTableIsAcceptedAtBothEnds) {
             switch (row.effectType) {
                 case EffectReverb:
                     if (id <= ParamReverbDamp) EXPECT_TRUE(Same(Read<BASS_BFX_FREEVERB>(FxReverb), FreeverbRecord()));
-                    else if (id <= ParamDx8ReverbMix) EXPECT_TRUE(Same(Read<BASS_DX8_REVERB>(FxReverb), Dx8ReverbRecord()));
+                    else if (id <= ParamDx8ReverbMix)
+                        EXPECT_TRUE(Same(Read<BASS_DX8_REVERB>(FxReverb), Dx8ReverbRecord()));
                     else EXPECT_TRUE(Same(Read<BASS_DX8_I3DL2REVERB>(FxReverb), I3dl2ReverbRecord()));
                     break;
                 case EffectEcho: EXPECT_TRUE(Same(Read<BASS_BFX_ECHO4>(FxEcho), EchoRecord())); break;

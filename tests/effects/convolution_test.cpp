@@ -50,12 +50,16 @@ TEST(ConvolutionReverb, ResponsesFromFilesActAsTheirFirstTwoChannels) {
         std::vector<std::pair<int, float>> left, right;
     } cases[] = {
         {"one sample", {1.0f}, 1, 44100, 1, {{0, 1.0f}}, {{0, 1.0f}}},
-        {"1024 frames", Taps(1024, {{0, 0.5f}, {1023, 0.25f}}), 1, 44100, 1,
-         {{0, 0.5f}, {1023, 0.25f}}, {{0, 0.5f}, {1023, 0.25f}}},
+        {"1024 frames",
+         Taps(1024, {{0, 0.5f}, {1023, 0.25f}}),
+         1,
+         44100,
+         1,
+         {{0, 0.5f}, {1023, 0.25f}},
+         {{0, 0.5f}, {1023, 0.25f}}},
         {"1025 frames", Taps(1025, {{1024, 0.5f}}), 1, 44100, 2, {{1024, 0.5f}}, {{1024, 0.5f}}},
         // Channels 2 and 3 of a four-channel file are not used.
-        {"four channels", {0.5f, 0.0f, 9.0f, 9.0f, 0.0f, 0.25f, 9.0f, 9.0f}, 4, 44100, 1,
-         {{0, 0.5f}}, {{1, 0.25f}}},
+        {"four channels", {0.5f, 0.0f, 9.0f, 9.0f, 0.0f, 0.25f, 9.0f, 9.0f}, 4, 44100, 1, {{0, 0.5f}}, {{1, 0.25f}}},
         // A 48 kHz response is not resampled: its tap at 0.1 s of its own
         // time comes 4800 frames late on the 44.1 kHz stream too.
         {"48 kHz", Taps(4801, {{4800, 1.0f}}), 1, 48000, 5, {{4800, 1.0f}}, {{4800, 1.0f}}},
@@ -158,8 +162,8 @@ TEST(ConvolutionReverb, ARefusedResponseKeepsThePreviousOne) {
         EXPECT_NEAR(heard[kLatency], 0.0f, 2e-5);
     }
     // A response at the cap is accepted.
-    EXPECT_TRUE(reverb.LoadImpulseResponse(dsp_test::WriteFloatWav(
-        std::vector<float>(kMaxImpulseResponseFrames, 0.0f), 1, 44100)));
+    EXPECT_TRUE(reverb.LoadImpulseResponse(
+        dsp_test::WriteFloatWav(std::vector<float>(kMaxImpulseResponseFrames, 0.0f), 1, 44100)));
     EXPECT_EQ(reverb.PartitionCount(), 512);
 }
 

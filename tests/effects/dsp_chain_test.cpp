@@ -64,7 +64,7 @@ TEST_F(DspChain, WidthAndVolumeCasesThroughTheChain) {
         const char* name;
         std::vector<int16_t> input;
         bool asFloat;
-        float width;                 // percent; the width effect is on in every case
+        float width;  // percent; the width effect is on in every case
         float volume;
         bool muted, legacy;
         std::vector<float> expected;  // float fractions, or 16-bit values
@@ -74,9 +74,21 @@ TEST_F(DspChain, WidthAndVolumeCasesThroughTheChain) {
         {"16-bit width 200, held", {16384, -16384}, false, 200, 1, false, false, {32767, -32767}},
         {"16-bit width 0", {16384, -16384}, false, 0, 1, false, false, {0, 0}},
         {"mono: width passes, volume scales", {16384}, true, 0, 0.5f, false, false, {0.125f}},
-        {"six channels, 16-bit, amplified and held", {20000, 1000, -20000, 0, 16384, -1}, false, 0, 2.0f, false, false,
+        {"six channels, 16-bit, amplified and held",
+         {20000, 1000, -20000, 0, 16384, -1},
+         false,
+         0,
+         2.0f,
+         false,
+         false,
          {32767, 4000, -32767, 0, 32767, -4}},
-        {"six channels, float, amplified past 1", {20000, 1000, 0, 0, 0, 0}, true, 0, 2.0f, false, false,
+        {"six channels, float, amplified past 1",
+         {20000, 1000, 0, 0, 0, 0},
+         true,
+         0,
+         2.0f,
+         false,
+         false,
          {2.44140625f, 0.1220703125f, 0, 0, 0, 0}},
         {"muted: silence", {16384, -16384}, true, 100, 0.7f, true, false, {0, 0}},
         {"legacy volume: untouched even muted", {16384, -16384}, true, 100, 0.5f, true, true, {0.5f, -0.5f}},
@@ -117,9 +129,20 @@ TEST_F(DspChain, CancellerAndReverbWorkOnStereoOnly) {
         bool asFloat;
         std::vector<float> expected;
     } cases[] = {
-        {"canceller -100 on 16-bit stereo", EffectCenterCancel, ParamCenterCancel, -100, {16384, -8192}, false, {4095, 4095}},
+        {"canceller -100 on 16-bit stereo",
+         EffectCenterCancel,
+         ParamCenterCancel,
+         -100,
+         {16384, -8192},
+         false,
+         {4095, 4095}},
         {"canceller on mono", EffectCenterCancel, ParamCenterCancel, -100, {16384}, true, {0.5f}},
-        {"canceller on six channels", EffectCenterCancel, ParamCenterCancel, -100, {16384, -8192, 1, 2, 3, 4}, false,
+        {"canceller on six channels",
+         EffectCenterCancel,
+         ParamCenterCancel,
+         -100,
+         {16384, -8192, 1, 2, 3, 4},
+         false,
          {16384, -8192, 1, 2, 3, 4}},
         // The dry half at once; the wet half comes a block later.
         {"reverb, float stereo", EffectConvolution, ParamConvMix, 50, {16384, -16384}, true, {0.25f, -0.25f}},
@@ -162,8 +185,8 @@ TEST_F(DspChain, TheAttachedProceduresAllocateNothing) {
     ASSERT_NE(dsp[DspConvolution], 0u);
     const DWORD stream = g_Playback.PlaybackStream;
     // The 16-bit paths are taken for a 16-bit channel.
-    const HSTREAM stream16 = BASS_StreamCreateFile(FALSE, SteadyWav({1000, -1000}).c_str(), 0, 0,
-                                                   BASS_UNICODE | BASS_STREAM_DECODE);
+    const HSTREAM stream16 =
+        BASS_StreamCreateFile(FALSE, SteadyWav({1000, -1000}).c_str(), 0, 0, BASS_UNICODE | BASS_STREAM_DECODE);
     ASSERT_NE(stream16, 0u);
 
     std::vector<float> floats = dsp_test::Noise(2 * 5000, 0.5f, 1);

@@ -22,7 +22,6 @@ struct TempFiles {
     }
 } g_TempFiles;
 
-
 }  // namespace
 
 std::vector<float> StereoTones(size_t frames, double leftHz, double leftAmp, double rightHz, double rightAmp,

@@ -59,7 +59,8 @@ class Heard : public testing::Test {
     Peaks Play(const std::wstring& path) {
         Peaks p;
         EXPECT_TRUE(OpenAndPlay(path));
-        EXPECT_TRUE(Hears("the file start", [](const Peaks& q) { return q.left > 0.05f && q.right > 0.05f; }, &p));
+        EXPECT_TRUE(Hears(
+            "the file start", [](const Peaks& q) { return q.left > 0.05f && q.right > 0.05f; }, &p));
         // The tone is steady from here on: a second window gives its level.
         p = MixedOver(200);
         return p;
@@ -97,7 +98,8 @@ TEST_F(Heard, WithTheLegacyVolumeTheAttributeActsAndNoVolumeDspIsSet) {
     const Peaks full = Play(ToneFile(440, 0.3, 440, 0.3));
     EXPECT_EQ(g_EffectState.EffectDspHandles[DspVolume], 0u);
     SetVolume(0.5f);
-    EXPECT_TRUE(Hears("a lower level", [&](const Peaks& p) { return p.left < 0.7f * full.left && p.left > kSilentPeak; }));
+    EXPECT_TRUE(
+        Hears("a lower level", [&](const Peaks& p) { return p.left < 0.7f * full.left && p.left > kSilentPeak; }));
     ToggleMute();
     EXPECT_TRUE(Hears("silence", [](const Peaks& p) { return p.left < kSilentPeak && p.right < kSilentPeak; }));
     ToggleMute();
@@ -110,7 +112,8 @@ TEST_F(Heard, StereoWidthAndCenterCancelFromTheirSwitches) {
     const std::wstring leftOnly = ToneFile(440, 0.4, 0, 0);
     EXPECT_TRUE(OpenAndPlay(leftOnly));
     Peaks left;
-    ASSERT_TRUE(Hears("the left side", [](const Peaks& p) { return p.left > 0.3f && p.right < kSilentPeak; }, &left));
+    ASSERT_TRUE(Hears(
+        "the left side", [](const Peaks& p) { return p.left > 0.3f && p.right < kSilentPeak; }, &left));
     SetEffectEnabled(EffectStereoWidth, true);
     EXPECT_TRUE(Hears("the tone in the middle", [&](const Peaks& p) {
         return NearLevel(p.left, 0.5f * left.left) && NearLevel(p.right, 0.5f * left.left);
@@ -145,7 +148,8 @@ TEST_F(Heard, TheConvolutionReverbNamedInTheSettingsFileIsLoadedAtStart) {
     EXPECT_NE(g_EffectState.EffectDspHandles[DspConvolution], 0u);
     SetEffectEnabled(EffectConvolution, false);
     Peaks dry;
-    ASSERT_TRUE(Hears("the dry tone", [&](const Peaks& p) { return p.left < 0.7f * wet.left; }, &dry));
+    ASSERT_TRUE(Hears(
+        "the dry tone", [&](const Peaks& p) { return p.left < 0.7f * wet.left; }, &dry));
     EXPECT_NEAR(wet.left / dry.left, 1.995f, 0.06f);
     EXPECT_NEAR(wet.right / dry.right, 1.995f, 0.06f);
 }

@@ -62,55 +62,156 @@ struct KeyCase {
     std::function<void()> setup;
     const char* keys;
     std::vector<std::string> spoken;
-    int checkedId;       // -1: no value checked
+    int checkedId;  // -1: no value checked
     float checkedValue;
 };
 
 const KeyCase kKeyCases[] = {
-    {"fresh start: only Volume, [ and ] say it again", [] {}, "[]][",
-     {"Volume 100%", "Volume 100%", "Volume 100%", "Volume 100%"}, ParamVolume, 1.0f},
+    {"fresh start: only Volume, [ and ] say it again",
+     [] {},
+     "[]][",
+     {"Volume 100%", "Volume 100%", "Volume 100%", "Volume 100%"},
+     ParamVolume,
+     1.0f},
     {"volume held at 1 without amplify", [] {}, "UU", {"Volume 100%", "Volume 100%"}, ParamVolume, 1.0f},
-    {"amplify climbs by the volume step", [] { g_Settings.AllowAmplify = true; g_Settings.VolumeStep = 0.05f; }, "UD",
-     {"Volume 105%", "Volume 100%"}, ParamVolume, 1.0f},
-    {"amplify stops at 400%", [] { g_Settings.AllowAmplify = true; g_Settings.Volume = 3.99f; }, "UU",
-     {"Volume 400%", "Volume 400%"}, ParamVolume, 4.0f},
+    {"amplify climbs by the volume step",
+     [] {
+         g_Settings.AllowAmplify = true;
+         g_Settings.VolumeStep = 0.05f;
+     },
+     "UD",
+     {"Volume 105%", "Volume 100%"},
+     ParamVolume,
+     1.0f},
+    {"amplify stops at 400%",
+     [] {
+         g_Settings.AllowAmplify = true;
+         g_Settings.Volume = 3.99f;
+     },
+     "UU",
+     {"Volume 400%", "Volume 400%"},
+     ParamVolume,
+     4.0f},
     {"volume stops at 0", [] { g_Settings.Volume = 0.01f; }, "DD", {"Volume 0%", "Volume 0%"}, ParamVolume, 0.0f},
-    {"rate in semitones from 1", [] { OnlyInCycle(ParamRate); g_Settings.RateStepMode = 1; }, "U",
-     {"Rate 1.06x"}, ParamRate, 1.0594631f},
-    {"rate in semitones never above 2", [] { OnlyInCycle(ParamRate); g_Settings.RateStepMode = 1; g_Settings.Rate = 1.95f; },
-     "UU", {"Rate 2.00x", "Rate 2.00x"}, ParamRate, 2.0f},
-    {"rate in semitones never below 0.5", [] { OnlyInCycle(ParamRate); g_Settings.RateStepMode = 1; g_Settings.Rate = 0.52f; },
-     "D", {"Rate 0.50x"}, ParamRate, 0.5f},
-    {"rate adds its step", [] { OnlyInCycle(ParamRate); }, "UUD", {"Rate 1.01x", "Rate 1.02x", "Rate 1.01x"}, ParamRate, 1.01f},
-    {"DX8 HF ratio in three decimals, held at its top", [] { g_Settings.ReverbAlgorithm = ReverbDx8; }, "]]UUUUU",
+    {"rate in semitones from 1",
+     [] {
+         OnlyInCycle(ParamRate);
+         g_Settings.RateStepMode = 1;
+     },
+     "U",
+     {"Rate 1.06x"},
+     ParamRate,
+     1.0594631f},
+    {"rate in semitones never above 2",
+     [] {
+         OnlyInCycle(ParamRate);
+         g_Settings.RateStepMode = 1;
+         g_Settings.Rate = 1.95f;
+     },
+     "UU",
+     {"Rate 2.00x", "Rate 2.00x"},
+     ParamRate,
+     2.0f},
+    {"rate in semitones never below 0.5",
+     [] {
+         OnlyInCycle(ParamRate);
+         g_Settings.RateStepMode = 1;
+         g_Settings.Rate = 0.52f;
+     },
+     "D",
+     {"Rate 0.50x"},
+     ParamRate,
+     0.5f},
+    {"rate adds its step",
+     [] { OnlyInCycle(ParamRate); },
+     "UUD",
+     {"Rate 1.01x", "Rate 1.02x", "Rate 1.01x"},
+     ParamRate,
+     1.01f},
+    {"DX8 HF ratio in three decimals, held at its top",
+     [] { g_Settings.ReverbAlgorithm = ReverbDx8; },
+     "]]UUUUU",
      {"DX8 Reverb Time 1000ms", "DX8 HF Ratio 0.500", "DX8 HF Ratio 0.600", "DX8 HF Ratio 0.700", "DX8 HF Ratio 0.800",
       "DX8 HF Ratio 0.900", "DX8 HF Ratio 0.999"},
-     ParamDx8HfRatio, 0.999f},
+     ParamDx8HfRatio,
+     0.999f},
     {"a current id of another reverb moves to the first available",
-     [] { g_Settings.ReverbAlgorithm = ReverbDx8; OnlyInCycle(-1); g_EffectState.CurrentParameterId = ParamReverbRoom; },
-     "U", {"DX8 Reverb Time 1100ms"}, ParamReverbRoom, 50.0f},
-    {"reverb toggled four times returns to off", [] {}, "RRRR",
-     {"Reverb: Freeverb", "Reverb: DX8 Reverb", "Reverb: I3DL2 Reverb", "Reverb: Off"}, -1, 0.0f},
-    {"volume leaves the cycle while current: Up changes the next", [] { g_EffectState.ParameterCycleFlags[1] = true; },
-     "vU", {"Volume disabled", "Pitch +1 semitones"}, ParamPitch, 1.0f},
-    {"an empty cycle: Up and Backspace are silent, ] says so", [] {}, "vUB][",
-     {"Volume disabled", "", "", "No parameters available", "No parameters available"}, ParamVolume, 1.0f},
-    {"speech of effects off: moving and stepping are silent", [] { g_Settings.SpeakEffect = false; }, "]UBE",
-     {"", "", "", "Echo enabled"}, ParamVolume, 1.0f},
-    {"speech of effects off: an empty cycle still speaks", [] { g_Settings.SpeakEffect = false; }, "v]t",
-     {"Volume disabled", "No parameters available", "Tempo enabled"}, -1, 0.0f},
-    {"echo: switch, move, step, reset", [] {}, "E]UB",
-     {"Echo enabled", "Echo Delay 300ms", "Echo Delay 350ms", "Echo Delay 300ms"}, ParamEchoDelay, 300.0f},
-    {"no wrap at either end", [] { g_EffectState.ParameterCycleFlags[2] = true; }, "[[]]]",
-     {"Volume 100%", "Volume 100%", "Tempo 0%", "Tempo 0%", "Tempo 0%"}, -1, 0.0f},
-    {"the switches and cycle flags speak their new state", [] {}, "EQCWXEpr",
+     [] {
+         g_Settings.ReverbAlgorithm = ReverbDx8;
+         OnlyInCycle(-1);
+         g_EffectState.CurrentParameterId = ParamReverbRoom;
+     },
+     "U",
+     {"DX8 Reverb Time 1100ms"},
+     ParamReverbRoom,
+     50.0f},
+    {"reverb toggled four times returns to off",
+     [] {},
+     "RRRR",
+     {"Reverb: Freeverb", "Reverb: DX8 Reverb", "Reverb: I3DL2 Reverb", "Reverb: Off"},
+     -1,
+     0.0f},
+    {"volume leaves the cycle while current: Up changes the next",
+     [] { g_EffectState.ParameterCycleFlags[1] = true; },
+     "vU",
+     {"Volume disabled", "Pitch +1 semitones"},
+     ParamPitch,
+     1.0f},
+    {"an empty cycle: Up and Backspace are silent, ] says so",
+     [] {},
+     "vUB][",
+     {"Volume disabled", "", "", "No parameters available", "No parameters available"},
+     ParamVolume,
+     1.0f},
+    {"speech of effects off: moving and stepping are silent",
+     [] { g_Settings.SpeakEffect = false; },
+     "]UBE",
+     {"", "", "", "Echo enabled"},
+     ParamVolume,
+     1.0f},
+    {"speech of effects off: an empty cycle still speaks",
+     [] { g_Settings.SpeakEffect = false; },
+     "v]t",
+     {"Volume disabled", "No parameters available", "Tempo enabled"},
+     -1,
+     0.0f},
+    {"echo: switch, move, step, reset",
+     [] {},
+     "E]UB",
+     {"Echo enabled", "Echo Delay 300ms", "Echo Delay 350ms", "Echo Delay 300ms"},
+     ParamEchoDelay,
+     300.0f},
+    {"no wrap at either end",
+     [] { g_EffectState.ParameterCycleFlags[2] = true; },
+     "[[]]]",
+     {"Volume 100%", "Volume 100%", "Tempo 0%", "Tempo 0%", "Tempo 0%"},
+     -1,
+     0.0f},
+    {"the switches and cycle flags speak their new state",
+     [] {},
+     "EQCWXEpr",
      {"Echo enabled", "EQ enabled", "Compressor enabled", "Stereo Width enabled", "Center Cancel enabled",
       "Echo disabled", "Pitch enabled", "Rate enabled"},
-     -1, 0.0f},
-    {"EQ gains are signed", [] { g_EffectState.EffectEnabledFlags[EffectEq] = true; OnlyInCycle(-1); }, "]]]DDD",
-     {"EQ Preamp 0dB", "EQ Bass +0dB", "EQ Mid +0dB", "EQ Mid -1dB", "EQ Mid -2dB", "EQ Mid -3dB"}, ParamEqMid, -3.0f},
-    {"tempo steps up to its top", [] { OnlyInCycle(ParamTempo); g_Settings.Tempo = 95.0f; }, "UU",
-     {"Tempo 100%", "Tempo 100%"}, ParamTempo, 100.0f},
+     -1,
+     0.0f},
+    {"EQ gains are signed",
+     [] {
+         g_EffectState.EffectEnabledFlags[EffectEq] = true;
+         OnlyInCycle(-1);
+     },
+     "]]]DDD",
+     {"EQ Preamp 0dB", "EQ Bass +0dB", "EQ Mid +0dB", "EQ Mid -1dB", "EQ Mid -2dB", "EQ Mid -3dB"},
+     ParamEqMid,
+     -3.0f},
+    {"tempo steps up to its top",
+     [] {
+         OnlyInCycle(ParamTempo);
+         g_Settings.Tempo = 95.0f;
+     },
+     "UU",
+     {"Tempo 100%", "Tempo 100%"},
+     ParamTempo,
+     100.0f},
 };
 
 TEST_F(ParameterKeys, EdgeCasesOfTheCycle) {
@@ -150,15 +251,24 @@ TEST(ParameterTexts, FormatsOfEachKind) {
         float value;
         const char* text;
     } cases[] = {
-        {ParamVolume, 0.995f, "Volume 100%"}, {ParamVolume, 0.994f, "Volume 99%"},
-        {ParamPitch, 2.0f, "Pitch +2 semitones"}, {ParamPitch, 0.0f, "Pitch +0 semitones"},
-        {ParamEqBass, -3.0f, "EQ Bass -3dB"}, {ParamEqTreble, 15.0f, "EQ Treble +15dB"},
-        {ParamRate, 1.25f, "Rate 1.25x"}, {ParamDx8HfRatio, 0.5f, "DX8 HF Ratio 0.500"},
-        {ParamTempo, 25.0f, "Tempo 25%"}, {ParamEchoDelay, 300.0f, "Echo Delay 300ms"},
-        {ParamCompRatio, 4.0f, "Comp Ratio 4:1"}, {ParamI3dl2Decay, 1.49f, "I3DL2 Decay 1s"},
-        {ParamCenterCancel, -50.0f, "Center Cancel -50%"}, {ParamI3dl2Room, -10000.0f, "I3DL2 Room -10000mB"},
-        {ParamEqPreamp, -6.0f, "EQ Preamp -6dB"}, {ParamConvGain, 20.0f, "Conv Gain 20dB"},
-        {30, 1.0f, ""}, {-1, 1.0f, ""},
+        {ParamVolume, 0.995f, "Volume 100%"},
+        {ParamVolume, 0.994f, "Volume 99%"},
+        {ParamPitch, 2.0f, "Pitch +2 semitones"},
+        {ParamPitch, 0.0f, "Pitch +0 semitones"},
+        {ParamEqBass, -3.0f, "EQ Bass -3dB"},
+        {ParamEqTreble, 15.0f, "EQ Treble +15dB"},
+        {ParamRate, 1.25f, "Rate 1.25x"},
+        {ParamDx8HfRatio, 0.5f, "DX8 HF Ratio 0.500"},
+        {ParamTempo, 25.0f, "Tempo 25%"},
+        {ParamEchoDelay, 300.0f, "Echo Delay 300ms"},
+        {ParamCompRatio, 4.0f, "Comp Ratio 4:1"},
+        {ParamI3dl2Decay, 1.49f, "I3DL2 Decay 1s"},
+        {ParamCenterCancel, -50.0f, "Center Cancel -50%"},
+        {ParamI3dl2Room, -10000.0f, "I3DL2 Room -10000mB"},
+        {ParamEqPreamp, -6.0f, "EQ Preamp -6dB"},
+        {ParamConvGain, 20.0f, "Conv Gain 20dB"},
+        {30, 1.0f, ""},
+        {-1, 1.0f, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatParameterText(c.id, c.value), c.text) << c.id << " " << c.value;
 }

@@ -12,10 +12,10 @@ TEST(StereoWidthCore, FloatFramesFollowTheMidSideFormula) {
     struct Case {
         float width, left, right, newLeft, newRight;
     } cases[] = {
-        {1.0f, 0.3f, -0.7f, 0.3f, -0.7f},        // 100 %: unchanged
-        {0.0f, 0.3f, -0.7f, -0.2f, -0.2f},       // 0 %: both (L + R) / 2
-        {2.0f, 0.3f, -0.7f, 0.8f, -1.2f},        // 200 %: 1.5 L - 0.5 R, 1.5 R - 0.5 L; not clipped
-        {2.0f, 0.5f, 0.5f, 0.5f, 0.5f},          // a centred sound stays
+        {1.0f, 0.3f, -0.7f, 0.3f, -0.7f},   // 100 %: unchanged
+        {0.0f, 0.3f, -0.7f, -0.2f, -0.2f},  // 0 %: both (L + R) / 2
+        {2.0f, 0.3f, -0.7f, 0.8f, -1.2f},   // 200 %: 1.5 L - 0.5 R, 1.5 R - 0.5 L; not clipped
+        {2.0f, 0.5f, 0.5f, 0.5f, 0.5f},     // a centred sound stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -56,7 +56,7 @@ TEST(VolumeCore, GainFollowsVolumeMuteAndLegacyVolume) {
         {1.0f, false, false, false, 0.0f},  // full volume: untouched
         {1.0f, true, false, true, 0.0f},    // muted: silence at any volume
         {0.5f, true, false, true, 0.0f},
-        {0.5f, true, true, false, 0.0f},    // legacy volume: the attribute does it, even muted
+        {0.5f, true, true, false, 0.0f},  // legacy volume: the attribute does it, even muted
         {0.5f, false, true, false, 0.0f},
     };
     for (const Case& c : cases) {

@@ -9,9 +9,7 @@
 
 namespace {
 
-bool IsUtf8(const std::string& s) {
-    return IsValidUtf8(reinterpret_cast<const unsigned char*>(s.data()), s.size());
-}
+bool IsUtf8(const std::string& s) { return IsValidUtf8(reinterpret_cast<const unsigned char*>(s.data()), s.size()); }
 
 }  // namespace
 
@@ -36,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0 && data[0] != 3) FUZZ_CHECK(IsUtf8(DecodeId3TextFrame(data, size)));
     DecodeId3CommentFrame(data, size);
 
-    const size_t fields[][2] = {{kId3v1TitleOffset, kId3v1TitleWidth},   {kId3v1ArtistOffset, kId3v1ArtistWidth},
-                                {kId3v1AlbumOffset, kId3v1AlbumWidth},   {kId3v1YearOffset, kId3v1YearWidth},
+    const size_t fields[][2] = {{kId3v1TitleOffset, kId3v1TitleWidth},     {kId3v1ArtistOffset, kId3v1ArtistWidth},
+                                {kId3v1AlbumOffset, kId3v1AlbumWidth},     {kId3v1YearOffset, kId3v1YearWidth},
                                 {kId3v1CommentOffset, kId3v1CommentWidth}, {0, 200}};
     for (const auto& f : fields) {
         std::string v = ReadId3v1Field(data, size, f[0], f[1]);

@@ -20,8 +20,9 @@ bool InsideBlock(const std::string& value, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const char* const names[] = {"TITLE", "ARTIST", "ALBUM", "DATE", "YEAR", "TRACKNUMBER",
-                                 "TRACK", "GENRE", "COMMENT", "DESCRIPTION", "icy-name", "icy-br", ""};
+    const char* const names[] = {"TITLE",       "ARTIST", "ALBUM", "DATE",    "YEAR",
+                                 "TRACKNUMBER", "TRACK",  "GENRE", "COMMENT", "DESCRIPTION",
+                                 "icy-name",    "icy-br", ""};
     for (const char* name : names) {
         std::string v = FindTagValue(data, size, name);
         FUZZ_CHECK(InsideBlock(v, data, size));
@@ -35,9 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // different kinds hold different bytes.
     size_t cut = size ? data[0] % (size + 1) : 0;
     TagBlockView first{data, cut}, second{data + cut, size - cut};
-    TagBlockSource source = [&](TagBlockKind kind) {
-        return static_cast<int>(kind) % 2 ? first : second;
-    };
+    TagBlockSource source = [&](TagBlockKind kind) { return static_cast<int>(kind) % 2 ? first : second; };
     for (const char* name : names) LookupTag(source, name);
     LookupStreamTitle(source);
     LookupStationName(source);

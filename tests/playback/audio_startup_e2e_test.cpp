@@ -18,9 +18,8 @@ constexpr WORD kLoadedPluginsCommand = 109;
 // lives, so a program started under that name finds no output device at
 // all, as on a computer whose sound card is gone.
 class NoAudioDriversFor {
-public:
-    explicit NoAudioDriversFor(const std::wstring& exeName)
-        : key_(L"Software\\Wine\\AppDefaults\\" + exeName) {
+  public:
+    explicit NoAudioDriversFor(const std::wstring& exeName) : key_(L"Software\\Wine\\AppDefaults\\" + exeName) {
         HKEY overrides = nullptr;
         std::wstring path = key_ + L"\\DllOverrides";
         if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &overrides,
@@ -35,7 +34,7 @@ public:
     ~NoAudioDriversFor() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
     bool Ok() const { return ok_; }
 
-private:
+  private:
     std::wstring key_;
     bool ok_ = false;
 };

@@ -31,7 +31,7 @@ std::string AnsiName(const std::wstring& wide) {
 }
 
 class AudioStartup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         cafe_ = AnsiName(L"Caf\u00e9");
         devices_ = {
@@ -60,17 +60,13 @@ TEST_F(AudioStartup, DeviceFoundByItsWholeNameAmongEnabledDevices) {
         std::wstring name;
         int device;
     } cases[] = {
-        {L"", -1},
-        {L"Speakers", 1},  // two of that name: the lower index
-        {L"Headphones", 2},
-        {L"Caf\u00e9", 6},
-        {L"speakers", -1},  // case matters
-        {L"Speaker", -1},   // the whole name
-        {L"Unplugged", -1}, // not enabled
+        {L"", -1},          {L"Speakers", 1},                      // two of that name: the lower index
+        {L"Headphones", 2}, {L"Caf\u00e9", 6}, {L"speakers", -1},  // case matters
+        {L"Speaker", -1},                                          // the whole name
+        {L"Unplugged", -1},                                        // not enabled
         {L"Nowhere", -1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FindOutputDeviceByName(c.name), c.device) << E2eToUtf8(c.name);
+    for (const Case& c : cases) EXPECT_EQ(FindOutputDeviceByName(c.name), c.device) << E2eToUtf8(c.name);
 }
 
 TEST_F(AudioStartup, StartsOnTheSavedDeviceWithTheSettingsConfiguration) {
@@ -86,9 +82,9 @@ TEST_F(AudioStartup, StartsOnTheSavedDeviceWithTheSettingsConfiguration) {
     struct Config {
         DWORD option, value;
     } configs[] = {
-        {BASS_CONFIG_BUFFER, 350},        {BASS_CONFIG_UPDATEPERIOD, 20}, {BASS_CONFIG_CURVE_VOL, 1},
-        {BASS_CONFIG_MIDI_VOICES, 64},    {BASS_CONFIG_NET_TIMEOUT, 30000},
-        {BASS_CONFIG_NET_BUFFER, 10000},  {BASS_CONFIG_NET_PREBUF, 50},
+        {BASS_CONFIG_BUFFER, 350},     {BASS_CONFIG_UPDATEPERIOD, 20},   {BASS_CONFIG_CURVE_VOL, 1},
+        {BASS_CONFIG_MIDI_VOICES, 64}, {BASS_CONFIG_NET_TIMEOUT, 30000}, {BASS_CONFIG_NET_BUFFER, 10000},
+        {BASS_CONFIG_NET_PREBUF, 50},
     };
     for (const Config& c : configs) EXPECT_EQ(BASS_GetConfig(c.option), c.value) << "option " << c.option;
 }

@@ -67,8 +67,8 @@ TEST(EntryStream, AStreamBesideThePlaylistStoresNothingUnderTheCurrentEntry) {
     // entry.
     const std::string wav = ReadFileBytes(WriteSineWav(L"entry-served.wav", {550.0, 90.0, 8000, 1}));
     LocalServer server([&](LocalServer&, SOCKET client, const std::string&) {
-        SendAll(client, "HTTP/1.0 200 OK\r\nContent-Type: audio/wav\r\nContent-Length: " +
-                            std::to_string(wav.size()) + "\r\n\r\n" + wav);
+        SendAll(client, "HTTP/1.0 200 OK\r\nContent-Type: audio/wav\r\nContent-Length: " + std::to_string(wav.size()) +
+                            "\r\n\r\n" + wav);
     });
     ASSERT_TRUE(OpenAndPlayUrl(L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/video"));
     EXPECT_FALSE(g_Playback.OpenedForCurrentEntry);

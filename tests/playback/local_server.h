@@ -13,7 +13,7 @@
 #include <vector>
 
 class LocalServer {
-public:
+  public:
     // request: the request head up to its blank line. The handler may
     // write and return at once (the connection is then closed) or keep
     // streaming while !Stopping().
@@ -28,7 +28,7 @@ public:
     // Every request head received so far.
     std::vector<std::string> Requests();
 
-private:
+  private:
     void AcceptLoop();
     void Serve(SOCKET client);
 

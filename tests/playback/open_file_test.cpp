@@ -24,9 +24,8 @@ std::wstring ShortWav(const std::wstring& name, double seconds = 3.0, DWORD rate
     return WriteSineWav(name, wav);
 }
 
-
 class OpenFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(playback.ok());
         NullTempoProcessor::made = 0;
@@ -183,7 +182,8 @@ TEST_F(OpenFileTest, AnUnplayableFileShowsItsNameAndTheReason) {
 
 TEST_F(OpenFileTest, AMidiFileWithSincInterpolationGivesTheFormatErrorToo) {
     g_Settings.SincInterp = true;
-    std::wstring path = WriteScratchFile(L"TUNE.MID", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 26));
+    std::wstring path =
+        WriteScratchFile(L"TUNE.MID", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 26));
     std::wstring text = RunAndReadErrorBox([&] { EXPECT_FALSE(OpenAndPlay(path)); });
     EXPECT_EQ(text, L"Cannot play file:\nTUNE.MID\n\nUnsupported file format.");
 }

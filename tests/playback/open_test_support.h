@@ -15,7 +15,7 @@
 // A hidden top-level window set as g_Shell.MainWindow: the owner of the
 // error boxes and the target of what the syncs post.
 class StandInMainWindow {
-public:
+  public:
     StandInMainWindow();
     ~StandInMainWindow();
     HWND handle() const { return window_; }
@@ -25,7 +25,7 @@ public:
     // Posted messages seen so far.
     const std::vector<MSG>& Seen() const;
 
-private:
+  private:
     HWND window_ = nullptr;
 };
 
@@ -43,13 +43,13 @@ std::string ReadFileBytes(const std::wstring& path);
 // playlist and the library on the null output; everything it opened is
 // freed at its end.
 class PlaybackFixture {
-public:
+  public:
     PlaybackFixture();
     ~PlaybackFixture();
     bool ok() const { return audio_.ok(); }
     StandInMainWindow& window() { return window_; }
 
-private:
+  private:
     NullAudioSession audio_;
     StandInMainWindow window_;
     AppSettings saved_;

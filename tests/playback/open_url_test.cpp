@@ -41,8 +41,9 @@ struct Station {
 
     void Serve(LocalServer& server, SOCKET client) const {
         std::string head = icyStatus ? "ICY 200 OK\r\n" : chunked ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.0 200 OK\r\n";
-        head += "icy-name: Test Station\r\nicy-genre: Testing\r\nicy-br: 128\r\nicy-metaint: 4096\r\n"
-                "Content-Type: audio/mpeg\r\n";
+        head +=
+            "icy-name: Test Station\r\nicy-genre: Testing\r\nicy-br: 128\r\nicy-metaint: 4096\r\n"
+            "Content-Type: audio/mpeg\r\n";
         if (chunked) head += "Transfer-Encoding: chunked\r\n";
         head += "\r\n";
         if (!SendAll(client, head)) return;
@@ -54,7 +55,9 @@ struct Station {
                 audio.append(mp3, pos, n);
                 pos = (pos + n) % mp3.size();
             }
-            std::string meta = block == 0 ? IcyMetaBlock(kFirstTitle) : block == 24 ? IcyMetaBlock(kSecondTitle) : std::string(1, '\0');
+            std::string meta = block == 0    ? IcyMetaBlock(kFirstTitle)
+                               : block == 24 ? IcyMetaBlock(kSecondTitle)
+                                             : std::string(1, '\0');
             std::string body = audio + meta;
             if (chunked) {
                 // Chunks that do not line up with the metadata blocks.
@@ -109,7 +112,7 @@ bool WaitForCount(const std::atomic<int>& count, int wanted) {
 void CALLBACK CountSync(HSYNC, DWORD, DWORD, void* user) { ++*static_cast<std::atomic<int>*>(user); }
 
 class OpenUrlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(playback.ok());
         BASS_SetConfigPtr(BASS_CONFIG_NET_AGENT, "CorvantaTest/1.0");
@@ -133,7 +136,8 @@ TEST_F(OpenUrlTest, AStationGivesItsHeadersAndEachNewTitle) {
         station.icyStatus = icy;
         station.chunked = answer.chunked;
         LocalServer server([&](LocalServer& s, SOCKET client, const std::string&) { station.Serve(s, client); });
-        HSTREAM stream = BASS_StreamCreateURL(server.Url("/stream").c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
+        HSTREAM stream =
+            BASS_StreamCreateURL(server.Url("/stream").c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
         ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
         std::atomic<int> metaSyncs{0};
         ASSERT_NE(BASS_ChannelSetSync(stream, BASS_SYNC_META, 0, CountSync, &metaSyncs), 0u);
@@ -232,7 +236,8 @@ TEST_F(OpenUrlTest, WhileAStationBuffersPlayPausePausesAndPreviousGoesToThePrevi
     station.stallAfterBytes = 4096 * 16;  // four seconds of audio, then nothing for a while
     station.stallMs = 8000;
     LocalServer server([&](LocalServer& s, SOCKET client, const std::string&) { station.Serve(s, client); });
-    g_Playlist.entries = {OpenFixture(L"tone.mp3"), L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/buffering"};
+    g_Playlist.entries = {OpenFixture(L"tone.mp3"),
+                          L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/buffering"};
     PlayTrack(1);
     ASSERT_EQ(g_Playlist.currentIndex, 1);
     HSTREAM stream = g_Playback.PlaybackStream;
@@ -270,7 +275,8 @@ TEST_F(OpenUrlTest, NothingIsGivenUntilThePreBufferIsFilled) {
     LocalServer server([&](LocalServer& s, SOCKET client, const std::string&) { station.Serve(s, client); });
     BASS_SetConfig(BASS_CONFIG_NET_BUFFER, 4000);
     BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 75);
-    HSTREAM stream = BASS_StreamCreateURL(server.Url("/prebuffer").c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
+    HSTREAM stream =
+        BASS_StreamCreateURL(server.Url("/prebuffer").c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     float buffer[4096];
     DWORD got = 0;
@@ -300,8 +306,8 @@ TEST_F(OpenUrlTest, AnHlsPlaylistPlaysItsSegmentsInOrder) {
             return;
         }
         std::string type = name.find(".m3u8") != std::string::npos ? "application/vnd.apple.mpegurl" : "video/mp2t";
-        SendAll(client, "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                            std::to_string(body.size()) + "\r\n\r\n" + body);
+        SendAll(client, "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     });
     HSTREAM stream = BASS_StreamCreateURL(server.Url("/radio/playlist.m3u8").c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT,
                                           nullptr, nullptr);
@@ -362,28 +368,35 @@ TEST_F(OpenUrlTest, EveryFailureShowsTheUrlTheReasonAndTheCode) {
     LocalServer silent([](LocalServer& s, SOCKET, const std::string&) {
         while (!s.Stopping()) Sleep(20);
     });
-    LocalServer missing([](LocalServer&, SOCKET client, const std::string&) { SendAll(client, "HTTP/1.0 404 Not Found\r\n\r\n"); });
+    LocalServer missing(
+        [](LocalServer&, SOCKET client, const std::string&) { SendAll(client, "HTTP/1.0 404 Not Found\r\n\r\n"); });
     LocalServer page([](LocalServer&, SOCKET client, const std::string&) {
         SendAll(client, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>" + std::string(20000, 'p') +
                             "</body></html>");
     });
     const std::wstring refused = L"http://127.0.0.1:" + std::to_wstring(RefusingPort());
-    auto at = [](const LocalServer& s, const wchar_t* path) { return L"http://127.0.0.1:" + std::to_wstring(s.Port()) + path; };
+    auto at = [](const LocalServer& s, const wchar_t* path) {
+        return L"http://127.0.0.1:" + std::to_wstring(s.Port()) + path;
+    };
     const std::wstring longUrl = refused + L"/" + std::wstring(150 - refused.size() - 1, L'a');
     const UrlErrorCase cases[] = {
-        {"refused", refused + L"/stream", L"Cannot play URL:\n" + refused + L"/stream\n\nError: Could not connect to URL. (code 2)"},
+        {"refused", refused + L"/stream",
+         L"Cannot play URL:\n" + refused + L"/stream\n\nError: Could not connect to URL. (code 2)"},
         {"scheme in capitals", L"HTTP://127.0.0.1:" + refused.substr(17) + L"/Upper",
-         L"Cannot play URL:\nHTTP://127.0.0.1:" + refused.substr(17) + L"/Upper\n\nError: Could not connect to URL. (code 2)"},
+         L"Cannot play URL:\nHTTP://127.0.0.1:" + refused.substr(17) +
+             L"/Upper\n\nError: Could not connect to URL. (code 2)"},
         {"never answers", at(silent, L"/quiet"),
          L"Cannot play URL:\n" + at(silent, L"/quiet") + L"\n\nError: Connection timed out. (code 40)", &silent, 1},
-        {"not found", at(missing, L"/gone"), L"Cannot play URL:\n" + at(missing, L"/gone") + L"\n\nError: Could not connect to URL. (code 2)",
-         &missing, 1},
+        {"not found", at(missing, L"/gone"),
+         L"Cannot play URL:\n" + at(missing, L"/gone") + L"\n\nError: Could not connect to URL. (code 2)", &missing, 1},
         // Without the AAC plug-in the AAC opener does not connect; the
         // general opener tries both sets of flags.
         {"a web page", at(page, L"/index.html"),
          L"Cannot play URL:\n" + at(page, L"/index.html") +
-             L"\n\nError: Unsupported stream format. Check bass_aac.dll is in lib folder. (code 41)", &page, 2},
-        {"150 characters", longUrl, L"Cannot play URL:\n" + longUrl.substr(0, 100) + L"...\n\nError: Could not connect to URL. (code 2)"},
+             L"\n\nError: Unsupported stream format. Check bass_aac.dll is in lib folder. (code 41)",
+         &page, 2},
+        {"150 characters", longUrl,
+         L"Cannot play URL:\n" + longUrl.substr(0, 100) + L"...\n\nError: Could not connect to URL. (code 2)"},
     };
     for (const UrlErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,7 +412,8 @@ TEST_F(OpenUrlTest, EveryFailureShowsTheUrlTheReasonAndTheCode) {
 }
 
 TEST_F(OpenUrlTest, AUrlWithLineBreaksIsRefusedBeforeAnythingIsSent) {
-    LocalServer server([](LocalServer&, SOCKET client, const std::string&) { SendAll(client, "HTTP/1.0 404 Not Found\r\n\r\n"); });
+    LocalServer server(
+        [](LocalServer&, SOCKET client, const std::string&) { SendAll(client, "HTTP/1.0 404 Not Found\r\n\r\n"); });
     std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/a\r\nX-Injected: yes";
     std::wstring text = RunAndReadErrorBox([&] { EXPECT_FALSE(OpenAndPlayUrl(url)); });
     EXPECT_EQ(text, L"Cannot play URL:\n" + url +

@@ -96,22 +96,69 @@ TEST_P(RestoreTest, ThePlaylistOfTheLastExitComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Saved, RestoreTest,
-    ::testing::Values(
-        RestoreCase{"the second of three at 42.5 s", {L"x1.wav", L"x2.wav", L"x3.wav"}, 1, L"x2.wav", "42.50",
-                    {L"x1.wav", L"x2.wav", L"x3.wav"}, L"x2.wav", 42, 45},
-        RestoreCase{"a first entry gone while LastFile survives", {L"missing.wav", L"x1.wav", L"x2.wav"}, 2,
-                    L"x2.wav", "42.50", {L"x1.wav", L"x2.wav"}, L"x2.wav", 42, 45},
-        RestoreCase{"LastFile gone: CurrentTrack past the survivors opens entry 0 unsought",
-                    {L"x1.wav", L"x2.wav", L"missing.wav"}, 5, L"missing.wav", "30.00", {L"x1.wav", L"x2.wav"},
-                    L"x1.wav", 0, 3},
-        RestoreCase{"URLs only", {L"http://127.0.0.1:9/a", L"https://127.0.0.1:9/b"}, 1, L"http://127.0.0.1:9/b",
-                    "12.00", {}, L"", 0, 0},
-        RestoreCase{"every entry gone: LastFile alone", {L"missing.wav", L"missing.wav"}, 0, L"x3.wav", "42.50",
-                    {L"x3.wav"}, L"x3.wav", 42, 45},
-        RestoreCase{"a position that is no number starts at 0", {L"x1.wav"}, 0, L"x1.wav", "1e999", {L"x1.wav"},
-                    L"x1.wav", 0, 3},
-        RestoreCase{"a path past 260 characters", {kDeepFolder + L"\\deep.wav"}, 0, kDeepFolder + L"\\deep.wav",
-                    "10.00", {kDeepFolder + L"\\deep.wav"}, L"deep.wav", 10, 13}),
+    ::testing::Values(RestoreCase{"the second of three at 42.5 s",
+                                  {L"x1.wav", L"x2.wav", L"x3.wav"},
+                                  1,
+                                  L"x2.wav",
+                                  "42.50",
+                                  {L"x1.wav", L"x2.wav", L"x3.wav"},
+                                  L"x2.wav",
+                                  42,
+                                  45},
+                      RestoreCase{"a first entry gone while LastFile survives",
+                                  {L"missing.wav", L"x1.wav", L"x2.wav"},
+                                  2,
+                                  L"x2.wav",
+                                  "42.50",
+                                  {L"x1.wav", L"x2.wav"},
+                                  L"x2.wav",
+                                  42,
+                                  45},
+                      RestoreCase{"LastFile gone: CurrentTrack past the survivors opens entry 0 unsought",
+                                  {L"x1.wav", L"x2.wav", L"missing.wav"},
+                                  5,
+                                  L"missing.wav",
+                                  "30.00",
+                                  {L"x1.wav", L"x2.wav"},
+                                  L"x1.wav",
+                                  0,
+                                  3},
+                      RestoreCase{"URLs only",
+                                  {L"http://127.0.0.1:9/a", L"https://127.0.0.1:9/b"},
+                                  1,
+                                  L"http://127.0.0.1:9/b",
+                                  "12.00",
+                                  {},
+                                  L"",
+                                  0,
+                                  0},
+                      RestoreCase{"every entry gone: LastFile alone",
+                                  {L"missing.wav", L"missing.wav"},
+                                  0,
+                                  L"x3.wav",
+                                  "42.50",
+                                  {L"x3.wav"},
+                                  L"x3.wav",
+                                  42,
+                                  45},
+                      RestoreCase{"a position that is no number starts at 0",
+                                  {L"x1.wav"},
+                                  0,
+                                  L"x1.wav",
+                                  "1e999",
+                                  {L"x1.wav"},
+                                  L"x1.wav",
+                                  0,
+                                  3},
+                      RestoreCase{"a path past 260 characters",
+                                  {kDeepFolder + L"\\deep.wav"},
+                                  0,
+                                  kDeepFolder + L"\\deep.wav",
+                                  "10.00",
+                                  {kDeepFolder + L"\\deep.wav"},
+                                  L"deep.wav",
+                                  10,
+                                  13}),
     [](const ::testing::TestParamInfo<RestoreCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(PlaylistStateE2e, TheExitWritesThePlaylistTheEntryAndItsPosition) {
@@ -161,9 +208,13 @@ TEST(PlaylistStateE2e, NoCurrentEntryAtExitWritesMinusOneAndNoFile) {
 TEST(PlaylistStateE2e, WithRememberStateOffNothingComesBackAndTheStateIsReset) {
     Player player;
     ASSERT_TRUE(player.Prepare({L"t1.wav"}));
-    const std::string saved = "[Playback]\r\nRememberState=0\r\n[State]\r\nTrackCount=1\r\nCurrentTrack=0\r\n"
-                              "LastFile=" + E2eToUtf8(player.Path(L"t1.wav")) + "\r\nLastPosition=12.00\r\n"
-                              "[Playlist]\r\nTrack0=" + E2eToUtf8(player.Path(L"t1.wav")) + "\r\n";
+    const std::string saved =
+        "[Playback]\r\nRememberState=0\r\n[State]\r\nTrackCount=1\r\nCurrentTrack=0\r\n"
+        "LastFile=" +
+        E2eToUtf8(player.Path(L"t1.wav")) +
+        "\r\nLastPosition=12.00\r\n"
+        "[Playlist]\r\nTrack0=" +
+        E2eToUtf8(player.Path(L"t1.wav")) + "\r\n";
     ASSERT_TRUE(player.box.WriteFile(L"Corvanta.ini", saved));
     ASSERT_TRUE(player.Start());
     ASSERT_TRUE(player.WaitUntilRunning());

@@ -69,7 +69,8 @@ TEST(RecordingFileName, ALongExpansionIsCutTo255CharactersWithItsExtension) {
 TEST(RecordingFileName, ATakenNameGetsANumberBeforeItsExtension) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"corvanta-recording-names-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    std::wstring folder =
+        std::wstring(temp) + L"corvanta-recording-names-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     auto make = [](const std::wstring& path) {
         HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);

@@ -57,8 +57,8 @@ TEST(SeekAmountTable, RowsAndLabels) {
         int checkbox;
         bool track;
     } expected[SeekAmountCount] = {
-        {1, "1 second", 510, false},   {5, "5 seconds", 511, false},   {10, "10 seconds", 512, false},
-        {30, "30 seconds", 513, false}, {60, "1 minute", 514, false},  {300, "5 minutes", 515, false},
+        {1, "1 second", 510, false},     {5, "5 seconds", 511, false}, {10, "10 seconds", 512, false},
+        {30, "30 seconds", 513, false},  {60, "1 minute", 514, false}, {300, "5 minutes", 515, false},
         {600, "10 minutes", 516, false}, {1, "1 track", 517, true},    {5, "5 tracks", 518, true},
         {10, "10 tracks", 519, true},
     };
@@ -145,8 +145,7 @@ TEST_F(SeekAmountCycle, UnavailableCurrentRowStartsFromTheLowestThenMoves) {
         {5, +1, 4},   // 5 is off: from 2, the next one up is 4
         {5, -1, 2},   // from 2 nothing lies below: stays 2
         {99, +1, 4},  // out of range likewise
-        {4, +1, 6},
-        {4, -1, 2},
+        {4, +1, 6},  {4, -1, 2},
     };
     bool available[ChapterSeekIndex + 1] = {};
     available[2] = available[4] = available[6] = true;
@@ -168,8 +167,8 @@ TEST_F(SeekAmountCycle, SpeakSeekAmountSaysTheCurrentLabel) {
     const struct {
         int current;
         const char* spoken;
-    } cases[] = {{0, "1 second"}, {4, "1 minute"}, {9, "10 tracks"}, {ChapterSeekIndex, "1 chapter"}, {11, ""},
-                 {-1, ""}};
+    } cases[] = {{0, "1 second"}, {4, "1 minute"}, {9, "10 tracks"}, {ChapterSeekIndex, "1 chapter"},
+                 {11, ""},        {-1, ""}};
     for (const auto& c : cases) {
         g_Settings.CurrentSeek = c.current;
         g_Speech.text.clear();

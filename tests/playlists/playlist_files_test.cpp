@@ -61,7 +61,7 @@ bool MakeJunction(const std::wstring& link, const std::wstring& target) {
 }
 
 class PlaylistFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(box.Ok());
         root = box.Dir();
@@ -105,20 +105,13 @@ TEST_F(PlaylistFiles, M3uEntriesAreResolvedAgainstThePlaylist) {
     Touch(L"lists\\mix.m3u", body);
     const std::wstring folder = P(L"lists\\");
     const Entries expected = {
-        folder + L"sub\\b.mp3",
-        L"E:\\c.flac",
-        L"HTTP://Host/stream",
-        L"ftp://host/f.mp3",
-        L"\\\\server\\share\\u.mp3",
-        L"//server/share/v.mp3",
-        drive + L"\\rooted\\r.mp3",
-        drive + L"/rooted/s.mp3",
-        folder + L"folder\\one.mp3",
-        folder + L"folder\\deeper\\two.ogg",
-        folder + L"missing.mp3",
-        folder + L"C:",
-        folder + Ansi("caf\xE9.mp3"),
-        folder + L"\u00E9t\u00E9.mp3",
+        folder + L"sub\\b.mp3",       L"E:\\c.flac",
+        L"HTTP://Host/stream",        L"ftp://host/f.mp3",
+        L"\\\\server\\share\\u.mp3",  L"//server/share/v.mp3",
+        drive + L"\\rooted\\r.mp3",   drive + L"/rooted/s.mp3",
+        folder + L"folder\\one.mp3",  folder + L"folder\\deeper\\two.ogg",
+        folder + L"missing.mp3",      folder + L"C:",
+        folder + Ansi("caf\xE9.mp3"), folder + L"\u00E9t\u00E9.mp3",
     };
     Entries got = ReadPlaylistFile(P(L"lists\\mix.m3u"));
     // A folder's files come in enumeration order; compare that stretch as a set.
@@ -140,9 +133,8 @@ TEST_F(PlaylistFiles, RootedEntriesOfALongFormPlaylistTakeItsPlainDrive) {
 
 TEST_F(PlaylistFiles, DeviceEntriesNeverBecomeEntries) {
     Touch(L"dev\\real.mp3");
-    Touch(L"dev\\list.m3u",
-          "\\\\.\\COM1\n\\\\?\\GLOBALROOT\\Device\\Null\n\\??\\C:\\x.mp3\nCON\ncom1.mp3\n" + E2eToUtf8(P(L"dev\\nul.txt")) +
-              "\n\\\\.\\pipe\\corvanta\nreal.mp3\n");
+    Touch(L"dev\\list.m3u", "\\\\.\\COM1\n\\\\?\\GLOBALROOT\\Device\\Null\n\\??\\C:\\x.mp3\nCON\ncom1.mp3\n" +
+                                E2eToUtf8(P(L"dev\\nul.txt")) + "\n\\\\.\\pipe\\corvanta\nreal.mp3\n");
     Touch(L"dev\\list.pls", "[playlist]\nFile1=\\\\.\\PhysicalDrive0\nFile2=LPT1\nFile3=real.mp3\n");
     EXPECT_EQ(ReadPlaylistFile(P(L"dev\\list.m3u")), Entries{P(L"dev\\real.mp3")});
     EXPECT_EQ(ReadPlaylistFile(P(L"dev\\list.pls")), Entries{P(L"dev\\real.mp3")});
@@ -150,14 +142,15 @@ TEST_F(PlaylistFiles, DeviceEntriesNeverBecomeEntries) {
 
 TEST_F(PlaylistFiles, PlsFiles) {
     Touch(L"pls\\dir\\in.mp3");
-    Touch(L"pls\\gaps.pls", "[playlist]\r\nNumberOfEntries=4\r\nFile1=a.mp3\r\nFILE2=E:\\b.mp3\r\nfile3=dir\r\n"
-                            "File5=e.mp3\r\n");
-    EXPECT_EQ(ReadPlaylistFile(P(L"pls\\gaps.pls")),
-              (Entries{P(L"pls\\a.mp3"), L"E:\\b.mp3", P(L"pls\\dir\\in.mp3")}));
+    Touch(L"pls\\gaps.pls",
+          "[playlist]\r\nNumberOfEntries=4\r\nFile1=a.mp3\r\nFILE2=E:\\b.mp3\r\nfile3=dir\r\n"
+          "File5=e.mp3\r\n");
+    EXPECT_EQ(ReadPlaylistFile(P(L"pls\\gaps.pls")), (Entries{P(L"pls\\a.mp3"), L"E:\\b.mp3", P(L"pls\\dir\\in.mp3")}));
 
     // UTF-8, with and without a byte-order mark: names outside the ANSI code
     // page come through whole.
-    const std::string utf8Names = "[playlist]\nFile1=\xD0\x9C\xD1\x83\xD0\xB7\xD1\x8B\xD0\xBA\xD0\xB0.mp3\nFile2=\xE6\x97\xA5.flac\n";
+    const std::string utf8Names =
+        "[playlist]\nFile1=\xD0\x9C\xD1\x83\xD0\xB7\xD1\x8B\xD0\xBA\xD0\xB0.mp3\nFile2=\xE6\x97\xA5.flac\n";
     const Entries names = {P(L"pls\\\u041C\u0443\u0437\u044B\u043A\u0430.mp3"), P(L"pls\\\u65E5.flac")};
     Touch(L"pls\\utf8.pls", utf8Names);
     Touch(L"pls\\bom.PLS", "\xEF\xBB\xBF" + utf8Names);

@@ -68,20 +68,24 @@ TEST(PlsValues, Table) {
     std::string many = "[playlist]\n";
     for (int n = 1; n <= 1200; ++n) many += "File" + std::to_string(n) + "=f" + std::to_string(n) + ".mp3\n";
     const Case cases[] = {
-        {"plain", "[playlist]\r\nNumberOfEntries=2\r\nFile1=a.mp3\r\nTitle1=A\r\nFile2=b.mp3\r\nVersion=2\r\n",
+        {"plain",
+         "[playlist]\r\nNumberOfEntries=2\r\nFile1=a.mp3\r\nTitle1=A\r\nFile2=b.mp3\r\nVersion=2\r\n",
          {"a.mp3", "b.mp3"}},
         {"a gap ends the list", "[playlist]\nFile1=a\nFile2=b\nFile3=c\nFile5=e\n", {"a", "b", "c"}},
         {"an empty value ends the list", "[playlist]\nFile1=a\nFile2=\nFile3=c\n", {"a"}},
         {"keys and section in any case", "[PlayList]\nFILE1=a\nfile2=b\n", {"a", "b"}},
         {"order of lines does not matter", "[playlist]\nFile2=b\nFile1=a\n", {"a", "b"}},
-        {"blanks and one pair of quotes go", "[playlist]\n  File1 =  \"a b.mp3\"  \nFile2='c'\nFile3=\"d\n",
+        {"blanks and one pair of quotes go",
+         "[playlist]\n  File1 =  \"a b.mp3\"  \nFile2='c'\nFile3=\"d\n",
          {"a b.mp3", "c", "\"d"}},
         {"first of two equal keys", "[playlist]\nFile1=first\nFile1=second\n", {"first"}},
-        {"keys outside the section are not read", "File1=out\n[other]\nFile1=x\n[playlist]\nFile1=in\n[next]\nFile2=no\n",
+        {"keys outside the section are not read",
+         "File1=out\n[other]\nFile1=x\n[playlist]\nFile1=in\n[next]\nFile2=no\n",
          {"in"}},
         {"File01 is not File1", "[playlist]\nFile01=a\n", {}},
         {"no section", "File1=a\n", {}},
-        {"utf-8 with bom, names kept as bytes", "\xEF\xBB\xBF[playlist]\nFile1=\xC3\xA9t\xC3\xA9.mp3\n",
+        {"utf-8 with bom, names kept as bytes",
+         "\xEF\xBB\xBF[playlist]\nFile1=\xC3\xA9t\xC3\xA9.mp3\n",
          {"\xC3\xA9t\xC3\xA9.mp3"}},
         {"a long value is whole", "[playlist]\nFile1=" + std::string(5000, 'v') + "\n", {std::string(5000, 'v')}},
     };
@@ -106,8 +110,8 @@ TEST(StreamUrlInBody, Table) {
         std::string url;
     };
     const Case cases[] = {
-        {"pls: blank and CR around the value", "[Playlist]\r\nNumberOfEntries=1\r\nFile1= http://radio.example/live \r\n",
-         "http://radio.example/live"},
+        {"pls: blank and CR around the value",
+         "[Playlist]\r\nNumberOfEntries=1\r\nFile1= http://radio.example/live \r\n", "http://radio.example/live"},
         {"pls: keys in any case, value kept as written", "FILE1=HTTPS://Host/A\n[PLAYLIST]\n", "HTTPS://Host/A"},
         {"pls: value at the end of the body", "[playlist]\nfile1=http://h/x", "http://h/x"},
         {"pls: empty File1 falls back to the lines", "[playlist]\nFile1=\nhttp://fallback/x\n", "http://fallback/x"},
@@ -120,7 +124,8 @@ TEST(StreamUrlInBody, Table) {
         {"m3u: comments and blanks only", "#EXTM3U\n\n   \n#http://x\n", ""},
         {"m3u: local paths never given", "C:\\a.mp3\n\\\\srv\\s\\b.mp3\nfile:///c\n", ""},
         {"m3u: no newline at all", "https://h/only", "https://h/only"},
-        {"m3u: a NUL inside the line is kept to its end", std::string("http://a\0b\n", 11), std::string("http://a\0b", 10)},
+        {"m3u: a NUL inside the line is kept to its end", std::string("http://a\0b\n", 11),
+         std::string("http://a\0b", 10)},
         {"empty", "", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(Url(c.body), c.url) << c.name;
@@ -143,10 +148,10 @@ TEST(PathRules, Extensions) {
 }
 
 TEST(PathRules, DevicePaths) {
-    for (const wchar_t* device :
-         {L"\\\\.\\COM1", L"//./pipe/x", L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\a.mp3", L"\\\\?\\UNC\\srv\\s\\a.mp3",
-          L"\\??\\C:\\a.mp3", L"CON", L"con.mp3", L"com1.mp3", L"C:\\music\\nul.txt", L"D:/x/AUX", L"LPT9", L"prn.m3u",
-          L"CONIN$", L"conout$.wav", L"C:\\a\\CON .mp3", L"C:CON", L"\\\\srv\\share\\NUL", L"COM\u00B9"})
+    for (const wchar_t* device : {L"\\\\.\\COM1", L"//./pipe/x", L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\a.mp3",
+                                  L"\\\\?\\UNC\\srv\\s\\a.mp3", L"\\??\\C:\\a.mp3", L"CON", L"con.mp3", L"com1.mp3",
+                                  L"C:\\music\\nul.txt", L"D:/x/AUX", L"LPT9", L"prn.m3u", L"CONIN$", L"conout$.wav",
+                                  L"C:\\a\\CON .mp3", L"C:CON", L"\\\\srv\\share\\NUL", L"COM\u00B9"})
         EXPECT_TRUE(IsDevicePath(device)) << device;
     for (const wchar_t* file :
          {L"\\\\?\\C:\\music\\a.mp3", L"C:\\music\\a.mp3", L"\\\\srv\\share\\a.mp3", L"COM0", L"com10.mp3", L"LPT",

@@ -48,31 +48,40 @@ TEST(SettingsE2e, ExitWritesTheLoadedValuesAndKeepsOtherSections) {
     E2eSandbox box;
     ASSERT_TRUE(box.CopyProgram(E2eProgramPath()));
     ASSERT_TRUE(box.AddSpeechRecorder());
-    ASSERT_TRUE(box.WriteFile(L"Corvanta.ini", E2eUtf16File(
-        std::wstring(L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\nVolumeStep=0\r\n"
-                     L"Pitch=abc\r\nTempo=12.345\r\nRate=3\r\nRememberPosMinutes=-3\r\n"
-                     L"FutureKey=stays\r\n"
-                     L"[Advanced]\r\nBufferSize=-5\r\nUpdatePeriod=1000\r\nEQMidFreq=9000\r\n"
-                     L"[Recording]\r\nPath=") + kCyrillicFolder + L"\r\n"
-        L"[YouTube]\r\nApiKey=" + kPlainApiKey + L"\r\n"
-        L"[Movement]\r\nSeek5s=0\r\nSeek30s=1\r\nChapterSeek=0\r\nCurrentSeek=10\r\n"
-        L"[Effects]\r\nCurrentEffect=2\r\nRateStepMode=5\r\n"
-        L"[Hotkeys]\r\nEnabled=0\r\nCount=1\r\nHotkey0=3,80,4\r\n"
-        L"[Custom]\r\nSomething=kept\r\n")));
+    ASSERT_TRUE(box.WriteFile(
+        L"Corvanta.ini",
+        E2eUtf16File(std::wstring(L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\nVolumeStep=0\r\n"
+                                  L"Pitch=abc\r\nTempo=12.345\r\nRate=3\r\nRememberPosMinutes=-3\r\n"
+                                  L"FutureKey=stays\r\n"
+                                  L"[Advanced]\r\nBufferSize=-5\r\nUpdatePeriod=1000\r\nEQMidFreq=9000\r\n"
+                                  L"[Recording]\r\nPath=") +
+                     kCyrillicFolder +
+                     L"\r\n"
+                     L"[YouTube]\r\nApiKey=" +
+                     kPlainApiKey +
+                     L"\r\n"
+                     L"[Movement]\r\nSeek5s=0\r\nSeek30s=1\r\nChapterSeek=0\r\nCurrentSeek=10\r\n"
+                     L"[Effects]\r\nCurrentEffect=2\r\nRateStepMode=5\r\n"
+                     L"[Hotkeys]\r\nEnabled=0\r\nCount=1\r\nHotkey0=3,80,4\r\n"
+                     L"[Custom]\r\nSomething=kept\r\n")));
 
     RunAndExit(box);
 
     const std::wstring ini = box.Path(L"Corvanta.ini");
-    struct { const wchar_t* section; const wchar_t* key; const wchar_t* value; } expected[] = {
-        {L"Playback", L"Volume", L"250"},          {L"Playback", L"VolumeStep", L"1"},
-        {L"Playback", L"Pitch", L"0.0"},           {L"Playback", L"Tempo", L"12.3"},
-        {L"Playback", L"Rate", L"2.00"},           {L"Playback", L"RememberPosMinutes", L"0"},
-        {L"Advanced", L"BufferSize", L"100"},      {L"Advanced", L"UpdatePeriod", L"500"},
-        {L"Advanced", L"EQMidFreq", L"5000.0"},    {L"Recording", L"Path", kCyrillicFolder},
-        {L"Movement", L"CurrentSeek", L"3"},       {L"Effects", L"CurrentEffect", L"0"},
-        {L"Effects", L"RateStepMode", L"0"},       {L"Speech", L"Volume", L"1"},
-        {L"Playback", L"FutureKey", L"stays"},     {L"Hotkeys", L"Enabled", L"0"},
-        {L"Hotkeys", L"Count", L"1"},              {L"Hotkeys", L"Hotkey0", L"3,80,4"},
+    struct {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* value;
+    } expected[] = {
+        {L"Playback", L"Volume", L"250"},       {L"Playback", L"VolumeStep", L"1"},
+        {L"Playback", L"Pitch", L"0.0"},        {L"Playback", L"Tempo", L"12.3"},
+        {L"Playback", L"Rate", L"2.00"},        {L"Playback", L"RememberPosMinutes", L"0"},
+        {L"Advanced", L"BufferSize", L"100"},   {L"Advanced", L"UpdatePeriod", L"500"},
+        {L"Advanced", L"EQMidFreq", L"5000.0"}, {L"Recording", L"Path", kCyrillicFolder},
+        {L"Movement", L"CurrentSeek", L"3"},    {L"Effects", L"CurrentEffect", L"0"},
+        {L"Effects", L"RateStepMode", L"0"},    {L"Speech", L"Volume", L"1"},
+        {L"Playback", L"FutureKey", L"stays"},  {L"Hotkeys", L"Enabled", L"0"},
+        {L"Hotkeys", L"Count", L"1"},           {L"Hotkeys", L"Hotkey0", L"3,80,4"},
         {L"Custom", L"Something", L"kept"},
     };
     for (const auto& e : expected)
@@ -129,7 +138,7 @@ TEST(SettingsE2e, TheEndOfTheWindowsSessionWritesTheSettings) {
     ASSERT_TRUE(E2eSend(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF));
     EXPECT_EQ(IniValue(ini, L"Movement", L"CurrentSeek"), L"2");
     EXPECT_EQ(IniValue(ini, L"Playback", L"Volume"), L"100");  // every key, as at exit
-    app.Kill();  // as Windows ends it
+    app.Kill();                                                // as Windows ends it
 }
 
 }  // namespace

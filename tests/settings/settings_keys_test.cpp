@@ -13,14 +13,14 @@ namespace {
 
 // One key in the file, what it loads as and what the next save writes.
 struct KeyCase {
-  const wchar_t* otherLines;  // further lines of the same section the rule
-                              // depends on, "" for none
-  const wchar_t* section;
-  const wchar_t* key;
-  const wchar_t* text;        // the value in the file
-  double (*member)();         // the loaded value (bools as 0/1)
-  double expected;
-  const wchar_t* saved;       // the text after SaveSettings
+    const wchar_t* otherLines;  // further lines of the same section the rule
+                                // depends on, "" for none
+    const wchar_t* section;
+    const wchar_t* key;
+    const wchar_t* text;  // the value in the file
+    double (*member)();   // the loaded value (bools as 0/1)
+    double expected;
+    const wchar_t* saved;  // the text after SaveSettings
 };
 
 #define MEMBER(expr) [] { return double(expr); }
@@ -116,21 +116,19 @@ const KeyCase kKeyCases[] = {
     // cross-key: CurrentSeek must name an enabled amount; the fallback is
     // the first enabled one of 0..9, else 1, never the chapter unit
     {L"ChapterSeek=1\r\n", L"Movement", L"CurrentSeek", L"10", MEMBER(g_Settings.CurrentSeek), 10, L"10"},
-    {L"ChapterSeek=0\r\nSeek5s=0\r\nSeek30s=1\r\n", L"Movement", L"CurrentSeek", L"10",
-     MEMBER(g_Settings.CurrentSeek), 3, L"3"},
-    {L"ChapterSeek=0\r\nSeek5s=0\r\n", L"Movement", L"CurrentSeek", L"4",
-     MEMBER(g_Settings.CurrentSeek), 1, L"1"},
-    {L"Seek5s=0\r\nSeek1t=1\r\n", L"Movement", L"CurrentSeek", L"7",
-     MEMBER(g_Settings.CurrentSeek), 7, L"7"},
-    {L"Seek5s=0\r\nChapterSeek=1\r\nSeek10t=1\r\n", L"Movement", L"CurrentSeek", L"-1",
-     MEMBER(g_Settings.CurrentSeek), 9, L"9"},
+    {L"ChapterSeek=0\r\nSeek5s=0\r\nSeek30s=1\r\n", L"Movement", L"CurrentSeek", L"10", MEMBER(g_Settings.CurrentSeek),
+     3, L"3"},
+    {L"ChapterSeek=0\r\nSeek5s=0\r\n", L"Movement", L"CurrentSeek", L"4", MEMBER(g_Settings.CurrentSeek), 1, L"1"},
+    {L"Seek5s=0\r\nSeek1t=1\r\n", L"Movement", L"CurrentSeek", L"7", MEMBER(g_Settings.CurrentSeek), 7, L"7"},
+    {L"Seek5s=0\r\nChapterSeek=1\r\nSeek10t=1\r\n", L"Movement", L"CurrentSeek", L"-1", MEMBER(g_Settings.CurrentSeek),
+     9, L"9"},
     {L"", L"Movement", L"CurrentSeek", L"11", MEMBER(g_Settings.CurrentSeek), 1, L"1"},
     // cross-key: CurrentEffect must name a parameter in the cycle
     {L"", L"Effects", L"CurrentEffect", L"2", MEMBER(g_Settings.CurrentEffect), 0, L"0"},
     {L"Volume=0\r\n", L"Effects", L"CurrentEffect", L"2", MEMBER(g_Settings.CurrentEffect), 0, L"0"},
     {L"Tempo=1\r\n", L"Effects", L"CurrentEffect", L"2", MEMBER(g_Settings.CurrentEffect), 2, L"2"},
-    {L"Volume=0\r\nPitch=0\r\nRate=1\r\n", L"Effects", L"CurrentEffect", L"1",
-     MEMBER(g_Settings.CurrentEffect), 3, L"3"},
+    {L"Volume=0\r\nPitch=0\r\nRate=1\r\n", L"Effects", L"CurrentEffect", L"1", MEMBER(g_Settings.CurrentEffect), 3,
+     L"3"},
     // RateStepMode is 0 or 1
     {L"", L"Effects", L"RateStepMode", L"1", MEMBER(g_Settings.RateStepMode), 1, L"1"},
     {L"", L"Effects", L"RateStepMode", L"5", MEMBER(g_Settings.RateStepMode), 0, L"0"},
@@ -138,121 +136,121 @@ const KeyCase kKeyCases[] = {
 };
 
 TEST(SettingsKeys, EachCaseLoadsAndSavesByTheRules) {
-  for (const KeyCase& c : kKeyCases) {
-    SCOPED_TRACE(testing::Message() << "[" << c.section << "] " << c.key << "=" << c.text);
-    SettingsSandbox box;
-    box.WriteUtf16(L"[" + std::wstring(c.section) + L"]\r\n" + c.otherLines + c.key + L"=" + c.text + L"\r\n");
-    LoadSettingsFromFile(box.IniPath());
-    EXPECT_NEAR(c.member(), c.expected, 1e-5);
-    SaveSettings();
-    EXPECT_EQ(box.Value(c.section, c.key), c.saved);
-  }
+    for (const KeyCase& c : kKeyCases) {
+        SCOPED_TRACE(testing::Message() << "[" << c.section << "] " << c.key << "=" << c.text);
+        SettingsSandbox box;
+        box.WriteUtf16(L"[" + std::wstring(c.section) + L"]\r\n" + c.otherLines + c.key + L"=" + c.text + L"\r\n");
+        LoadSettingsFromFile(box.IniPath());
+        EXPECT_NEAR(c.member(), c.expected, 1e-5);
+        SaveSettings();
+        EXPECT_EQ(box.Value(c.section, c.key), c.saved);
+    }
 }
 
 TEST(SettingsKeys, StringsAreReadUpToTheirBuffer) {
-  SettingsSandbox box;
-  std::wstring longName(300, L'x');
-  std::wstring font = L"C:\\Sound Fonts\\Grand Piano.sf2";
-  box.WriteUtf16(L"[Playback]\r\nDeviceName=" + longName + L"\r\n[MIDI]\r\nSoundFont=" + font +
-                 L"\r\n[Recording]\r\nTemplate=%H%M\r\n");
-  LoadSettingsFromFile(box.IniPath());
-  EXPECT_EQ(g_Settings.DeviceName, std::wstring(255, L'x'));
-  EXPECT_EQ(g_Settings.SoundFont, font);
-  EXPECT_EQ(g_Settings.RecordingTemplate, L"%H%M");
-  SaveSettings();
-  EXPECT_EQ(box.Value(L"Playback", L"DeviceName"), std::wstring(255, L'x'));
-  EXPECT_EQ(box.Value(L"MIDI", L"SoundFont"), font);
+    SettingsSandbox box;
+    std::wstring longName(300, L'x');
+    std::wstring font = L"C:\\Sound Fonts\\Grand Piano.sf2";
+    box.WriteUtf16(L"[Playback]\r\nDeviceName=" + longName + L"\r\n[MIDI]\r\nSoundFont=" + font +
+                   L"\r\n[Recording]\r\nTemplate=%H%M\r\n");
+    LoadSettingsFromFile(box.IniPath());
+    EXPECT_EQ(g_Settings.DeviceName, std::wstring(255, L'x'));
+    EXPECT_EQ(g_Settings.SoundFont, font);
+    EXPECT_EQ(g_Settings.RecordingTemplate, L"%H%M");
+    SaveSettings();
+    EXPECT_EQ(box.Value(L"Playback", L"DeviceName"), std::wstring(255, L'x'));
+    EXPECT_EQ(box.Value(L"MIDI", L"SoundFont"), font);
 }
 
 // The defaults of the key table, written out here as the expected record.
 void ExpectDefaults() {
-  const AppSettings& s = g_Settings;
-  EXPECT_EQ(s.DeviceName, L"");
-  EXPECT_FALSE(s.AllowAmplify);
-  EXPECT_FALSE(s.RememberState);
-  EXPECT_EQ(s.RememberPosMinutes, 0);
-  EXPECT_TRUE(s.BringToFront);
-  EXPECT_TRUE(s.MinimizeToTray);
-  EXPECT_FALSE(s.LoadFolder);
-  EXPECT_FLOAT_EQ(s.VolumeStep, 0.02f);
-  EXPECT_TRUE(s.ShowTitleInWindow);
-  EXPECT_FLOAT_EQ(s.Volume, 1.0f);
-  EXPECT_FLOAT_EQ(s.Pitch, 0.0f);
-  EXPECT_FLOAT_EQ(s.Tempo, 0.0f);
-  EXPECT_FLOAT_EQ(s.Rate, 1.0f);
-  EXPECT_EQ(s.BufferSize, 500);
-  EXPECT_EQ(s.UpdatePeriod, 100);
-  EXPECT_EQ(s.TempoAlgorithm, 0);
-  EXPECT_FALSE(s.LegacyVolume);
-  EXPECT_TRUE(s.AntiAliasFilter);
-  EXPECT_EQ(s.AAFilterLength, 32);
-  EXPECT_FALSE(s.QuickAlgorithm);
-  EXPECT_EQ(s.SequenceMs, 82);
-  EXPECT_EQ(s.SeekWindowMs, 28);
-  EXPECT_EQ(s.OverlapMs, 8);
-  EXPECT_FALSE(s.PreventClick);
-  EXPECT_EQ(s.SoundTouchAlgorithm, 1);
-  EXPECT_FALSE(s.FormantPreserved);
-  EXPECT_EQ(s.PitchMode, 2);
-  EXPECT_EQ(s.WindowSize, 0);
-  EXPECT_EQ(s.Transients, 0);
-  EXPECT_EQ(s.Detector, 0);
-  EXPECT_EQ(s.Channels, 0);
-  EXPECT_EQ(s.Phase, 0);
-  EXPECT_FALSE(s.Smoothing);
-  EXPECT_TRUE(s.NonlinearSpeedup);
-  EXPECT_EQ(s.ReverbAlgorithm, 0);
-  EXPECT_EQ(s.SoundFont, L"");
-  EXPECT_EQ(s.MaxVoices, 128);
-  EXPECT_FALSE(s.SincInterp);
-  EXPECT_FLOAT_EQ(s.EQBassFreq, 50.0f);
-  EXPECT_FLOAT_EQ(s.EQMidFreq, 1000.0f);
-  EXPECT_FLOAT_EQ(s.EQTrebleFreq, 12000.0f);
-  EXPECT_EQ(s.YtdlpPath, L"");
-  EXPECT_EQ(s.ApiKey, L"");
-  EXPECT_EQ(s.RecordingPath, L"");
-  EXPECT_EQ(s.RecordingTemplate, L"%Y-%m-%d_%H-%M-%S");
-  EXPECT_EQ(s.RecordingFormat, 0);
-  EXPECT_EQ(s.RecordingBitrate, 192);
-  EXPECT_FALSE(s.SpeakTrackChange);
-  EXPECT_TRUE(s.SpeakVolume);
-  EXPECT_TRUE(s.SpeakEffect);
-  EXPECT_FALSE(s.Shuffle);
-  const bool seek[11] = {false, true, false, false, false, false, false, false, false, false, true};
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(s.SeekAmountEnabled[i], seek[i]) << "seek amount " << i;
-  EXPECT_EQ(s.CurrentSeek, 1);
-  EXPECT_TRUE(g_CycleFlags[0]);
-  EXPECT_FALSE(g_CycleFlags[1]);
-  EXPECT_FALSE(g_CycleFlags[2]);
-  EXPECT_FALSE(g_CycleFlags[3]);
-  EXPECT_EQ(s.CurrentEffect, 0);
-  EXPECT_EQ(s.RateStepMode, 0);
+    const AppSettings& s = g_Settings;
+    EXPECT_EQ(s.DeviceName, L"");
+    EXPECT_FALSE(s.AllowAmplify);
+    EXPECT_FALSE(s.RememberState);
+    EXPECT_EQ(s.RememberPosMinutes, 0);
+    EXPECT_TRUE(s.BringToFront);
+    EXPECT_TRUE(s.MinimizeToTray);
+    EXPECT_FALSE(s.LoadFolder);
+    EXPECT_FLOAT_EQ(s.VolumeStep, 0.02f);
+    EXPECT_TRUE(s.ShowTitleInWindow);
+    EXPECT_FLOAT_EQ(s.Volume, 1.0f);
+    EXPECT_FLOAT_EQ(s.Pitch, 0.0f);
+    EXPECT_FLOAT_EQ(s.Tempo, 0.0f);
+    EXPECT_FLOAT_EQ(s.Rate, 1.0f);
+    EXPECT_EQ(s.BufferSize, 500);
+    EXPECT_EQ(s.UpdatePeriod, 100);
+    EXPECT_EQ(s.TempoAlgorithm, 0);
+    EXPECT_FALSE(s.LegacyVolume);
+    EXPECT_TRUE(s.AntiAliasFilter);
+    EXPECT_EQ(s.AAFilterLength, 32);
+    EXPECT_FALSE(s.QuickAlgorithm);
+    EXPECT_EQ(s.SequenceMs, 82);
+    EXPECT_EQ(s.SeekWindowMs, 28);
+    EXPECT_EQ(s.OverlapMs, 8);
+    EXPECT_FALSE(s.PreventClick);
+    EXPECT_EQ(s.SoundTouchAlgorithm, 1);
+    EXPECT_FALSE(s.FormantPreserved);
+    EXPECT_EQ(s.PitchMode, 2);
+    EXPECT_EQ(s.WindowSize, 0);
+    EXPECT_EQ(s.Transients, 0);
+    EXPECT_EQ(s.Detector, 0);
+    EXPECT_EQ(s.Channels, 0);
+    EXPECT_EQ(s.Phase, 0);
+    EXPECT_FALSE(s.Smoothing);
+    EXPECT_TRUE(s.NonlinearSpeedup);
+    EXPECT_EQ(s.ReverbAlgorithm, 0);
+    EXPECT_EQ(s.SoundFont, L"");
+    EXPECT_EQ(s.MaxVoices, 128);
+    EXPECT_FALSE(s.SincInterp);
+    EXPECT_FLOAT_EQ(s.EQBassFreq, 50.0f);
+    EXPECT_FLOAT_EQ(s.EQMidFreq, 1000.0f);
+    EXPECT_FLOAT_EQ(s.EQTrebleFreq, 12000.0f);
+    EXPECT_EQ(s.YtdlpPath, L"");
+    EXPECT_EQ(s.ApiKey, L"");
+    EXPECT_EQ(s.RecordingPath, L"");
+    EXPECT_EQ(s.RecordingTemplate, L"%Y-%m-%d_%H-%M-%S");
+    EXPECT_EQ(s.RecordingFormat, 0);
+    EXPECT_EQ(s.RecordingBitrate, 192);
+    EXPECT_FALSE(s.SpeakTrackChange);
+    EXPECT_TRUE(s.SpeakVolume);
+    EXPECT_TRUE(s.SpeakEffect);
+    EXPECT_FALSE(s.Shuffle);
+    const bool seek[11] = {false, true, false, false, false, false, false, false, false, false, true};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(s.SeekAmountEnabled[i], seek[i]) << "seek amount " << i;
+    EXPECT_EQ(s.CurrentSeek, 1);
+    EXPECT_TRUE(g_CycleFlags[0]);
+    EXPECT_FALSE(g_CycleFlags[1]);
+    EXPECT_FALSE(g_CycleFlags[2]);
+    EXPECT_FALSE(g_CycleFlags[3]);
+    EXPECT_EQ(s.CurrentEffect, 0);
+    EXPECT_EQ(s.RateStepMode, 0);
 }
 
 TEST(SettingsKeys, TheRecordStartsWithTheDefaults) {
-  ResetSettingsRecord();
-  ExpectDefaults();
+    ResetSettingsRecord();
+    ExpectDefaults();
 }
 
 TEST(SettingsKeys, NoFileGivesEveryDefault) {
-  SettingsSandbox box;
-  // Every member away from its default first, so the load must set each.
-  g_Settings.Volume = 0.3f;
-  g_Settings.BufferSize = 1234;
-  g_Settings.RecordingTemplate = L"x";
-  g_Settings.SeekAmountEnabled[1] = false;
-  g_Settings.CurrentSeek = 7;
-  g_CycleFlags[0] = false;
-  LoadSettingsFromFile(box.IniPath());
-  EXPECT_EQ(g_Settings.IniPath, box.IniPath());
-  ExpectDefaults();
+    SettingsSandbox box;
+    // Every member away from its default first, so the load must set each.
+    g_Settings.Volume = 0.3f;
+    g_Settings.BufferSize = 1234;
+    g_Settings.RecordingTemplate = L"x";
+    g_Settings.SeekAmountEnabled[1] = false;
+    g_Settings.CurrentSeek = 7;
+    g_CycleFlags[0] = false;
+    LoadSettingsFromFile(box.IniPath());
+    EXPECT_EQ(g_Settings.IniPath, box.IniPath());
+    ExpectDefaults();
 }
 
 TEST(SettingsKeys, EmptyFileAndEmptySectionsGiveEveryDefault) {
-  SettingsSandbox box;
-  box.WriteUtf16(L"[Playback]\r\n[Advanced]\r\n[Movement]\r\n[Effects]\r\n");
-  LoadSettingsFromFile(box.IniPath());
-  ExpectDefaults();
+    SettingsSandbox box;
+    box.WriteUtf16(L"[Playback]\r\n[Advanced]\r\n[Movement]\r\n[Effects]\r\n");
+    LoadSettingsFromFile(box.IniPath());
+    ExpectDefaults();
 }
 
 }  // namespace

@@ -9,27 +9,27 @@
 #include "settings/settings.h"
 
 class SettingsSandbox {
- public:
-  // Folder name under %TEMP%; extra is appended (for example Cyrillic).
-  explicit SettingsSandbox(const std::wstring& extra = std::wstring());
-  ~SettingsSandbox();
+  public:
+    // Folder name under %TEMP%; extra is appended (for example Cyrillic).
+    explicit SettingsSandbox(const std::wstring& extra = std::wstring());
+    ~SettingsSandbox();
 
-  const std::wstring& Dir() const { return dir_; }
-  std::wstring IniPath() const { return dir_ + L"\\Corvanta.ini"; }
+    const std::wstring& Dir() const { return dir_; }
+    std::wstring IniPath() const { return dir_ + L"\\Corvanta.ini"; }
 
-  // The settings file as UTF-16LE with a byte-order mark, or as ANSI bytes.
-  void WriteUtf16(const std::wstring& text) const;
-  void WriteBytes(const std::string& bytes) const;
-  std::string ReadBytes() const;
-  // The whole file decoded from UTF-16LE (without its byte-order mark).
-  std::wstring ReadUtf16() const;
+    // The settings file as UTF-16LE with a byte-order mark, or as ANSI bytes.
+    void WriteUtf16(const std::wstring& text) const;
+    void WriteBytes(const std::string& bytes) const;
+    std::string ReadBytes() const;
+    // The whole file decoded from UTF-16LE (without its byte-order mark).
+    std::wstring ReadUtf16() const;
 
-  // One value as the private-profile functions give it back; "<missing>"
-  // when the key is not in the file.
-  std::wstring Value(const wchar_t* section, const wchar_t* key) const;
+    // One value as the private-profile functions give it back; "<missing>"
+    // when the key is not in the file.
+    std::wstring Value(const wchar_t* section, const wchar_t* key) const;
 
- private:
-  std::wstring dir_;
+  private:
+    std::wstring dir_;
 };
 
 // The cycle flags of [Effects] as the tests bind them (the program binds

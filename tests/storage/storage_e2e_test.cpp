@@ -18,9 +18,7 @@ namespace {
 // The database beside the sandboxed program, opened by the test.
 class Db {
   public:
-    explicit Db(const std::wstring& path) {
-        EXPECT_EQ(sqlite3_open(E2eToUtf8(path).c_str(), &db_), SQLITE_OK);
-    }
+    explicit Db(const std::wstring& path) { EXPECT_EQ(sqlite3_open(E2eToUtf8(path).c_str(), &db_), SQLITE_OK); }
     ~Db() { sqlite3_close(db_); }
     void Exec(const std::string& sql) {
         char* error = nullptr;
@@ -39,8 +37,7 @@ class Db {
     }
     int Count(const char* table) {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db_, (std::string("SELECT count(*) FROM ") + table + ";").c_str(), -1, &statement,
-                           nullptr);
+        sqlite3_prepare_v2(db_, (std::string("SELECT count(*) FROM ") + table + ";").c_str(), -1, &statement, nullptr);
         const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
         sqlite3_finalize(statement);
         return count;
@@ -59,8 +56,8 @@ class Db {
     }
     void AddBookmark(const std::wstring& path, double seconds, long long created) {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db_, "INSERT INTO bookmarks (path, position, created) VALUES (?, ?, ?);", -1,
-                           &statement, nullptr);
+        sqlite3_prepare_v2(db_, "INSERT INTO bookmarks (path, position, created) VALUES (?, ?, ?);", -1, &statement,
+                           nullptr);
         const std::string utf8 = E2eToUtf8(path);
         sqlite3_bind_text(statement, 1, utf8.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_double(statement, 2, seconds);
@@ -76,8 +73,9 @@ class Db {
 // The schema the program makes, for files the test prepares before it runs.
 void MakeSchema(Db& db) {
     db.Exec("CREATE TABLE file_positions (  path TEXT PRIMARY KEY,  position REAL,  last_updated INTEGER);");
-    db.Exec("CREATE TABLE bookmarks (  id INTEGER PRIMARY KEY AUTOINCREMENT,  path TEXT NOT NULL,  "
-            "position REAL NOT NULL,  created INTEGER NOT NULL);");
+    db.Exec(
+        "CREATE TABLE bookmarks (  id INTEGER PRIMARY KEY AUTOINCREMENT,  path TEXT NOT NULL,  "
+        "position REAL NOT NULL,  created INTEGER NOT NULL);");
 }
 
 const char kRememberOneMinute[] =
@@ -184,8 +182,8 @@ LRESULT Selection(HWND dialog, int control, UINT message) {
 void PickFilter(HWND dialog, int item) {
     HWND combo = GetDlgItem(dialog, IDC_BOOKMARK_FILTER);
     ASSERT_TRUE(E2eSend(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0));
-    ASSERT_TRUE(E2eSend(dialog, WM_COMMAND, MAKEWPARAM(IDC_BOOKMARK_FILTER, CBN_SELCHANGE),
-                        reinterpret_cast<LPARAM>(combo)));
+    ASSERT_TRUE(
+        E2eSend(dialog, WM_COMMAND, MAKEWPARAM(IDC_BOOKMARK_FILTER, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo)));
 }
 
 // A key pressed in the list: posted, as the keyboard delivers it, through
@@ -304,7 +302,7 @@ TEST(BookmarksE2e, TheDialogFiltersDeletesAndJumpsInsideAndOutsideThePlaylist) {
     EXPECT_EQ(Selection(dialog, IDC_BOOKMARK_FILTER, CB_GETCURSEL), 0) << "Current file";
     EXPECT_EQ(ListLines(dialog), (std::vector<std::wstring>{L"A.WAV @ 0:12", L"a.wav @ 0:05"}));
     PickFilter(dialog, 1);
-    const std::vector<std::wstring> all = {L"A.WAV @ 0:12", L"b.wav @ 0:20", L"c.wav @ 0:08",
+    const std::vector<std::wstring> all = {L"A.WAV @ 0:12", L"b.wav @ 0:20",    L"c.wav @ 0:08",
                                            L"a.wav @ 0:05", L"gone.wav @ 0:04", L"missing.wav @ 0:03"};
     EXPECT_EQ(ListLines(dialog), all);
 

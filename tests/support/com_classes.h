@@ -8,21 +8,21 @@
 #include <string>
 
 class E2eComClass {
- public:
-  // Registers an apartment-threaded in-process server for clsid (in braces),
-  // with progId naming it when one is given.
-  E2eComClass(const std::wstring& clsid, const std::wstring& dllPath, const std::wstring& progId = std::wstring());
-  ~E2eComClass() { Unregister(); }
-  E2eComClass(const E2eComClass&) = delete;
-  E2eComClass& operator=(const E2eComClass&) = delete;
+  public:
+    // Registers an apartment-threaded in-process server for clsid (in braces),
+    // with progId naming it when one is given.
+    E2eComClass(const std::wstring& clsid, const std::wstring& dllPath, const std::wstring& progId = std::wstring());
+    ~E2eComClass() { Unregister(); }
+    E2eComClass(const E2eComClass&) = delete;
+    E2eComClass& operator=(const E2eComClass&) = delete;
 
-  bool Ok() const { return registered_; }
-  // Removes the ProgID and the class, and restores an earlier server.
-  void Unregister();
+    bool Ok() const { return registered_; }
+    // Removes the ProgID and the class, and restores an earlier server.
+    void Unregister();
 
- private:
-  std::wstring clsid_, progId_;
-  bool registered_ = false;
-  bool hadServer_ = false;  // the class had a server before ours
-  std::wstring oldServer_, oldThreading_;
+  private:
+    std::wstring clsid_, progId_;
+    bool registered_ = false;
+    bool hadServer_ = false;  // the class had a server before ours
+    std::wstring oldServer_, oldThreading_;
 };

@@ -34,12 +34,12 @@ constexpr DWORD kE2eTimeoutMs = 20000;
 // ---- Where the build put things (found from the running test's own exe,
 // which CTest runs from <build>/tests).
 
-std::wstring E2eBuildDir();          // <build>
-std::wstring E2eProgramPath();       // <build>\out\corvanta.exe
-std::wstring E2eProgramLibDir();     // <build>\out\lib
-std::wstring E2eSupportDir();        // <build>\tests\support (helper programs)
+std::wstring E2eBuildDir();                             // <build>
+std::wstring E2eProgramPath();                          // <build>\out\corvanta.exe
+std::wstring E2eProgramLibDir();                        // <build>\out\lib
+std::wstring E2eSupportDir();                           // <build>\tests\support (helper programs)
 std::wstring E2eSupportPath(const std::wstring& name);  // E2eSupportDir() + "\" + name
-std::wstring E2eSpeechRecorderPath();  // <build>\tests\support\nvdaControllerClient64.dll
+std::wstring E2eSpeechRecorderPath();                   // <build>\tests\support\nvdaControllerClient64.dll
 
 // ---- Text and path helpers.
 
@@ -87,81 +87,80 @@ std::vector<std::string> E2eSpeechLog(const std::wstring& folder);
 // The texts of the SPEAK lines alone, in order.
 std::vector<std::string> E2eSpokenTexts(const std::wstring& folder);
 // Waits until the log holds exactly this line (for example "SPEAK Paused").
-bool E2eWaitForSpeechLine(const std::wstring& folder, const std::string& line,
-                          DWORD timeoutMs = kE2eTimeoutMs);
+bool E2eWaitForSpeechLine(const std::wstring& folder, const std::string& line, DWORD timeoutMs = kE2eTimeoutMs);
 
 // ---- A sandbox folder, made fresh under %TEMP% and removed with the object.
 // When the running GoogleTest test has failed, the folder is kept and its
 // path printed, so what the program left can be looked at; the environment
 // variable CORVANTA_E2E_KEEP=1 keeps every sandbox.
 class E2eSandbox {
- public:
-  E2eSandbox();
-  ~E2eSandbox();
-  E2eSandbox(const E2eSandbox&) = delete;
-  E2eSandbox& operator=(const E2eSandbox&) = delete;
+  public:
+    E2eSandbox();
+    ~E2eSandbox();
+    E2eSandbox(const E2eSandbox&) = delete;
+    E2eSandbox& operator=(const E2eSandbox&) = delete;
 
-  bool Ok() const { return !dir_.empty(); }  // false when no folder could be made
-  const std::wstring& Dir() const { return dir_; }
-  std::wstring Path(const std::wstring& relative) const;  // Dir() + "\" + relative
+    bool Ok() const { return !dir_.empty(); }  // false when no folder could be made
+    const std::wstring& Dir() const { return dir_; }
+    std::wstring Path(const std::wstring& relative) const;  // Dir() + "\" + relative
 
-  // Copies a program into Dir(); with withLib also the "lib" folder beside
-  // it, when there is one. ProgramPath() is then the copy.
-  bool CopyProgram(const std::wstring& exePath, bool withLib = true);
-  const std::wstring& ProgramPath() const { return program_; }
-  // Copies the recording screen-reader client into Dir(), beside the program.
-  bool AddSpeechRecorder();
-  // Copies a file or a whole folder to Dir()\relative (folders made as needed).
-  bool CopyIn(const std::wstring& source, const std::wstring& relative);
-  bool MakeFolder(const std::wstring& relative);  // with its parents
-  bool WriteFile(const std::wstring& relative, const std::string& bytes);
-  std::optional<std::string> ReadFile(const std::wstring& relative) const;
-  std::optional<std::string> ReadTextFile(const std::wstring& relative) const;
-  std::vector<std::string> ReadLines(const std::wstring& relative) const;
-  bool Exists(const std::wstring& relative) const;
+    // Copies a program into Dir(); with withLib also the "lib" folder beside
+    // it, when there is one. ProgramPath() is then the copy.
+    bool CopyProgram(const std::wstring& exePath, bool withLib = true);
+    const std::wstring& ProgramPath() const { return program_; }
+    // Copies the recording screen-reader client into Dir(), beside the program.
+    bool AddSpeechRecorder();
+    // Copies a file or a whole folder to Dir()\relative (folders made as needed).
+    bool CopyIn(const std::wstring& source, const std::wstring& relative);
+    bool MakeFolder(const std::wstring& relative);  // with its parents
+    bool WriteFile(const std::wstring& relative, const std::string& bytes);
+    std::optional<std::string> ReadFile(const std::wstring& relative) const;
+    std::optional<std::string> ReadTextFile(const std::wstring& relative) const;
+    std::vector<std::string> ReadLines(const std::wstring& relative) const;
+    bool Exists(const std::wstring& relative) const;
 
-  std::vector<std::string> SpeechLog() const { return E2eSpeechLog(dir_); }
-  std::vector<std::string> SpokenTexts() const { return E2eSpokenTexts(dir_); }
-  bool WaitForSpeechLine(const std::string& line, DWORD timeoutMs = kE2eTimeoutMs) const {
-    return E2eWaitForSpeechLine(dir_, line, timeoutMs);
-  }
+    std::vector<std::string> SpeechLog() const { return E2eSpeechLog(dir_); }
+    std::vector<std::string> SpokenTexts() const { return E2eSpokenTexts(dir_); }
+    bool WaitForSpeechLine(const std::string& line, DWORD timeoutMs = kE2eTimeoutMs) const {
+        return E2eWaitForSpeechLine(dir_, line, timeoutMs);
+    }
 
-  void Keep() { keep_ = true; }  // leave the folder behind in any case
+    void Keep() { keep_ = true; }  // leave the folder behind in any case
 
- private:
-  std::wstring dir_;
-  std::wstring program_;
-  bool keep_ = false;
+  private:
+    std::wstring dir_;
+    std::wstring program_;
+    bool keep_ = false;
 };
 
 // ---- A started program. Ended (killed) with the object when still running.
 class E2eProcess {
- public:
-  E2eProcess() = default;
-  ~E2eProcess();
-  E2eProcess(const E2eProcess&) = delete;
-  E2eProcess& operator=(const E2eProcess&) = delete;
+  public:
+    E2eProcess() = default;
+    ~E2eProcess();
+    E2eProcess(const E2eProcess&) = delete;
+    E2eProcess& operator=(const E2eProcess&) = delete;
 
-  // Starts exe with args (quoted by E2eCommandLine); workDir empty means the
-  // exe's own folder. False when the process could not be made.
-  bool Start(const std::wstring& exe, const std::vector<std::wstring>& args = {},
-             const std::wstring& workDir = std::wstring());
-  DWORD Id() const { return id_; }
-  HANDLE Handle() const { return process_; }
-  bool Running() const;
+    // Starts exe with args (quoted by E2eCommandLine); workDir empty means the
+    // exe's own folder. False when the process could not be made.
+    bool Start(const std::wstring& exe, const std::vector<std::wstring>& args = {},
+               const std::wstring& workDir = std::wstring());
+    DWORD Id() const { return id_; }
+    HANDLE Handle() const { return process_; }
+    bool Running() const;
 
-  // First top-level window of this process with this class; null when none
-  // appeared in time (or the process ended first).
-  HWND WaitForWindow(const wchar_t* className, DWORD timeoutMs = kE2eTimeoutMs) const;
+    // First top-level window of this process with this class; null when none
+    // appeared in time (or the process ended first).
+    HWND WaitForWindow(const wchar_t* className, DWORD timeoutMs = kE2eTimeoutMs) const;
 
-  // Waits for the process to end and gives its exit code. When it is still
-  // running after the time limit it is killed and false is returned.
-  bool WaitForExit(DWORD timeoutMs = kE2eTimeoutMs, DWORD* exitCode = nullptr);
-  void Kill();
+    // Waits for the process to end and gives its exit code. When it is still
+    // running after the time limit it is killed and false is returned.
+    bool WaitForExit(DWORD timeoutMs = kE2eTimeoutMs, DWORD* exitCode = nullptr);
+    void Kill();
 
- private:
-  HANDLE process_ = nullptr;
-  DWORD id_ = 0;
+  private:
+    HANDLE process_ = nullptr;
+    DWORD id_ = 0;
 };
 
 // ---- Windows of another process.
@@ -181,33 +180,32 @@ bool E2eWaitForWindowText(HWND window, const std::wstring& text, DWORD timeoutMs
 // from there. Empty when the bar or its process cannot be reached.
 std::wstring E2eStatusBarText(HWND statusBar, int part);
 // Waits until that part reads text; false on timeout.
-bool E2eWaitForStatusBarText(HWND statusBar, int part, const std::wstring& text,
-                             DWORD timeoutMs = kE2eTimeoutMs);
+bool E2eWaitForStatusBarText(HWND statusBar, int part, const std::wstring& text, DWORD timeoutMs = kE2eTimeoutMs);
 
 // ---- Messages. Post* return whether the message was queued; Send* wait
 // for the answer up to the time limit and give it in result.
 
 bool E2ePost(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-bool E2eSend(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0,
-             LRESULT* result = nullptr, DWORD timeoutMs = kE2eTimeoutMs);
+bool E2eSend(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0, LRESULT* result = nullptr,
+             DWORD timeoutMs = kE2eTimeoutMs);
 bool E2ePostCommand(HWND window, WORD id);  // WM_COMMAND as from a menu
 bool E2eSendCommand(HWND window, WORD id, LRESULT* result = nullptr, DWORD timeoutMs = kE2eTimeoutMs);
 bool E2ePostClose(HWND window);  // WM_CLOSE
 // WM_COPYDATA (wParam 0) with dwData = tag and the UTF-16 text with its
 // terminating zero, cbData = (length + 1) * 2.
-bool E2eSendCopyData(HWND window, ULONG_PTR tag, const std::wstring& text,
-                     LRESULT* result = nullptr, DWORD timeoutMs = kE2eTimeoutMs);
+bool E2eSendCopyData(HWND window, ULONG_PTR tag, const std::wstring& text, LRESULT* result = nullptr,
+                     DWORD timeoutMs = kE2eTimeoutMs);
 // WM_COPYDATA with raw bytes, for malformed hand-overs (no terminator,
 // empty data: null data with size 0).
-bool E2eSendCopyDataBytes(HWND window, ULONG_PTR tag, const void* data, DWORD size,
-                          LRESULT* result = nullptr, DWORD timeoutMs = kE2eTimeoutMs);
+bool E2eSendCopyDataBytes(HWND window, ULONG_PTR tag, const void* data, DWORD size, LRESULT* result = nullptr,
+                          DWORD timeoutMs = kE2eTimeoutMs);
 
 // ---- Message boxes ("#32770" dialogs) a process shows.
 struct E2eMessageBox {
-  HWND window = nullptr;
-  std::wstring caption;               // the box's title
-  std::wstring text;                  // its static texts, joined with "\n"
-  std::vector<std::wstring> buttons;  // button texts, in window order
+    HWND window = nullptr;
+    std::wstring caption;               // the box's title
+    std::wstring text;                  // its static texts, joined with "\n"
+    std::vector<std::wstring> buttons;  // button texts, in window order
 };
 
 std::vector<E2eMessageBox> E2eMessageBoxes(DWORD processId);

@@ -18,8 +18,7 @@
 
 namespace {
 
-LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* info)
-{
+LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* info) {
     std::fprintf(stderr, "test process crashed: exception 0x%08lx at %p\n",
                  static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
                  info->ExceptionRecord->ExceptionAddress);
@@ -28,8 +27,7 @@ LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* info)
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
-void EndOnAbort(int)
-{
+void EndOnAbort(int) {
     std::fputs("test process aborted\n", stderr);
     std::fflush(stderr);
     TerminateProcess(GetCurrentProcess(), 3);
@@ -39,12 +37,12 @@ void EndOnAbort(int)
 constexpr ULONGLONG kTestLimitMs = 200 * 1000;
 
 class TestWatchdog : public testing::EmptyTestEventListener {
-public:
+  public:
     TestWatchdog() {
         std::thread([this] { Watch(); }).detach();
     }
 
-private:
+  private:
     void OnTestStart(const testing::TestInfo& test) override {
         {
             std::lock_guard<std::mutex> lock(lock_);
@@ -89,8 +87,7 @@ void KeepChildrenInOurJob() {
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     SetUnhandledExceptionFilter(EndOnCrash);
     KeepChildrenInOurJob();
     std::signal(SIGABRT, EndOnAbort);

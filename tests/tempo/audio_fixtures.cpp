@@ -39,7 +39,8 @@ std::wstring ScratchPath(const std::wstring& name) { return (Folder().path / nam
 
 std::wstring WriteScratchFile(const std::wstring& name, const std::string& bytes) {
     std::wstring path = ScratchPath(name);
-    std::ofstream(std::filesystem::path(path), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(std::filesystem::path(path), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -71,7 +72,8 @@ std::wstring WriteWav(const std::wstring& name, const std::vector<float>& sample
 std::wstring WriteSineWav(const std::wstring& name, const SineWav& wav) {
     const size_t sineFrames = static_cast<size_t>(wav.seconds * wav.rate);
     const size_t frames = sineFrames + static_cast<size_t>(wav.silenceSeconds * wav.rate);
-    const size_t tailStart = wav.tailHz > 0.0 ? sineFrames - static_cast<size_t>(wav.tailSeconds * wav.rate) : sineFrames;
+    const size_t tailStart =
+        wav.tailHz > 0.0 ? sineFrames - static_cast<size_t>(wav.tailSeconds * wav.rate) : sineFrames;
     std::string data;
     data.reserve(frames * wav.channels * 2);
     constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
@@ -133,7 +135,8 @@ std::vector<double> WindowedHz(const std::vector<float>& samples, DWORD channels
 
 std::vector<float> TonesAndBursts(int cycles) {
     constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
-    const size_t toneFrames = static_cast<size_t>(kToneSeconds * 44100), burstFrames = static_cast<size_t>(kBurstSeconds * 44100);
+    const size_t toneFrames = static_cast<size_t>(kToneSeconds * 44100),
+                 burstFrames = static_cast<size_t>(kBurstSeconds * 44100);
     std::vector<float> out;
     out.reserve((toneFrames + burstFrames) * 2 * static_cast<size_t>(cycles));
     unsigned noise = 987654321u;

@@ -18,7 +18,7 @@ struct SineWav {
     double silenceSeconds = 0.0;  // silence after the sine
     double tailHz = 0.0;          // when not 0, the last tailSeconds of the sine are at this frequency
     double tailSeconds = 0.0;
-    std::string riffTitle;        // a LIST INFO chunk with INAM when not empty
+    std::string riffTitle;  // a LIST INFO chunk with INAM when not empty
 };
 
 // A 16-bit PCM WAV in this test run's scratch folder; gives its path.
@@ -61,11 +61,12 @@ float Peak(const std::vector<float>& samples);
 // BASS_Init on the null sink's output device (the default device when there
 // is none) for one test, BASS_Free at its end.
 class NullAudioSession {
-public:
+  public:
     NullAudioSession();
     ~NullAudioSession();
     bool ok() const { return ok_; }
-private:
+
+  private:
     bool ok_ = false;
 };
 

@@ -8,10 +8,10 @@
 
 STREAMPROC* EngineStreamProc(int algorithm) {
     switch (algorithm) {
-    case TempoAlgorithmRubberBandFaster:
-    case TempoAlgorithmRubberBandFiner: return RubberBandProcessor::StreamProc;
-    case TempoAlgorithmSpeedy: return SpeedyProcessor::StreamProc;
-    default: return nullptr;
+        case TempoAlgorithmRubberBandFaster:
+        case TempoAlgorithmRubberBandFiner: return RubberBandProcessor::StreamProc;
+        case TempoAlgorithmSpeedy: return SpeedyProcessor::StreamProc;
+        default: return nullptr;
     }
 }
 

@@ -8,7 +8,7 @@
 #include "tempo/tempo.h"
 
 class NullTempoProcessor : public TempoProcessor {
-public:
+  public:
     static inline int made = 0;
     explicit NullTempoProcessor(int algorithm) : algorithm_(algorithm) { ++made; }
     HSTREAM Create(DWORD, float) override { return 0; }
@@ -26,7 +26,7 @@ public:
     void SetPosition(double) override {}
     DWORD GetSourceChannel() override { return 0; }
 
-private:
+  private:
     int algorithm_;
 };
 

@@ -55,15 +55,16 @@ size_t LoudFrames(const std::vector<float>& s, DWORD channels) {
 // Ends the whole test program when a body has not finished in time: a
 // deadlock then fails the test instead of hanging it.
 class Watchdog {
-public:
-    Watchdog(const char* what, int seconds) : thread_([this, what, seconds] {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!done_.wait_for(lock, std::chrono::seconds(seconds), [this] { return finished_; })) {
-            std::fprintf(stderr, "deadlock: %s did not finish within %d s\n", what, seconds);
-            std::fflush(stderr);
-            TerminateProcess(GetCurrentProcess(), 3);
-        }
-    }) {}
+  public:
+    Watchdog(const char* what, int seconds)
+        : thread_([this, what, seconds] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!done_.wait_for(lock, std::chrono::seconds(seconds), [this] { return finished_; })) {
+                  std::fprintf(stderr, "deadlock: %s did not finish within %d s\n", what, seconds);
+                  std::fflush(stderr);
+                  TerminateProcess(GetCurrentProcess(), 3);
+              }
+          }) {}
     ~Watchdog() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -73,7 +74,7 @@ public:
         thread_.join();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable done_;
     bool finished_ = false;
@@ -85,10 +86,11 @@ struct PlayWatch {
     std::atomic<int> ends{0};
     std::atomic<int> fills{0};
     void Attach(HSTREAM stream) {
-        BASS_ChannelSetSync(stream, BASS_SYNC_END, 0,
-                            [](HSYNC, DWORD, DWORD, void* user) { ++static_cast<PlayWatch*>(user)->ends; }, this);
-        BASS_ChannelSetDSP(stream, [](HDSP, DWORD, void*, DWORD, void* user) { ++static_cast<PlayWatch*>(user)->fills; },
-                           this, 0);
+        BASS_ChannelSetSync(
+            stream, BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, void* user) { ++static_cast<PlayWatch*>(user)->ends; },
+            this);
+        BASS_ChannelSetDSP(
+            stream, [](HDSP, DWORD, void*, DWORD, void* user) { ++static_cast<PlayWatch*>(user)->fills; }, this, 0);
     }
 };
 
@@ -106,11 +108,12 @@ double Seconds(size_t frames) { return static_cast<double>(frames) / 44100.0; }
 std::vector<float> Slice(const std::vector<float>& s, DWORD channels, double fromSeconds, double toSeconds) {
     size_t from = std::min(s.size(), static_cast<size_t>(fromSeconds * 44100) * channels);
     size_t to = std::min(s.size(), static_cast<size_t>(toSeconds * 44100) * channels);
-    return std::vector<float>(s.begin() + static_cast<std::ptrdiff_t>(from), s.begin() + static_cast<std::ptrdiff_t>(to));
+    return std::vector<float>(s.begin() + static_cast<std::ptrdiff_t>(from),
+                              s.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 class StretchEngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(audio.ok());
         saved = g_Settings;
@@ -162,10 +165,12 @@ TEST_F(StretchEngineTest, StretchesTheLengthKeepsTheFrequencyAndDeliversTheTail)
             // The first tone keeps its frequency in every channel.
             std::vector<float> low = Slice(run.samples, c.channels, delay + 0.1 / speed, delay + 0.6 / speed);
             EXPECT_NEAR(ZeroCrossingHz(low, c.channels, 44100), 440.0, 440.0 * 0.015);
-            for (DWORD ch = 0; ch < c.channels; ++ch) EXPECT_GT(ChannelPeak(low, c.channels, ch), 0.4f) << "channel " << ch;
+            for (DWORD ch = 0; ch < c.channels; ++ch)
+                EXPECT_GT(ChannelPeak(low, c.channels, ch), 0.4f) << "channel " << ch;
             // The last 300 ms come out at 1000 Hz, stretched like the rest.
             std::vector<double> hz = WindowedHz(run.samples, c.channels, 44100, 882);
-            const double high = 0.02 * std::count_if(hz.begin(), hz.end(), [](double f) { return f > 900 && f < 1100; });
+            const double high =
+                0.02 * std::count_if(hz.begin(), hz.end(), [](double f) { return f > 900 && f < 1100; });
             EXPECT_NEAR(high, 0.3 / speed, 0.03 / speed + 0.04);
             e.processor->Release();
             BASS_StreamFree(source);
@@ -230,8 +235,9 @@ TEST_F(StretchEngineTest, AShortFileEndsOnceOnTheOutput) {
         ASSERT_NE(e.stream, 0u);
         std::atomic<int> ends{0};
         std::atomic<float> peak{0.0f};
-        BASS_ChannelSetSync(e.stream, BASS_SYNC_END, 0,
-                            [](HSYNC, DWORD, DWORD, void* user) { ++*static_cast<std::atomic<int>*>(user); }, &ends);
+        BASS_ChannelSetSync(
+            e.stream, BASS_SYNC_END, 0,
+            [](HSYNC, DWORD, DWORD, void* user) { ++*static_cast<std::atomic<int>*>(user); }, &ends);
         BASS_ChannelSetDSP(
             e.stream,
             [](HDSP, DWORD, void* buffer, DWORD length, void* user) {
@@ -269,7 +275,8 @@ TEST_F(StretchEngineTest, ASeekAfterTheEndPlaysOnFromThere) {
         // 0.2 s of 440 Hz and 0.3 s of 1000 Hz at twice the speed.
         EXPECT_NEAR(Seconds(LoudFrames(again.samples, 2)), 0.25, 0.03);
         std::vector<double> hz = WindowedHz(again.samples, 2, 44100, 882);
-        EXPECT_NEAR(0.02 * std::count_if(hz.begin(), hz.end(), [](double f) { return f > 900 && f < 1100; }), 0.15, 0.05);
+        EXPECT_NEAR(0.02 * std::count_if(hz.begin(), hz.end(), [](double f) { return f > 900 && f < 1100; }), 0.15,
+                    0.05);
         BASS_StreamFree(source);
     }
 }
@@ -363,10 +370,8 @@ TEST_F(StretchEngineTest, ReleaseNeverWaitsForAFillThatWaitsForIt) {
             watch.Attach(stream);
             ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
             ASSERT_TRUE(WaitUntil([&] { return watch.fills > round % 3; }, 5000));
-            if (round % 2)
-                DestroyTempoProcessor();  // the way the next open replaces it
-            else
-                p->Release();
+            if (round % 2) DestroyTempoProcessor();  // the way the next open replaces it
+            else p->Release();
             BASS_CHANNELINFO info;
             EXPECT_FALSE(BASS_ChannelGetInfo(stream, &info));
             DestroyTempoProcessor();
@@ -426,20 +431,84 @@ TEST(RubberBandOptions, FollowTheRubberBandSettings) {
         {"defaults (pitch mode 2)", [](AppSettings&) {}, 0x04000000, 0x04000000},
         {"pitch mode 0", [](AppSettings& s) { s.PitchMode = 0; }, 0, 0},
         {"pitch mode 1", [](AppSettings& s) { s.PitchMode = 1; }, 0x02000000, 0x02000000},
-        {"formant", [](AppSettings& s) { s.PitchMode = 0; s.FormantPreserved = true; }, 0x01000000, 0x01000000},
-        {"short window", [](AppSettings& s) { s.PitchMode = 0; s.WindowSize = 1; }, 0x00100000, 0x00100000},
-        {"long window", [](AppSettings& s) { s.PitchMode = 0; s.WindowSize = 2; }, 0x00200000, 0x00200000},
-        {"channels together", [](AppSettings& s) { s.PitchMode = 0; s.Channels = 1; }, 0x10000000, 0x10000000},
-        {"transients mixed", [](AppSettings& s) { s.PitchMode = 0; s.Transients = 1; }, 0x100, 0},
-        {"transients smooth", [](AppSettings& s) { s.PitchMode = 0; s.Transients = 2; }, 0x200, 0},
-        {"detector percussive", [](AppSettings& s) { s.PitchMode = 0; s.Detector = 1; }, 0x400, 0},
-        {"detector soft", [](AppSettings& s) { s.PitchMode = 0; s.Detector = 2; }, 0x800, 0},
-        {"phase independent", [](AppSettings& s) { s.PitchMode = 0; s.Phase = 1; }, 0x2000, 0},
-        {"smoothing", [](AppSettings& s) { s.PitchMode = 0; s.Smoothing = true; }, 0x00800000, 0},
-        {"values outside the groups", [](AppSettings& s) { s.PitchMode = 7; s.WindowSize = -1; s.Transients = 3; }, 0, 0},
-        {"everything", [](AppSettings& s) {
-             s.FormantPreserved = true; s.PitchMode = 1; s.WindowSize = 2; s.Channels = 1;
-             s.Transients = 2; s.Detector = 1; s.Phase = 1; s.Smoothing = true; },
+        {"formant",
+         [](AppSettings& s) {
+             s.PitchMode = 0;
+             s.FormantPreserved = true;
+         },
+         0x01000000, 0x01000000},
+        {"short window",
+         [](AppSettings& s) {
+             s.PitchMode = 0;
+             s.WindowSize = 1;
+         },
+         0x00100000, 0x00100000},
+        {"long window",
+         [](AppSettings& s) {
+             s.PitchMode = 0;
+             s.WindowSize = 2;
+         },
+         0x00200000, 0x00200000},
+        {"channels together",
+         [](AppSettings& s) {
+             s.PitchMode = 0;
+             s.Channels = 1;
+         },
+         0x10000000, 0x10000000},
+        {"transients mixed",
+         [](AppSettings& s) {
+             s.PitchMode = 0;
+             s.Transients = 1;
+         },
+         0x100, 0},
+        {"transients smooth",
+         [](AppSettings& s) {
+             s.PitchMode = 0;
+             s.Transients = 2;
+         },
+         0x200, 0},
+        {"detector percussive",
+         [](AppSettings& s) {
+             s.PitchMode = 0;
+             s.Detector = 1;
+         },
+         0x400, 0},
+        {"detector soft",
+         [](AppSettings& s) {
+             s.PitchMode = 0;
+             s.Detector = 2;
+         },
+         0x800, 0},
+        {"phase independent",
+         [](AppSettings& s) {
+             s.PitchMode = 0;
+             s.Phase = 1;
+         },
+         0x2000, 0},
+        {"smoothing",
+         [](AppSettings& s) {
+             s.PitchMode = 0;
+             s.Smoothing = true;
+         },
+         0x00800000, 0},
+        {"values outside the groups",
+         [](AppSettings& s) {
+             s.PitchMode = 7;
+             s.WindowSize = -1;
+             s.Transients = 3;
+         },
+         0, 0},
+        {"everything",
+         [](AppSettings& s) {
+             s.FormantPreserved = true;
+             s.PitchMode = 1;
+             s.WindowSize = 2;
+             s.Channels = 1;
+             s.Transients = 2;
+             s.Detector = 1;
+             s.Phase = 1;
+             s.Smoothing = true;
+         },
          0x01000000 | 0x02000000 | 0x00200000 | 0x10000000 | 0x200 | 0x400 | 0x2000 | 0x00800000,
          0x01000000 | 0x02000000 | 0x00200000 | 0x10000000},
     };

@@ -10,9 +10,8 @@
 
 namespace {
 
-
 class TempoFactoryTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         DestroyTempoProcessor();
         SetTempoAlgorithm(TempoAlgorithmSoundTouch);
@@ -53,7 +52,7 @@ TEST_F(TempoFactoryTest, TheCurrentProcessorChangesOnlyWhenItIsRebuilt) {
 }
 
 class SoundTouchEngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(audio.ok());
         saved = g_Settings;

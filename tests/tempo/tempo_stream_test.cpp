@@ -91,7 +91,8 @@ TEST(TempoStream, PreventClickFadesInAfterASeek) {
     BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO_OPTION_PREVENT_CLICK, 1.0f);
     Pull(tempo, 44100);
     // A place where the tone is far from a zero crossing.
-    ASSERT_TRUE(BASS_ChannelSetPosition(tempo, BASS_ChannelSeconds2Bytes(tempo, 4.1234), BASS_POS_BYTE | BASS_POS_FLUSH));
+    ASSERT_TRUE(
+        BASS_ChannelSetPosition(tempo, BASS_ChannelSeconds2Bytes(tempo, 4.1234), BASS_POS_BYTE | BASS_POS_FLUSH));
     std::vector<float> after = Pull(tempo, 4410);
     ASSERT_EQ(after.size(), 4410u * 2);
     // The first milliseconds rise from silence; from 5 ms on the tone is whole.
@@ -148,8 +149,8 @@ TEST(TempoStream, AnyOptionValueFromASettingsFileIsMadeSafe) {
         BASS_ATTRIB_TEMPO_OPTION_SEEKWINDOW_MS, BASS_ATTRIB_TEMPO_OPTION_OVERLAP_MS,
         BASS_ATTRIB_TEMPO_OPTION_PREVENT_CLICK,
     };
-    const float values[] = {-1e9f, -1.0f, 0.0f, 1.0f, 7.0f, 13.0f, 129.0f, 1e9f,
-                            std::numeric_limits<float>::infinity()};
+    const float values[] = {
+        -1e9f, -1.0f, 0.0f, 1.0f, 7.0f, 13.0f, 129.0f, 1e9f, std::numeric_limits<float>::infinity()};
     SineWav wav;
     wav.seconds = 2.0;
     const std::wstring path = WriteSineWav(L"sine2.wav", wav);

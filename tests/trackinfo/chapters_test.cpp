@@ -71,22 +71,25 @@ TEST(VorbisChapters, CommentsBecomeChaptersInNumberOrder) {
         {"number 0 ignored, any case, three forms",
          {"CHAPTER000=00:00:00.000", "chapter2=1:00", "CHAPTER3=90.25", "ChApTeR4=1:30.5"},
          {{60, L"Chapter 2"}, {90.25, L"Chapter 3"}, {90.5, L"Chapter 4"}}},
-        {"a later value replaces an earlier", {"CHAPTER2=10", "CHAPTER2=20", "CHAPTER2NAME=a", "CHAPTER2NAME=b"},
+        {"a later value replaces an earlier",
+         {"CHAPTER2=10", "CHAPTER2=20", "CHAPTER2NAME=a", "CHAPTER2NAME=b"},
          {{20, L"b"}}},
         {"name without a time: only chapter 1 stays", {"CHAPTER1NAME=Start", "CHAPTER2NAME=Lost"}, {{0, L"Start"}}},
         {"untitled after its own number", {"CHAPTER7=12"}, {{12, L"Chapter 7"}}},
-        {"times out of order keep number order", {"CHAPTER1=30", "CHAPTER2=10", "CHAPTER3=20"},
+        {"times out of order keep number order",
+         {"CHAPTER1=30", "CHAPTER2=10", "CHAPTER3=20"},
          {{30, L"Chapter 1"}, {10, L"Chapter 2"}, {20, L"Chapter 3"}}},
         {"unreadable times drop the chapter",
          {"CHAPTER2=nan", "CHAPTER3=inf", "CHAPTER4=-5", "CHAPTER5=1e999", "CHAPTER6=99999999999:00:00",
           "CHAPTER7=1:99999999999:00", "CHAPTER8=abc", "CHAPTER9=0x10"},
          {}},
-        {"a number past int32 is ignored", {"CHAPTER2147483648=10", "CHAPTER2147483647=11"},
+        {"a number past int32 is ignored",
+         {"CHAPTER2147483648=10", "CHAPTER2147483647=11"},
          {{11, L"Chapter 2147483647"}}},
-        {"other strings and keys", {"TITLE=x", "CHAPTERS=3", "CHAPTER=5", "CHAPTER2X=5", "CHAPTER2=5"},
+        {"other strings and keys",
+         {"TITLE=x", "CHAPTERS=3", "CHAPTER=5", "CHAPTER2X=5", "CHAPTER2=5"},
          {{5, L"Chapter 2"}}},
-        {"UTF-8 names", {"CHAPTER1=0", "CHAPTER1NAME=Caf\xC3\xA9 \xF0\x9F\x8E\xB5"},
-         {{0, L"Caf\u00E9 \xD83C\xDFB5"}}},
+        {"UTF-8 names", {"CHAPTER1=0", "CHAPTER1NAME=Caf\xC3\xA9 \xF0\x9F\x8E\xB5"}, {{0, L"Caf\u00E9 \xD83C\xDFB5"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,8 +191,7 @@ TEST(Id3Chapters, MalformedSizesKeepWhatWasFound) {
     // A CHAP body too short for its fields is skipped; an embedded frame
     // whose size overruns the CHAP frame ends the title search.
     Id3v2Tag shortBody;
-    shortBody.Frame("CHAP", "id\0abc"s)
-        .Frame("CHAP", ChapBody("x", 4000, "TIT2" + Syncsafe(500) + "\0\0\0Lost"s));
+    shortBody.Frame("CHAP", "id\0abc"s).Frame("CHAP", ChapBody("x", 4000, "TIT2" + Syncsafe(500) + "\0\0\0Lost"s));
     ExpectChapters(Id3(shortBody.Build()), {{4, L"Chapter 1"}});
 
     // Frame sizes near 4 GiB never wrap the position around.
@@ -212,8 +214,8 @@ TEST(ChapterKeys, SortedListMovesAsTheKeysSay) {
         int chapter;
         bool beginning;
     } cases[] = {
-        {true, 10, true, 60, 1, false},   {true, 59.7, true, 120, 2, false}, {true, 130, false, 0, -1, false},
-        {false, 65, true, 60, 1, false},  {false, 61, true, 0, 0, false},    {false, 60.0, true, 0, 0, false},
+        {true, 10, true, 60, 1, false},  {true, 59.7, true, 120, 2, false}, {true, 130, false, 0, -1, false},
+        {false, 65, true, 60, 1, false}, {false, 61, true, 0, 0, false},    {false, 60.0, true, 0, 0, false},
         {false, 2, true, 0, -1, true},
     };
     for (const auto& c : cases) {

@@ -32,7 +32,7 @@ std::wstring WriteTaggedCopy(const std::wstring& fixture, const std::string& id3
 }
 
 class TrackInfoFiles : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         BASS_Init(0, 44100, 0, nullptr, nullptr);
         // FLAC and M4A open only with their format plug-ins loaded.
@@ -80,7 +80,10 @@ TEST_F(TrackInfoFiles, Id3v24TagInEveryTextEncoding) {
         .Frame("TALB", TextPayload(0, "Caf\xE9"))
         .Frame("TRCK", TextPayload(2, Utf16(u"3/9", true)))
         .Frame("TDRC", TextPayload(3, "2024"))
-        .Frame("COMM", "\x01" "eng" + kBomBe + std::string(2, '\0') + kBomBe + Utf16(u"Schön", true));
+        .Frame("COMM",
+               "\x01"
+               "eng" +
+                   kBomBe + std::string(2, '\0') + kBomBe + Utf16(u"Schön", true));
     tag.padding = 300;  // a tag size that needs syncsafe bytes
     const std::wstring path = WriteTaggedCopy(L"plain.mp3", tag.Build(), L"encodings.mp3");
     ASSERT_FALSE(path.empty());

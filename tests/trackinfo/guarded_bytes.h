@@ -20,7 +20,7 @@ inline LONG WINAPI GuardedBytesFault(EXCEPTION_POINTERS* e) {
 }
 
 class GuardedBytes {
-public:
+  public:
     explicit GuardedBytes(const std::string& bytes) : size_(bytes.size()) {
         static const bool faultHandler = (SetUnhandledExceptionFilter(GuardedBytesFault), true);
         (void)faultHandler;
@@ -42,7 +42,7 @@ public:
     const void* data() const { return data_; }
     size_t size() const { return size_; }
 
-private:
+  private:
     size_t size_;
     size_t page_ = 0;
     size_t pages_ = 0;

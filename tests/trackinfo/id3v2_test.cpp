@@ -28,8 +28,7 @@ TEST(Id3v2Frames, Version3TitleThenPaddingStopsTheWalk) {
     // never reached.
     Id3v2Tag tag;
     tag.version = 3;
-    tag.Frame("TIT2", TextPayload(0, "Song")).Raw(std::string(1, '\0'))
-        .Frame("TPE1", TextPayload(0, "Hidden"));
+    tag.Frame("TIT2", TextPayload(0, "Song")).Raw(std::string(1, '\0')).Frame("TPE1", TextPayload(0, "Hidden"));
     tag.padding = 64;
     EXPECT_EQ(Read(tag.Build(), "TIT2"), "Song");
     EXPECT_EQ(Read(tag.Build(), "TPE1"), "");
@@ -190,12 +189,15 @@ TEST(Id3v2Frames, TextEncodings) {
         {"utf-16 little-endian mark", TextPayload(1, kBomLe + Utf16(u"Abc", false)), "Abc"},
         {"utf-16 big-endian mark", TextPayload(1, kBomBe + Utf16(u"Abc", true)), "Abc"},
         {"utf-16 trailing zero unit", TextPayload(1, kBomLe + Utf16(u"Abc", false) + std::string(2, '\0')), "Abc"},
-        {"utf-16 first value only", TextPayload(1, kBomBe + Utf16(u"One", true) + std::string(2, '\0') + Utf16(u"Two", true)), "One"},
+        {"utf-16 first value only",
+         TextPayload(1, kBomBe + Utf16(u"One", true) + std::string(2, '\0') + Utf16(u"Two", true)), "One"},
         // Without a mark the first character stays (read little-endian).
         {"utf-16 without mark", TextPayload(1, Utf16(u"Abc", false)), "Abc"},
         {"utf-16 non-latin", TextPayload(1, kBomLe + Utf16(u"\u00E9\u4E2D", false)), "\xC3\xA9\xE4\xB8\xAD"},
         {"utf-16 surrogate pair", TextPayload(1, kBomLe + std::string("\x3D\xD8\x35\xDE", 4)), "\xF0\x9F\x98\xB5"},
-        {"utf-16 lone surrogate", TextPayload(1, kBomLe + std::string("\x3D\xD8\x41\x00", 4)), "\xEF\xBF\xBD" "A"},
+        {"utf-16 lone surrogate", TextPayload(1, kBomLe + std::string("\x3D\xD8\x41\x00", 4)),
+         "\xEF\xBF\xBD"
+         "A"},
         {"utf-16 odd byte dropped", TextPayload(1, kBomLe + Utf16(u"Ab", false) + "x"), "Ab"},
         {"utf-16 one byte", TextPayload(1, "x"), ""},
         {"utf-16 mark only", TextPayload(1, kBomLe), ""},
@@ -215,17 +217,37 @@ TEST(Id3v2Frames, CommentFrames) {
     const DecodeCase cases[] = {
         {"latin-1, empty description", "\0eng\0Nice"s, "Nice"},
         {"latin-1 with description", "\0engdesc\0Nice"s, "Nice"},
-        {"utf-8 with description", "\x03" "engd\0Caf\xC3\xA9"s, "Caf\xC3\xA9"},
+        {"utf-8 with description",
+         "\x03"
+         "engd\0Caf\xC3\xA9"s,
+         "Caf\xC3\xA9"},
         {"utf-16, marks before description and text",
-         "\x01" "eng" + kBomLe + std::string(2, '\0') + kBomLe + Utf16(u"Nice", false), "Nice"},
+         "\x01"
+         "eng" +
+             kBomLe + std::string(2, '\0') + kBomLe + Utf16(u"Nice", false),
+         "Nice"},
         // The description "A" ends 41 00 | 00 00: the terminator is the
         // zero unit at an even distance, not the zero bytes at offset 1.
         {"utf-16 terminator at even distance",
-         "\x01" "eng" + kBomLe + Utf16(u"A", false) + std::string(2, '\0') + kBomBe + Utf16(u"Nice", true), "Nice"},
-        {"utf-16be", "\x02" "eng" + Utf16(u"d", true) + std::string(2, '\0') + Utf16(u"Nice", true), "Nice"},
+         "\x01"
+         "eng" +
+             kBomLe + Utf16(u"A", false) + std::string(2, '\0') + kBomBe + Utf16(u"Nice", true),
+         "Nice"},
+        {"utf-16be",
+         "\x02"
+         "eng" +
+             Utf16(u"d", true) + std::string(2, '\0') + Utf16(u"Nice", true),
+         "Nice"},
         {"no terminator", "\0engNice"s, ""},
-        {"utf-16 no terminator", "\x01" "eng" + kBomLe + Utf16(u"Nice", false), ""},
-        {"bad encoding", "\x07" "eng\0Nice"s, ""},
+        {"utf-16 no terminator",
+         "\x01"
+         "eng" +
+             kBomLe + Utf16(u"Nice", false),
+         ""},
+        {"bad encoding",
+         "\x07"
+         "eng\0Nice"s,
+         ""},
         {"too short", std::string("\0en", 3), ""},
     };
     for (const DecodeCase& c : cases) {

@@ -50,8 +50,8 @@ std::wstring Id3v1Copy(E2eSandbox& box, const std::string& record, const std::ws
 }
 
 using TextFunction = std::wstring (*)(const NowPlaying&);
-const TextFunction kTexts[10] = {GetTitleText,   GetArtistText,  GetAlbumText,   GetYearText,     GetTrackText,
-                                 GetGenreText,   GetCommentText, GetBitrateText, GetDurationText, GetFileNameText};
+const TextFunction kTexts[10] = {GetTitleText, GetArtistText,  GetAlbumText,   GetYearText,     GetTrackText,
+                                 GetGenreText, GetCommentText, GetBitrateText, GetDurationText, GetFileNameText};
 
 class InfoTexts : public testing::Test {
   protected:
@@ -98,8 +98,8 @@ TEST_F(InfoTexts, EveryTextOfEachFile) {
          {"No title", "No artist", "No album", "No year", "No track", "No genre", "No comment",
           "1411 kbps, 44100 Hz, Stereo", "0:05", "untagged.wav"}},
         {E2eFixture(L"tagged.flac"),  // Vorbis comments
-         {"Flac Artist - River Song", "Flac Artist", "Flac Album", "2019", "2", "Folk", "From the hills",
-          nullptr, "0:05", "tagged.flac"}},
+         {"Flac Artist - River Song", "Flac Artist", "Flac Album", "2019", "2", "Folk", "From the hills", nullptr,
+          "0:05", "tagged.flac"}},
         // A title alone, and an artist alone (the ID3v1 title blank).
         {E2eFixture(L"title-only.mp3"),
          {"Lonely Title", "No artist", "No album", "No year", "No track", "No genre", "No comment",
@@ -133,9 +133,9 @@ TEST_F(InfoTexts, Id3v1GenreNamesTheFirstTwentyAndNumbersTheRest) {
         const char* shown;
         const char* spoken;
     } cases[] = {
-        {0, "Blues", "Genre: Blues"},      {17, "Rock", "Genre: Rock"},     {19, "Industrial", "Genre: Industrial"},
-        {20, "20", "Genre: Alternative"},  {79, "79", "Genre: Hard Rock"}, {80, "80", "No genre"},
-        {191, "191", "No genre"},          {192, "No genre", "No genre"},   {255, "No genre", "No genre"},
+        {0, "Blues", "Genre: Blues"},     {17, "Rock", "Genre: Rock"},    {19, "Industrial", "Genre: Industrial"},
+        {20, "20", "Genre: Alternative"}, {79, "79", "Genre: Hard Rock"}, {80, "80", "No genre"},
+        {191, "191", "No genre"},         {192, "No genre", "No genre"},  {255, "No genre", "No genre"},
     };
     for (const auto& c : cases) {
         const std::wstring name = L"genre" + std::to_wstring(c.genre) + L".mp3";
@@ -173,7 +173,8 @@ TEST_F(InfoTexts, AStationWithAndWithoutAStreamTitle) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Play(Utf8ToWide(c.url))) << c.url;
-        for (int i = 0; i < 9; ++i) EXPECT_EQ(E2eToUtf8(kTexts[i](CurrentNowPlaying())), c.texts[i]) << c.url << " text " << i;
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(E2eToUtf8(kTexts[i](CurrentNowPlaying())), c.texts[i]) << c.url << " text " << i;
         EXPECT_EQ(E2eToUtf8(GetFileNameText(CurrentNowPlaying())), c.url);
         EXPECT_EQ(Spoken(SpeakStreamInfo), "128 kbps, 44100 Hz, stereo") << c.url;
         EXPECT_EQ(Spoken(SpeakAlbum), "Station: Radio One") << c.url;
@@ -218,10 +219,8 @@ TEST(InfoTextValues, BitrateIsRoundedAndHeldWithinRange) {
         unsigned long freq, chans;
         const wchar_t* text;
     } cases[] = {
-        {128.0, 44100, 2, L"128 kbps, 44100 Hz, Stereo"},
-        {127.6, 44100, 2, L"128 kbps, 44100 Hz, Stereo"},
-        {127.4, 48000, 1, L"127 kbps, 48000 Hz, Mono"},
-        {320.0, 96000, 6, L"320 kbps, 96000 Hz, Multi-channel"},
+        {128.0, 44100, 2, L"128 kbps, 44100 Hz, Stereo"},       {127.6, 44100, 2, L"128 kbps, 44100 Hz, Stereo"},
+        {127.4, 48000, 1, L"127 kbps, 48000 Hz, Mono"},         {320.0, 96000, 6, L"320 kbps, 96000 Hz, Multi-channel"},
         {1e30, 44100, 2, L"2147483647 kbps, 44100 Hz, Stereo"},
     };
     for (const auto& c : cases) EXPECT_EQ(BitrateInfoText(c.kbps, c.freq, c.chans), c.text) << c.kbps;

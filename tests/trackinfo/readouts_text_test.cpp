@@ -64,7 +64,9 @@ TEST(ReadoutTexts, LocationSpeaksTheNameOrTheWholeUrl) {
         {L"http://radio.example/live?x=1", "URL: http://radio.example/live?x=1"},
         {L"HTTPS://Radio.example/Live", "URL: HTTPS://Radio.example/Live"},
         {L"ftp://files.example/a.mp3", "URL: ftp://files.example/a.mp3"},
-        {L"C:\\Musik\\Gr\u00fc\u00dfe.mp3", "Filename: Gr\xc3\xbc\xc3\x9f" "e.mp3"},
+        {L"C:\\Musik\\Gr\u00fc\u00dfe.mp3",
+         "Filename: Gr\xc3\xbc\xc3\x9f"
+         "e.mp3"},
     };
     for (const auto& c : cases) EXPECT_EQ(LocationText(c.entry), c.text);
 

@@ -24,8 +24,8 @@ void Serve(LocalServer& server, SOCKET client, const std::string& request, const
     const bool plain = path == kPlainStreamPath;
     std::string head = plain ? "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n"
                              : "ICY 200 OK\r\nicy-name: Radio One\r\nicy-genre: Testing\r\nicy-br: 128\r\n"
-                               "icy-metaint: " + std::to_string(kMetaInterval) +
-                                   "\r\nContent-Type: audio/mpeg\r\n\r\n";
+                               "icy-metaint: " +
+                                   std::to_string(kMetaInterval) + "\r\nContent-Type: audio/mpeg\r\n\r\n";
     if (!SendAll(client, head)) return;
     size_t pos = 0;
     bool secondTitleSent = false;
@@ -36,8 +36,8 @@ void Serve(LocalServer& server, SOCKET client, const std::string& request, const
             audio.append(sound, pos, n);
             pos = (pos + n) % sound.size();
         }
-        const bool secondTitle = titled && !secondTitleSent && block >= 40 &&
-                                 (secondTitleCue == nullptr || secondTitleCue->load());
+        const bool secondTitle =
+            titled && !secondTitleSent && block >= 40 && (secondTitleCue == nullptr || secondTitleCue->load());
         std::string meta = plain         ? std::string()
                            : !titled     ? std::string(1, '\0')
                            : block == 0  ? IcyMetaBlock("StreamTitle='Early Bird - Dawn';")

@@ -13,9 +13,7 @@ inline std::string Syncsafe(uint32_t v) {
     return {char((v >> 21) & 0x7F), char((v >> 14) & 0x7F), char((v >> 7) & 0x7F), char(v & 0x7F)};
 }
 
-inline std::string BigEndian32(uint32_t v) {
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+inline std::string BigEndian32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 // UTF-16 units of an ASCII or BMP text, in the given byte order.
 inline std::string Utf16(const std::u16string& text, bool bigEndian) {
@@ -49,12 +47,10 @@ struct Id3v2Tag {
     // version's form.
     Id3v2Tag& Frame(const std::string& id, const std::string& payload) {
         return FrameWithSize(id, payload,
-                             version < 4 ? BigEndian32(uint32_t(payload.size()))
-                                         : Syncsafe(uint32_t(payload.size())));
+                             version < 4 ? BigEndian32(uint32_t(payload.size())) : Syncsafe(uint32_t(payload.size())));
     }
     // Appends a frame with a size field given as its four raw bytes.
-    Id3v2Tag& FrameWithSize(const std::string& id, const std::string& payload,
-                            const std::string& sizeBytes) {
+    Id3v2Tag& FrameWithSize(const std::string& id, const std::string& payload, const std::string& sizeBytes) {
         body += id + sizeBytes + std::string(2, '\0') + payload;
         return *this;
     }

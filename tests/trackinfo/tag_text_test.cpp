@@ -66,7 +66,8 @@ TEST(HeaderBlocks, GetHeaderValue) {
     EXPECT_EQ(Header(icy, "icy"), "");
 
     // One string holding several lines.
-    const std::string http = Block({"HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name:  Two Words \r\nicy-genre:Jazz"});
+    const std::string http =
+        Block({"HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name:  Two Words \r\nicy-genre:Jazz"});
     EXPECT_EQ(Header(http, "icy-name"), "Two Words ");
     EXPECT_EQ(Header(http, "icy-genre"), "Jazz");
     EXPECT_EQ(Header(http, "content-type"), "audio/mpeg");
@@ -139,10 +140,21 @@ TEST(StreamTitles, ParseLeadingInt) {
         const char* text;
         int value;
     } cases[] = {
-        {"128", 128},          {"128,64", 128},        {"  64kbps", 64},   {"abc", 0},
-        {"", 0},               {"-5", -5},             {"+7", 7},          {"0", 0},
-        {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"2147483647", INT_MAX},
-        {"2147483648", INT_MAX},  {"-2147483648", INT_MIN},  {"\t\n32", 32},   {"- 5", 0},
+        {"128", 128},
+        {"128,64", 128},
+        {"  64kbps", 64},
+        {"abc", 0},
+        {"", 0},
+        {"-5", -5},
+        {"+7", 7},
+        {"0", 0},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"\t\n32", 32},
+        {"- 5", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseLeadingInt(c.text), c.value) << c.text;
 }

@@ -15,7 +15,9 @@ constexpr float kOffsetRoom = 0.7f;
 constexpr float kAllpassFeedback = 0.5f;
 constexpr float kFlush = 1e-18f;
 
-size_t Scaled(int samples, double rate) { return std::max<size_t>(1, static_cast<size_t>(std::lround(samples * rate / 44100.0))); }
+size_t Scaled(int samples, double rate) {
+    return std::max<size_t>(1, static_cast<size_t>(std::lround(samples * rate / 44100.0)));
+}
 }  // namespace
 
 void FreeverbCore::Prepare(unsigned channels, double rate) {

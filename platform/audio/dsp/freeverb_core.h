@@ -40,10 +40,10 @@ class FreeverbCore {
     static constexpr int kAllpasses = 4;
 
     unsigned channels_ = 0;
-    std::vector<float> memory_;            // every line of every channel
-    std::vector<Comb> combs_;              // kCombs per channel
-    std::vector<Allpass> allpasses_;       // kAllpasses per channel
-    std::vector<float> wetOut_;            // one frame of reverb output
+    std::vector<float> memory_;       // every line of every channel
+    std::vector<Comb> combs_;         // kCombs per channel
+    std::vector<Allpass> allpasses_;  // kAllpasses per channel
+    std::vector<float> wetOut_;       // one frame of reverb output
     FreeverbSettings settings_;
     float feedback_ = 0, damp1_ = 0, damp2_ = 1, gain_ = 0;
 };

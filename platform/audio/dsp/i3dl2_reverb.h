@@ -14,8 +14,8 @@
 #include "platform/audio/dsp/fdn_reverb.h"
 
 struct I3dl2Settings {
-    int roomMb = -1000;        // room level, mB
-    int roomHfMb = 0;          // room level at the HF reference, mB
+    int roomMb = -1000;  // room level, mB
+    int roomHfMb = 0;    // room level at the HF reference, mB
     float decayTimeS = 1.49f;
     float decayHfRatio = 0.83f;
     int reflectionsMb = -2602;
@@ -23,7 +23,7 @@ struct I3dl2Settings {
     int reverbMb = 200;
     float reverbDelayS = 0.011f;
     float diffusion = 100.0f;  // percent
-    float density = 100.0f;   // percent
+    float density = 100.0f;    // percent
     float hfReferenceHz = 5000.0f;
 };
 
@@ -43,7 +43,7 @@ class I3dl2Reverb {
     unsigned channels_ = 2;
     double rate_ = 44100;
     FdnReverb late_;
-    std::vector<float> delay_;   // the room-filtered input, mono
+    std::vector<float> delay_;  // the room-filtered input, mono
     size_t write_ = 0;
     std::vector<float> mono_, lateIn_, wet_;  // kBlock frames each (wet_: interleaved)
     size_t tapFrames_[kTaps] = {};

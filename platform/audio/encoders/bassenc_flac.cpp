@@ -27,8 +27,8 @@ bool ParseOptions(const wchar_t* text, long* level) {
     return w.size() == 1 && w[0].size() == 2 && w[0][0] == L'-' && encoder_options::Number(w[0].substr(1), 0, 8, level);
 }
 
-FLAC__StreamEncoderWriteStatus WriteBytes(const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes,
-                                          uint32_t, uint32_t, void* context) {
+FLAC__StreamEncoderWriteStatus WriteBytes(const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t,
+                                          uint32_t, void* context) {
     auto* e = static_cast<FlacEncoder*>(context);
     if (!e->out.write(e->out.context, buffer, static_cast<uint32_t>(bytes)))
         return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
@@ -58,8 +58,8 @@ FLAC__int32 ToInt(float s, int bits) {
 
 }  // namespace
 
-CORVANTA_ENCODER_EXPORT void* CorvantaEncoderOpen(const wchar_t* options, uint32_t freq, uint32_t chans,
-                                                  int sixteenBit, const CorvantaEncodeOutput* output, int* result) {
+CORVANTA_ENCODER_EXPORT void* CorvantaEncoderOpen(const wchar_t* options, uint32_t freq, uint32_t chans, int sixteenBit,
+                                                  const CorvantaEncodeOutput* output, int* result) {
     long level = 0;
     if (!ParseOptions(options, &level)) {
         *result = kCorvantaEncodeBadOptions;

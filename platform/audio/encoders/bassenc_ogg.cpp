@@ -86,10 +86,10 @@ CORVANTA_ENCODER_EXPORT void* CorvantaEncoderOpen(const wchar_t* options, uint32
     vorbis_info_init(&e->info);
     // libvorbis refuses a bitrate outside what its modes give at this rate
     // and channel count; that start fails rather than changing the rate.
-    int setup = kbps ? vorbis_encode_init(&e->info, static_cast<long>(chans), static_cast<long>(freq), -1,
-                                          kbps * 1000, -1)
-                     : vorbis_encode_init_vbr(&e->info, static_cast<long>(chans), static_cast<long>(freq),
-                                              static_cast<float>(quality / 10.0));
+    int setup =
+        kbps ? vorbis_encode_init(&e->info, static_cast<long>(chans), static_cast<long>(freq), -1, kbps * 1000, -1)
+             : vorbis_encode_init_vbr(&e->info, static_cast<long>(chans), static_cast<long>(freq),
+                                      static_cast<float>(quality / 10.0));
     if (setup != 0) {
         vorbis_info_clear(&e->info);
         delete e;

@@ -11,7 +11,7 @@ namespace encoder_options {
 inline std::vector<std::wstring> Words(const wchar_t* text) {
     std::vector<std::wstring> words;
     std::wstring word;
-    for (const wchar_t* p = text ? text : L""; ; ++p) {
+    for (const wchar_t* p = text ? text : L"";; ++p) {
         if (*p == L' ' || *p == L'\t' || *p == 0) {
             if (!word.empty()) words.push_back(word);
             word.clear();

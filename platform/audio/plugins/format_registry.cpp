@@ -20,9 +20,8 @@ namespace {
 // Formats the library opens without any plug-in.
 const char* const kBuiltInContainers[] = {"mp3", "ogg", "wav", "aiff"};
 const char* const kBuiltInCodecs[] = {
-    "mp1", "mp2", "mp3", "vorbis",
-    "pcm_u8", "pcm_s8", "pcm_s16le", "pcm_s16be", "pcm_s24le", "pcm_s24be", "pcm_s32le",
-    "pcm_s32be", "pcm_f32le", "pcm_f32be", "pcm_f64le", "pcm_f64be", "pcm_alaw", "pcm_mulaw",
+    "mp1",       "mp2",       "mp3",       "vorbis",    "pcm_u8",    "pcm_s8",    "pcm_s16le", "pcm_s16be", "pcm_s24le",
+    "pcm_s24be", "pcm_s32le", "pcm_s32be", "pcm_f32le", "pcm_f32be", "pcm_f64le", "pcm_f64be", "pcm_alaw",  "pcm_mulaw",
 };
 
 // A plug-in table is small; anything beyond these bounds is not one of ours.
@@ -97,12 +96,9 @@ bool ReadPluginTable(const AudioPluginFormat* rows, LoadedPlugin& plugin) {
         std::string kind(rows[i].kind, strnlen(rows[i].kind, kMaxPluginName));
         std::string name(rows[i].name, strnlen(rows[i].name, kMaxPluginName));
         if (name.empty()) return false;
-        if (kind == "container")
-            plugin.containers.push_back(name);
-        else if (kind == "codec")
-            plugin.codecs.push_back(name);
-        else
-            return false;
+        if (kind == "container") plugin.containers.push_back(name);
+        else if (kind == "codec") plugin.codecs.push_back(name);
+        else return false;
     }
     return !plugin.containers.empty() || !plugin.codecs.empty();
 }
@@ -173,8 +169,8 @@ BOOL BASS_PluginFree(HPLUGIN handle) {
         AudioSetError(BASS_OK);
         return TRUE;
     }
-    auto it = std::find_if(plugins.begin(), plugins.end(),
-                           [handle](const LoadedPlugin& p) { return p.handle == handle; });
+    auto it =
+        std::find_if(plugins.begin(), plugins.end(), [handle](const LoadedPlugin& p) { return p.handle == handle; });
     if (it == plugins.end()) {
         AudioSetError(BASS_ERROR_HANDLE);
         return FALSE;

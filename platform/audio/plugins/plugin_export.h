@@ -4,7 +4,5 @@
 
 #include "platform/audio/plugins/format_registry.h"
 
-#define CORVANTA_PLUGIN_TABLE(rows)                                                    \
-    extern "C" __declspec(dllexport) const AudioPluginFormat* CorvantaPluginFormats(void) { \
-        return rows;                                                                   \
-    }
+#define CORVANTA_PLUGIN_TABLE(rows) \
+    extern "C" __declspec(dllexport) const AudioPluginFormat* CorvantaPluginFormats(void) { return rows; }

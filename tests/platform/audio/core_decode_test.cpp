@@ -121,7 +121,8 @@ TEST(AudioDecodeErrors, BadFilesFailWithTheirErrorAndNeverCrash) {
     };
     for (const Case& c : cases) {
         for (DWORD extra : {DWORD(0), DWORD(BASS_SAMPLE_FLOAT)}) {
-            EXPECT_EQ(BASS_StreamCreateFile(FALSE, c.path.c_str(), 0, 0, BASS_UNICODE | BASS_STREAM_DECODE | extra), 0u);
+            EXPECT_EQ(BASS_StreamCreateFile(FALSE, c.path.c_str(), 0, 0, BASS_UNICODE | BASS_STREAM_DECODE | extra),
+                      0u);
             EXPECT_EQ(BASS_ErrorGetCode(), c.error);
         }
     }

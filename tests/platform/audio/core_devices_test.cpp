@@ -11,7 +11,7 @@
 namespace {
 
 class AudioDevices : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { AudioTestUseRealDevices(); }
 };
 
@@ -41,10 +41,8 @@ TEST_F(AudioDevices, MachineListHasTheNullOutputAndEndsWithFalse) {
 
 TEST_F(AudioDevices, MadeUpListDrivesTheChoiceOfDevice) {
     const AudioTestDevice list[] = {
-        {"Speakers", BASS_DEVICE_ENABLED, false},
-        {"Headphones", BASS_DEVICE_ENABLED | BASS_DEVICE_DEFAULT, false},
-        {"Speakers", BASS_DEVICE_ENABLED, false},
-        {"Unplugged", 0, false},
+        {"Speakers", BASS_DEVICE_ENABLED, false}, {"Headphones", BASS_DEVICE_ENABLED | BASS_DEVICE_DEFAULT, false},
+        {"Speakers", BASS_DEVICE_ENABLED, false}, {"Unplugged", 0, false},
         {"Broken", BASS_DEVICE_ENABLED, true},
     };
     AudioTestSetDeviceList(list, 5);

@@ -75,10 +75,8 @@ struct DsdFile {
 };
 
 const DsdFile kDsdFiles[] = {
-    {L"dsd64.dsf", L"bassdsd.dll", 2, 3.0},
-    {L"dsd128.dsf", L"bassdsd.dll", 1, 2.0},
-    {L"dsd256.dsf", L"bassdsd.dll", 2, 2.0},
-    {L"dsd64.dff", L"bassdsd.dll", 2, 2.0},
+    {L"dsd64.dsf", L"bassdsd.dll", 2, 3.0},  {L"dsd128.dsf", L"bassdsd.dll", 1, 2.0},
+    {L"dsd256.dsf", L"bassdsd.dll", 2, 2.0}, {L"dsd64.dff", L"bassdsd.dll", 2, 2.0},
     {L"dsd64.wv", L"basswv.dll", 2, 3.0},
 };
 
@@ -109,8 +107,8 @@ TEST_P(DsdDecode, PlaysAt88kWithTheToneCleanAndEndsAtItsLength) {
     HSTREAM tempo = BASS_FX_TempoCreate(source, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_FX_FREESOURCE);
     ASSERT_NE(tempo, 0u) << BASS_ErrorGetCode();
     int ends = 0;
-    ASSERT_NE(BASS_ChannelSetSync(tempo, BASS_SYNC_END, 0,
-                                  [](HSYNC, DWORD, DWORD, void* user) { ++*static_cast<int*>(user); }, &ends),
+    ASSERT_NE(BASS_ChannelSetSync(
+                  tempo, BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, void* user) { ++*static_cast<int*>(user); }, &ends),
               0u);
     std::vector<float> played = PullAll(tempo);
     EXPECT_EQ(ends, 1);
@@ -187,8 +185,8 @@ TEST(DsdDecimator, PassesTheBandStopsWhatWouldFoldAndKeepsTiming) {
 
 TEST(WavPackLength, AFileWithoutItsSampleCountGetsItFromItsLastBlock) {
     ASSERT_NE(LoadPluginForTest(L"basswv.dll"), 0u);
-    HSTREAM s = BASS_StreamCreateFile(FALSE, CoreFixture(L"nolength.wv").c_str(), 0, 0,
-                                      BASS_UNICODE | BASS_STREAM_DECODE);
+    HSTREAM s =
+        BASS_StreamCreateFile(FALSE, CoreFixture(L"nolength.wv").c_str(), 0, 0, BASS_UNICODE | BASS_STREAM_DECODE);
     ASSERT_NE(s, 0u) << BASS_ErrorGetCode();
     QWORD length = BASS_ChannelGetLength(s, BASS_POS_BYTE);
     ASSERT_NE(length, (QWORD)-1);

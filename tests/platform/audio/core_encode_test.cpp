@@ -55,7 +55,7 @@ void CALLBACK Halve(HDSP, DWORD, void* buffer, DWORD length, void*) {
 void CALLBACK Silence(HDSP, DWORD, void* buffer, DWORD length, void*) { std::memset(buffer, 0, length); }
 
 class EncodeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(session_.ok());
         AudioTestSetEncoderFolder(E2eProgramLibDir().c_str());
@@ -95,7 +95,8 @@ struct Recorded {
 
 TEST_F(EncodeTest, EveryFormatRecordsWhatIsPlayedAfterTheEffectsAndBeforeTheVolume) {
     const Recorded formats[] = {
-        {"float.wav", [](HSTREAM s, const std::wstring& p) { return BASS_Encode_StartPCMFile(s, BASS_UNICODE, p.c_str()); },
+        {"float.wav",
+         [](HSTREAM s, const std::wstring& p) { return BASS_Encode_StartPCMFile(s, BASS_UNICODE, p.c_str()); },
          "pcm_f32le"},
         {"pcm16.wav",
          [](HSTREAM s, const std::wstring& p) {
@@ -190,13 +191,19 @@ TEST_F(EncodeTest, FailedStartsLeaveNoFileAndNeverOverwrite) {
         int error;
     } cases[] = {
         {"a bitrate MP3 has not",
-         [](HSTREAM h, const std::wstring& p) { return BASS_Encode_MP3_StartFile(h, L"--preset cbr 7", BASS_UNICODE, p.c_str()); },
+         [](HSTREAM h, const std::wstring& p) {
+             return BASS_Encode_MP3_StartFile(h, L"--preset cbr 7", BASS_UNICODE, p.c_str());
+         },
          BASS_ERROR_ILLPARAM},
         {"an unknown MP3 option",
-         [](HSTREAM h, const std::wstring& p) { return BASS_Encode_MP3_StartFile(h, L"--vbr-new", BASS_UNICODE, p.c_str()); },
+         [](HSTREAM h, const std::wstring& p) {
+             return BASS_Encode_MP3_StartFile(h, L"--vbr-new", BASS_UNICODE, p.c_str());
+         },
          BASS_ERROR_ILLPARAM},
         {"an OGG bitrate libvorbis cannot give",
-         [](HSTREAM h, const std::wstring& p) { return BASS_Encode_OGG_StartFile(h, L"--bitrate 100000", BASS_UNICODE, p.c_str()); },
+         [](HSTREAM h, const std::wstring& p) {
+             return BASS_Encode_OGG_StartFile(h, L"--bitrate 100000", BASS_UNICODE, p.c_str());
+         },
          BASS_ERROR_ILLPARAM},
         {"a FLAC option",
          [](HSTREAM h, const std::wstring& p) { return BASS_Encode_FLAC_StartFile(h, L"-9", BASS_UNICODE, p.c_str()); },

@@ -37,9 +37,7 @@ struct IndexRecorder {
 std::atomic<int> g_endSyncs{0};
 void CALLBACK CountEnd(HSYNC, DWORD, DWORD, void*) { ++g_endSyncs; }
 
-double PositionSeconds(HSTREAM s) {
-    return BASS_ChannelBytes2Seconds(s, BASS_ChannelGetPosition(s, BASS_POS_BYTE));
-}
+double PositionSeconds(HSTREAM s) { return BASS_ChannelBytes2Seconds(s, BASS_ChannelGetPosition(s, BASS_POS_BYTE)); }
 
 TEST(AudioPlayback, PlaysToTheEndOnceWithEverySampleInOrder) {
     AudioSession session;
@@ -145,7 +143,8 @@ TEST(AudioPlayback, TheDeviceIsFedOnlyWhileAChannelPlays) {
     g_endSyncs = 0;
     ASSERT_NE(BASS_ChannelSetSync(s, BASS_SYNC_END, 0, CountEnd, nullptr), 0u);
     ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
-    EXPECT_TRUE(WaitUntil([&] { return PositionSeconds(s) > 0.0; }, 1000)) << "a stream started on a resting device is not heard";
+    EXPECT_TRUE(WaitUntil([&] { return PositionSeconds(s) > 0.0; }, 1000))
+        << "a stream started on a resting device is not heard";
 
     // Paused, it rests; the blocks it had queued still count as heard.
     ASSERT_TRUE(WaitUntil([&] { return PositionSeconds(s) > 0.2; }));
@@ -176,7 +175,8 @@ TEST(AudioPlayback, ADeviceThatRestsLongIsClosedAndOpenedAgainByPlay) {
     g_endSyncs = 0;
     ASSERT_NE(BASS_ChannelSetSync(s, BASS_SYNC_END, 0, CountEnd, nullptr), 0u);
     ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
-    EXPECT_TRUE(WaitUntil([&] { return PositionSeconds(s) > 0.0; }, 1000)) << "a stream played on a closed device is not heard";
+    EXPECT_TRUE(WaitUntil([&] { return PositionSeconds(s) > 0.0; }, 1000))
+        << "a stream played on a closed device is not heard";
     EXPECT_TRUE(AudioTestDeviceOpen());
     ASSERT_TRUE(WaitUntil([&] { return g_endSyncs > 0; }));
     EXPECT_EQ(BASS_ChannelGetPosition(s, BASS_POS_BYTE), frames * 4);

@@ -42,7 +42,8 @@ TEST(AudioStreams, HandlesAreNeverReusedAndFreedOnesAnswerWithTheHandleError) {
     for (int i = 0; i < 20; ++i) {
         HSTREAM s = BASS_StreamCreate(44100, 2, 0, &SilenceStream::Proc, &user);
         ASSERT_NE(s, 0u);
-        HSYNC sync = BASS_ChannelSetSync(s, BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, void*) {}, nullptr);
+        HSYNC sync = BASS_ChannelSetSync(
+            s, BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, void*) {}, nullptr);
         ASSERT_NE(sync, 0u);
         EXPECT_TRUE(seen.insert(s).second);
         EXPECT_TRUE(seen.insert(sync).second);
@@ -90,8 +91,8 @@ TEST(AudioStreams, UserStreamIsAskedForWholeFramesAndEndsWithItsFlag) {
     std::atomic<int> ends{0};
     HSTREAM s = BASS_StreamCreate(44100, 3, 0, &Counting::Proc, &counting);
     ASSERT_NE(s, 0u);
-    BASS_ChannelSetSync(s, BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, void* u) { ++*static_cast<std::atomic<int>*>(u); },
-                        &ends);
+    BASS_ChannelSetSync(
+        s, BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, void* u) { ++*static_cast<std::atomic<int>*>(u); }, &ends);
     ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
     ASSERT_TRUE(WaitUntil([&] { return ends > 0; }));
     EXPECT_FALSE(counting.odd);
@@ -149,10 +150,14 @@ TEST(AudioStreams, FreeWaitsForARunningProcedureAndNoneStartsAfterwards) {
     HSTREAM s = BASS_StreamCreate(44100, 2, 0, &SilenceStream::Proc, &user);
     ASSERT_NE(s, 0u);
     std::atomic<int> dspCalls{0};
-    ASSERT_NE(BASS_ChannelSetDSP(s, [](HDSP, DWORD, void*, DWORD, void* u) {
-        Sleep(20);
-        ++*static_cast<std::atomic<int>*>(u);
-    }, &dspCalls, 0), 0u);
+    ASSERT_NE(BASS_ChannelSetDSP(
+                  s,
+                  [](HDSP, DWORD, void*, DWORD, void* u) {
+                      Sleep(20);
+                      ++*static_cast<std::atomic<int>*>(u);
+                  },
+                  &dspCalls, 0),
+              0u);
     ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
     ASSERT_TRUE(WaitUntil([&] { return user.inside.load(); }));
     ASSERT_TRUE(BASS_StreamFree(s));
@@ -173,13 +178,16 @@ TEST(AudioStreams, RemovedDspIsNeverCalledAfterRemovalReturns) {
         std::atomic<bool> inside{false};
         std::atomic<int> calls{0};
     } slow;
-    HDSP d = BASS_ChannelSetDSP(s, [](HDSP, DWORD, void*, DWORD, void* u) {
-        auto* self = static_cast<Slow*>(u);
-        self->inside = true;
-        ++self->calls;
-        Sleep(100);
-        self->inside = false;
-    }, &slow, 0);
+    HDSP d = BASS_ChannelSetDSP(
+        s,
+        [](HDSP, DWORD, void*, DWORD, void* u) {
+            auto* self = static_cast<Slow*>(u);
+            self->inside = true;
+            ++self->calls;
+            Sleep(100);
+            self->inside = false;
+        },
+        &slow, 0);
     ASSERT_NE(d, 0u);
     ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
     ASSERT_TRUE(WaitUntil([&] { return slow.inside.load(); }));

@@ -29,12 +29,12 @@ int NullOutputDevice();
 
 // BASS_Init on the null output for one test, BASS_Free at its end.
 class AudioSession {
-public:
+  public:
     AudioSession();
     ~AudioSession();
     bool ok() const { return ok_; }
 
-private:
+  private:
     bool ok_;
 };
 

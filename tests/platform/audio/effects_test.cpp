@@ -62,7 +62,8 @@ std::vector<float> Sine(double hz, double amplitude, double seconds, DWORD freq 
     const size_t frames = static_cast<size_t>(seconds * freq);
     std::vector<float> out(frames * chans);
     for (size_t f = 0; f < frames; ++f)
-        for (DWORD c = 0; c < chans; ++c) out[f * chans + c] = static_cast<float>(amplitude * std::sin(2 * kPi * hz * f / freq));
+        for (DWORD c = 0; c < chans; ++c)
+            out[f * chans + c] = static_cast<float>(amplitude * std::sin(2 * kPi * hz * f / freq));
     return out;
 }
 
@@ -89,7 +90,8 @@ double Db(double ratio) { return 20 * std::log10(ratio); }
 double DecayTimeS(const std::vector<float>& s, DWORD chans, DWORD freq, DWORD channel = 0) {
     const size_t frames = s.size() / chans;
     std::vector<double> energy(frames + 1, 0.0);
-    for (size_t f = frames; f-- > 1;) energy[f] = energy[f + 1] + double(s[f * chans + channel]) * s[f * chans + channel];
+    for (size_t f = frames; f-- > 1;)
+        energy[f] = energy[f + 1] + double(s[f * chans + channel]) * s[f * chans + channel];
     const double total = energy[1];
     if (total <= 0) return 0;
     size_t at5 = 0, at25 = 0;
@@ -320,7 +322,8 @@ TEST(EffectsMeasured, CompressorSteadyLevelFollowsThresholdRatioAndGain) {
     for (const auto& c : cases) {
         const std::vector<float> input = Sine(1000, 0.5, 2.0);
         EffectRun run(input);
-        run.Attach(BASS_FX_BFX_COMPRESSOR2, BASS_BFX_COMPRESSOR2{c.gain, c.threshold, c.ratio, 20.0f, 200.0f, BASS_BFX_CHANALL});
+        run.Attach(BASS_FX_BFX_COMPRESSOR2,
+                   BASS_BFX_COMPRESSOR2{c.gain, c.threshold, c.ratio, 20.0f, 200.0f, BASS_BFX_CHANALL});
         std::vector<float> out = run.Pull();
         const size_t frames = out.size() / 2;
         const double over = inputDb - c.threshold;
@@ -337,8 +340,9 @@ TEST(EffectsRecords, BadFieldsAreRefusedAndTheEffectStaysAsItWas) {
     const float nan = std::nanf("");
     const float inf = INFINITY;
     HFX echo = run.Attach(BASS_FX_BFX_ECHO4, BASS_BFX_ECHO4{0.7f, 0.3f, 0.4f, 0.3f, TRUE, BASS_BFX_CHANALL});
-    for (const BASS_BFX_ECHO4& bad : {BASS_BFX_ECHO4{nan, 0.3f, 0.4f, 0.3f, TRUE, -1}, BASS_BFX_ECHO4{0.7f, 0.3f, 0.4f, 2.5f, TRUE, -1},
-                                      BASS_BFX_ECHO4{0.7f, 0.3f, 1.5f, 0.3f, TRUE, -1}, BASS_BFX_ECHO4{0.7f, 0.3f, 0.4f, 0.3f, TRUE, -7}}) {
+    for (const BASS_BFX_ECHO4& bad :
+         {BASS_BFX_ECHO4{nan, 0.3f, 0.4f, 0.3f, TRUE, -1}, BASS_BFX_ECHO4{0.7f, 0.3f, 0.4f, 2.5f, TRUE, -1},
+          BASS_BFX_ECHO4{0.7f, 0.3f, 1.5f, 0.3f, TRUE, -1}, BASS_BFX_ECHO4{0.7f, 0.3f, 0.4f, 0.3f, TRUE, -7}}) {
         EXPECT_FALSE(BASS_FXSetParameters(echo, &bad));
         EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
     }
@@ -351,8 +355,9 @@ TEST(EffectsRecords, BadFieldsAreRefusedAndTheEffectStaysAsItWas) {
     // The zeroed record a failed read would leave: no width, no Q.
     BASS_BFX_PEAKEQ zero{};
     EXPECT_FALSE(BASS_FXSetParameters(eq, &zero));
-    for (const BASS_BFX_PEAKEQ& bad : {BASS_BFX_PEAKEQ{0, 2.5f, 0, 1000, inf, -1}, BASS_BFX_PEAKEQ{0, 2.5f, 0, -5, 3, -1},
-                                       BASS_BFX_PEAKEQ{99, 2.5f, 0, 1000, 3, -1}, BASS_BFX_PEAKEQ{0, 2.5f, -1, 1000, 3, -1}})
+    for (const BASS_BFX_PEAKEQ& bad :
+         {BASS_BFX_PEAKEQ{0, 2.5f, 0, 1000, inf, -1}, BASS_BFX_PEAKEQ{0, 2.5f, 0, -5, 3, -1},
+          BASS_BFX_PEAKEQ{99, 2.5f, 0, 1000, 3, -1}, BASS_BFX_PEAKEQ{0, 2.5f, -1, 1000, 3, -1}})
         EXPECT_FALSE(BASS_FXSetParameters(eq, &bad));
     BASS_BFX_PEAKEQ eqRead{};
     ASSERT_TRUE(BASS_FXGetParameters(eq, &eqRead));
@@ -394,7 +399,8 @@ TEST(EffectsRecords, EveryTypeWorksFromMonoToSixChannels) {
             EXPECT_EQ(out.size(), size_t(freq / 2) * chans) << chans << " " << freq;
             EXPECT_TRUE(AllFinite(out)) << chans << " " << freq;
             // Every channel carries sound.
-            for (DWORD c = 0; c < chans; ++c) EXPECT_GT(Rms(out, chans, c, 0, out.size() / chans), 0.01) << chans << " " << c;
+            for (DWORD c = 0; c < chans; ++c)
+                EXPECT_GT(Rms(out, chans, c, 0, out.size() / chans), 0.01) << chans << " " << c;
         }
     }
 }

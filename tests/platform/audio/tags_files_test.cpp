@@ -41,17 +41,17 @@ TagBlockKind const kListKinds[] = {TagBlockKind::VorbisComments, TagBlockKind::A
 
 DWORD LibraryKind(TagBlockKind kind) {
     switch (kind) {
-    case TagBlockKind::VorbisComments: return BASS_TAG_OGG;
-    case TagBlockKind::Ape: return BASS_TAG_APE;
-    case TagBlockKind::Mp4: return BASS_TAG_MP4;
-    case TagBlockKind::Wma: return BASS_TAG_WMA;
-    case TagBlockKind::RiffInfo: return BASS_TAG_RIFF_INFO;
-    case TagBlockKind::MediaFoundation: return BASS_TAG_MF;
-    case TagBlockKind::Id3v2: return BASS_TAG_ID3V2;
-    case TagBlockKind::Id3v1: return BASS_TAG_ID3;
-    case TagBlockKind::IcyHeaders: return BASS_TAG_ICY;
-    case TagBlockKind::Meta: return BASS_TAG_META;
-    case TagBlockKind::HttpHeaders: return BASS_TAG_HTTP;
+        case TagBlockKind::VorbisComments: return BASS_TAG_OGG;
+        case TagBlockKind::Ape: return BASS_TAG_APE;
+        case TagBlockKind::Mp4: return BASS_TAG_MP4;
+        case TagBlockKind::Wma: return BASS_TAG_WMA;
+        case TagBlockKind::RiffInfo: return BASS_TAG_RIFF_INFO;
+        case TagBlockKind::MediaFoundation: return BASS_TAG_MF;
+        case TagBlockKind::Id3v2: return BASS_TAG_ID3V2;
+        case TagBlockKind::Id3v1: return BASS_TAG_ID3;
+        case TagBlockKind::IcyHeaders: return BASS_TAG_ICY;
+        case TagBlockKind::Meta: return BASS_TAG_META;
+        case TagBlockKind::HttpHeaders: return BASS_TAG_HTTP;
     }
     return 0xFFFF;
 }
@@ -91,8 +91,8 @@ const Expected kFiles[] = {
     {L"tags.wma", "WMA Song", "WMA Artist", BASS_TAG_WMA},
 };
 
-const DWORD kAllKinds[] = {BASS_TAG_ID3,  BASS_TAG_ID3V2, BASS_TAG_OGG, BASS_TAG_APE,
-                           BASS_TAG_MP4,  BASS_TAG_WMA,   BASS_TAG_RIFF_INFO};
+const DWORD kAllKinds[] = {BASS_TAG_ID3, BASS_TAG_ID3V2, BASS_TAG_OGG,      BASS_TAG_APE,
+                           BASS_TAG_MP4, BASS_TAG_WMA,   BASS_TAG_RIFF_INFO};
 
 // ---- Straight from the files (no demuxer: the MP4 and WMA lists need one).
 
@@ -219,9 +219,8 @@ TEST(TagFiles, MissingFileGivesNoBlocks) {
 // ---- Through the library's file streams, with every plug-in loaded.
 
 void LoadAllPlugins() {
-    for (const wchar_t* name : {L"bassflac.dll", L"bassopus.dll", L"basswma.dll", L"basswv.dll",
-                                L"bassape.dll", L"bassalac.dll", L"bassdsd.dll", L"basshls.dll",
-                                L"bass_aac.dll"}) {
+    for (const wchar_t* name : {L"bassflac.dll", L"bassopus.dll", L"basswma.dll", L"basswv.dll", L"bassape.dll",
+                                L"bassalac.dll", L"bassdsd.dll", L"basshls.dll", L"bass_aac.dll"}) {
         std::wstring path = E2eJoinPath(E2eProgramLibDir(), name);
         ASSERT_NE(BASS_PluginLoad(path.c_str(), BASS_UNICODE), 0u) << E2eToUtf8(path);
     }
@@ -255,9 +254,15 @@ TEST(TagFiles, Mp4AndWmaListsCarryCanonicalKeys) {
         DWORD kind;
         std::vector<std::pair<const char*, const char*>> fields;
     } cases[] = {
-        {L"tags.m4a", BASS_TAG_MP4,
-         {{"TITLE", "MP4 Song"}, {"ARTIST", "MP4 Artist"}, {"ALBUM", "MP4 Album"}, {"DATE", "2020"},
-          {"TRACKNUMBER", "5"}, {"GENRE", "Pop"}, {"COMMENT", "MP4 comment"}}},
+        {L"tags.m4a",
+         BASS_TAG_MP4,
+         {{"TITLE", "MP4 Song"},
+          {"ARTIST", "MP4 Artist"},
+          {"ALBUM", "MP4 Album"},
+          {"DATE", "2020"},
+          {"TRACKNUMBER", "5"},
+          {"GENRE", "Pop"},
+          {"COMMENT", "MP4 comment"}}},
         {L"tags.wma", BASS_TAG_WMA, {{"TITLE", "WMA Song"}, {"ARTIST", "WMA Artist"}, {"ALBUM", "WMA Album"}}},
     };
     for (const Case& c : cases) {

@@ -16,17 +16,13 @@ namespace {
 
 const char kMp4[] = "mov,mp4,m4a,3gp,3g2,mj2";
 
-std::wstring PluginPath(const wchar_t* name) {
-    return E2eJoinPath(E2eProgramLibDir(), name);
-}
+std::wstring PluginPath(const wchar_t* name) { return E2eJoinPath(E2eProgramLibDir(), name); }
 
 std::wstring FixturePath(const wchar_t* name) {
     return E2eJoinPath(E2eJoinPath(E2eBuildDir(), L"tests\\fixtures\\tags"), name);
 }
 
-HPLUGIN Load(const wchar_t* name) {
-    return BASS_PluginLoad(PluginPath(name).c_str(), BASS_UNICODE);
-}
+HPLUGIN Load(const wchar_t* name) { return BASS_PluginLoad(PluginPath(name).c_str(), BASS_UNICODE); }
 
 HSTREAM OpenDecoding(const wchar_t* file) {
     return BASS_StreamCreateFile(FALSE, FixturePath(file).c_str(), 0, 0, BASS_UNICODE | BASS_STREAM_DECODE);
@@ -38,12 +34,24 @@ TEST(AudioPlugins, BuiltInFormatsNeedNoPlugin) {
         const char* codec;
         bool allowed;
     } cases[] = {
-        {"mp3", "mp3", true},         {"mp3", "mp2", true},       {"ogg", "vorbis", true},
-        {"wav", "pcm_s16le", true},   {"wav", "pcm_f32le", true}, {"aiff", "pcm_s16be", true},
-        {"ogg", "opus", false},       {"flac", "flac", false},    {"ogg", "flac", false},
-        {kMp4, "aac", false},         {kMp4, "alac", false},      {"asf", "wmav2", false},
-        {"wv", "wavpack", false},     {"ape", "ape", false},      {"dsf", "dsd_lsbf_planar", false},
-        {"aac", "aac", false},        {"matroska,webm", "vorbis", false}, {"wav", "adpcm_ms", false},
+        {"mp3", "mp3", true},
+        {"mp3", "mp2", true},
+        {"ogg", "vorbis", true},
+        {"wav", "pcm_s16le", true},
+        {"wav", "pcm_f32le", true},
+        {"aiff", "pcm_s16be", true},
+        {"ogg", "opus", false},
+        {"flac", "flac", false},
+        {"ogg", "flac", false},
+        {kMp4, "aac", false},
+        {kMp4, "alac", false},
+        {"asf", "wmav2", false},
+        {"wv", "wavpack", false},
+        {"ape", "ape", false},
+        {"dsf", "dsd_lsbf_planar", false},
+        {"aac", "aac", false},
+        {"matroska,webm", "vorbis", false},
+        {"wav", "adpcm_ms", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AudioFormatAllowed(c.container, c.codec), c.allowed) << c.container << " " << c.codec;
@@ -56,11 +64,9 @@ TEST(AudioPlugins, EachPluginEnablesItsOwnFormats) {
         const char* container;
         const char* codec;
     } cases[] = {
-        {L"bassflac.dll", "flac", "flac"},   {L"bassopus.dll", "ogg", "opus"},
-        {L"basswma.dll", "asf", "wmav2"},    {L"basswv.dll", "wv", "wavpack"},
-        {L"bassape.dll", "ape", "ape"},      {L"bassalac.dll", kMp4, "alac"},
-        {L"bassdsd.dll", "dsf", "dsd_lsbf_planar"}, {L"basshls.dll", "hls", nullptr},
-        {L"bass_aac.dll", kMp4, "aac"},
+        {L"bassflac.dll", "flac", "flac"},          {L"bassopus.dll", "ogg", "opus"}, {L"basswma.dll", "asf", "wmav2"},
+        {L"basswv.dll", "wv", "wavpack"},           {L"bassape.dll", "ape", "ape"},   {L"bassalac.dll", kMp4, "alac"},
+        {L"bassdsd.dll", "dsf", "dsd_lsbf_planar"}, {L"basshls.dll", "hls", nullptr}, {L"bass_aac.dll", kMp4, "aac"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(E2eToUtf8(c.plugin));
@@ -80,11 +86,8 @@ TEST(AudioPlugins, FilesOfAPluginFormatOpenOnlyWithTheirPlugin) {
         const wchar_t* file;
         const wchar_t* plugin;
     } cases[] = {
-        {L"chapters.flac", L"bassflac.dll"},
-        {L"tags.opus", L"bassopus.dll"},
-        {L"tags.m4a", L"bass_aac.dll"},
-        {L"tags.wv", L"basswv.dll"},
-        {L"tags.wma", L"basswma.dll"},
+        {L"chapters.flac", L"bassflac.dll"}, {L"tags.opus", L"bassopus.dll"}, {L"tags.m4a", L"bass_aac.dll"},
+        {L"tags.wv", L"basswv.dll"},         {L"tags.wma", L"basswma.dll"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(E2eToUtf8(c.file));

@@ -34,15 +34,9 @@ std::vector<std::string> ListEntries(const std::vector<char>& block) {
     return out;
 }
 
-Bytes Le32(uint32_t v) {
-    return Bytes{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-}
-Bytes Be32(uint32_t v) {
-    return Bytes{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-Bytes Be24(uint32_t v) {
-    return Bytes{char(v >> 16), char(v >> 8), char(v)};
-}
+Bytes Le32(uint32_t v) { return Bytes{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+Bytes Be32(uint32_t v) { return Bytes{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+Bytes Be24(uint32_t v) { return Bytes{char(v >> 16), char(v >> 8), char(v)}; }
 Bytes Syncsafe(uint32_t v) {
     return Bytes{char((v >> 21) & 0x7F), char((v >> 14) & 0x7F), char((v >> 7) & 0x7F), char(v & 0x7F)};
 }
@@ -83,8 +77,7 @@ Bytes OggPages(const std::vector<Bytes>& packets, uint32_t serial, size_t maxSeg
         size_t body = 0;
         for (size_t i = 0; i < count; ++i) body += lacing[seg + i];
         uint8_t flags = (first ? 0x02 : 0) | (continued ? 0x01 : 0);
-        out += Bytes("OggS") + '\0' + char(flags) + Bytes(8, '\0') + Le32(serial) + Le32(0) + Le32(0) +
-               char(count);
+        out += Bytes("OggS") + '\0' + char(flags) + Bytes(8, '\0') + Le32(serial) + Le32(0) + Le32(0) + char(count);
         for (size_t i = 0; i < count; ++i) out += char(lacing[seg + i]);
         out += data.substr(pos, body);
         continued = lacing[seg + count - 1] == 255;
@@ -108,8 +101,7 @@ Bytes ApeTag(const std::vector<std::pair<std::string, Bytes>>& items, uint32_t b
         body += Le32(uint32_t(item.second.size())) + Le32(flags) + item.first + '\0' + item.second;
         ++count;
     }
-    return body + "APETAGEX" + Le32(2000) + Le32(uint32_t(body.size() + 32)) + Le32(count) + Le32(0) +
-           Bytes(8, '\0');
+    return body + "APETAGEX" + Le32(2000) + Le32(uint32_t(body.size() + 32)) + Le32(count) + Le32(0) + Bytes(8, '\0');
 }
 
 Bytes Id3v1Record(const std::string& title) {
@@ -202,7 +194,7 @@ TEST(TagReadersId3v1, TheLast128BytesWhenTheyStartWithTag) {
 // ---- Vorbis comments -------------------------------------------------------------
 
 const std::vector<Bytes> kChapterComments = {
-    "TITLE=Song",         "artist=Someone",         "CHAPTER001=00:00:00.000",
+    "TITLE=Song",           "artist=Someone",        "CHAPTER001=00:00:00.000",
     "CHAPTER001NAME=Intro", "CHAPTER002=00:05:30.5", "CHAPTER002NAME=Part two",
 };
 const std::vector<std::string> kChapterEntries(kChapterComments.begin(), kChapterComments.end());
@@ -216,7 +208,11 @@ TEST(TagReadersVorbis, EveryCommentOfEachOggCodecInFileOrder) {
     } cases[] = {
         {"vorbis", Bytes("\x01vorbis") + Bytes(23, '\0'), Bytes("\x03vorbis") + comments + '\1'},
         {"opus", Bytes("OpusHead") + Bytes(11, '\0'), Bytes("OpusTags") + comments},
-        {"flac", Bytes("\x7F" "FLAC\1\0\0\1fLaC", 13) + Bytes(38, '\0'),
+        {"flac",
+         Bytes("\x7F"
+               "FLAC\1\0\0\1fLaC",
+               13) +
+             Bytes(38, '\0'),
          Bytes(1, '\x84') + Be24(uint32_t(comments.size())) + comments},
         {"speex", Bytes("Speex   ") + Bytes(72, '\0'), comments},
     };
@@ -287,14 +283,17 @@ TEST(TagReadersVorbis, CommentsThatAreNotEntriesAreDroppedAndCutListsKeepWhatCam
     } cases[] = {
         {"block longer than the file", flacWith(good, uint32_t(good.size() + 1)), {"TITLE=Song"}},
         {"count larger than the comments", flacWith(Le32(0) + Le32(5) + Le32(4) + "A=bc", 16), {"A=bc"}},
-        {"second comment cut by the file's end", flacWith(two, uint32_t(two.size())).substr(0, 4 + 38 + 4 + 28),
+        {"second comment cut by the file's end",
+         flacWith(two, uint32_t(two.size())).substr(0, 4 + 38 + 4 + 28),
          {"TITLE=Song"}},
         {"comment length past the block", flacWith(Le32(0) + Le32(1) + Le32(0xFFFFFFF0u) + "A=b", 15), {}},
         {"vendor length past the block", flacWith(Le32(0x7FFFFFFF) + "x", 5), {}},
         {"ogg comment packet cut inside its only comment",
-         OggPages({ident, Bytes("\x03vorbis") + good.substr(0, good.size() - 2)}, 1), {}},
+         OggPages({ident, Bytes("\x03vorbis") + good.substr(0, good.size() - 2)}, 1),
+         {}},
         {"ogg comment packet cut inside its second comment",
-         OggPages({ident, Bytes("\x03vorbis") + two.substr(0, two.size() - 3)}, 1), {"TITLE=Song"}},
+         OggPages({ident, Bytes("\x03vorbis") + two.substr(0, two.size() - 3)}, 1),
+         {"TITLE=Song"}},
         {"ogg file cut inside the comment packet",
          OggPages({ident, Bytes("\x03vorbis") + two + '\1'}, 1).substr(0, 29 + 30 + 7 + 28 + 6),
          {"TITLE=Song"}},
@@ -309,8 +308,8 @@ TEST(TagReadersVorbis, FlacCommentsSurviveAWrongBlockLength) {
     Bytes commentBlock = Bytes(1, '\x04') + Be24(uint32_t(comments.size())) + comments;
     auto streamInfo = [](uint32_t stated) { return Bytes(1, '\0') + Be24(stated) + Bytes(34, '\x11'); };
     // A picture block: type, MIME, description, size fields and data.
-    Bytes pictureBody = Be32(3) + Be32(9) + "image/png" + Be32(0) + Be32(1) + Be32(1) + Be32(24) + Be32(0) +
-                        Be32(40) + Bytes(40, '\x84');
+    Bytes pictureBody = Be32(3) + Be32(9) + "image/png" + Be32(0) + Be32(1) + Be32(1) + Be32(24) + Be32(0) + Be32(40) +
+                        Bytes(40, '\x84');
     auto picture = [&](uint32_t stated) { return Bytes(1, '\x06') + Be24(stated) + pictureBody; };
     Bytes audio = Bytes("\xFF\xF8") + Bytes(200, '\x55');
     const uint32_t pictureSize = uint32_t(pictureBody.size());
@@ -321,8 +320,8 @@ TEST(TagReadersVorbis, FlacCommentsSurviveAWrongBlockLength) {
         {"stream info stated longer, past the next header",
          "fLaC" + streamInfo(34 + 6) + commentBlock + Bytes(1, '\x81') + Be24(0) + audio},
         {"stream info stated shorter", "fLaC" + streamInfo(20) + commentBlock + Bytes(1, '\x81') + Be24(0) + audio},
-        {"picture that ends early", "fLaC" + streamInfo(34) + picture(pictureSize - 30) + commentBlock +
-                                        Bytes(1, '\x81') + Be24(0) + audio},
+        {"picture that ends early",
+         "fLaC" + streamInfo(34) + picture(pictureSize - 30) + commentBlock + Bytes(1, '\x81') + Be24(0) + audio},
         {"picture that runs past the file", "fLaC" + streamInfo(34) + commentBlock + picture(0xFFFFFF) + audio},
         {"comments before a block that runs past the file",
          "fLaC" + streamInfo(34) + commentBlock + Bytes(1, '\x01') + Be24(0x100000) + audio},
@@ -345,8 +344,8 @@ TEST(TagReadersApe, TextItemsWithCanonicalKeysAtTheEndOrBeforeId3v1) {
                         {"Cover Art (Front)", Bytes("cover.jpg\0\xFF\xD8", 12)},
                         {"Composer", Bytes("One\0Two", 7)}},
                        2, "Cover Art (Front)");
-    const std::vector<std::string> expected = {"TITLE=Song", "ARTIST=Someone", "DATE=1999",
-                                               "TRACKNUMBER=3/9", "Composer=One; Two"};
+    const std::vector<std::string> expected = {"TITLE=Song", "ARTIST=Someone", "DATE=1999", "TRACKNUMBER=3/9",
+                                               "Composer=One; Two"};
     Bytes audio(500, '\x11');
     EXPECT_EQ(ListEntries(FromBytes(ReadApeBlock, audio + tag)), expected);
     EXPECT_EQ(ListEntries(FromBytes(ReadApeBlock, audio + tag + Id3v1Record("Other"))), expected);
@@ -381,14 +380,14 @@ TEST(TagReadersRiffInfo, InfoChunkWithCanonicalKeysAndAnsiTextMadeUtf8) {
         if (data.size() & 1) chunk += '\0';
         return chunk;
     };
-    Bytes info = "INFO" + sub("INAM", "Song") + sub("IART", "Caf\xE9 Band") + sub("ICRD", "2004") +
-                 sub("ITRK", "5") + sub("ISFT", "Lavf") + sub("ICMT", "Nice");
+    Bytes info = "INFO" + sub("INAM", "Song") + sub("IART", "Caf\xE9 Band") + sub("ICRD", "2004") + sub("ITRK", "5") +
+                 sub("ISFT", "Lavf") + sub("ICMT", "Nice");
     Bytes fmt = "fmt " + Le32(16) + Bytes(16, '\1');
     Bytes data = "data" + Le32(8) + Bytes(8, '\0');
     Bytes wave = "RIFF" + Le32(0) + "WAVE" + fmt + "LIST" + Le32(uint32_t(info.size())) + info + data;
     EXPECT_EQ(ListEntries(FromBytes(ReadRiffInfoBlock, wave)),
-              (std::vector<std::string>{"TITLE=Song", "ARTIST=Caf\xC3\xA9 Band", "DATE=2004",
-                                        "TRACKNUMBER=5", "ISFT=Lavf", "COMMENT=Nice"}));
+              (std::vector<std::string>{"TITLE=Song", "ARTIST=Caf\xC3\xA9 Band", "DATE=2004", "TRACKNUMBER=5",
+                                        "ISFT=Lavf", "COMMENT=Nice"}));
 
     // A LIST that claims more than the file holds is broken.
     Bytes cut = "RIFF" + Le32(0) + "WAVE" + fmt + "LIST" + Le32(uint32_t(info.size())) + info.substr(0, 20);
@@ -410,10 +409,9 @@ TEST(TagReadersMetadata, CanonicalKeysForTheCommonFields) {
                                                  {"WM/Year", "2011"},
                                                  {"bad=key", "x"},
                                                  {"encoder", "Lavf"}});
-    EXPECT_EQ(ListEntries(block),
-              (std::vector<std::string>{"TITLE=Song", "ARTIST=Someone", "ALBUM=Record", "DATE=2010",
-                                        "TRACKNUMBER=4/12", "GENRE=Jazz", "COMMENT=Fine",
-                                        "DESCRIPTION=Long text", "DATE=2011", "ENCODER=Lavf"}));
+    EXPECT_EQ(ListEntries(block), (std::vector<std::string>{"TITLE=Song", "ARTIST=Someone", "ALBUM=Record", "DATE=2010",
+                                                            "TRACKNUMBER=4/12", "GENRE=Jazz", "COMMENT=Fine",
+                                                            "DESCRIPTION=Long text", "DATE=2011", "ENCODER=Lavf"}));
     EXPECT_TRUE(MetadataListBlock({}).empty());
 }
 
@@ -425,7 +423,7 @@ TEST(TagReadersText, Utf8StaysAndOtherBytesAreWindows1252) {
         {"Caf\xC3\xA9", "Caf\xC3\xA9"},
         {"Caf\xE9", "Caf\xC3\xA9"},
         {"\x80 \x93quoted\x94", "\xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D"},
-        {"\xC3", "\xC3\x83"},               // a lone lead byte
+        {"\xC3", "\xC3\x83"},                              // a lone lead byte
         {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // an encoded surrogate is not UTF-8
     };
     for (const Case& c : cases) EXPECT_EQ(TagTextToUtf8(c.in), c.out) << c.in;

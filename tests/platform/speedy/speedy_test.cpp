@@ -57,7 +57,8 @@ TEST(NonlinearSpeedup, HoldsTheRequestedSpeedOnChangingMaterial) {
     unsigned noise = 12345;
     for (size_t i = 0; i < in.size() / 2; ++i) {
         const double t = static_cast<double>(i) / 44100;
-        const double chord = std::sin(2 * kPi * 220 * t) + 0.6 * std::sin(2 * kPi * 277.2 * t) + 0.4 * std::sin(2 * kPi * 329.6 * t);
+        const double chord =
+            std::sin(2 * kPi * 220 * t) + 0.6 * std::sin(2 * kPi * 277.2 * t) + 0.4 * std::sin(2 * kPi * 329.6 * t);
         noise = noise * 1664525u + 1013904223u;
         const double hiss = (static_cast<double>(noise >> 8) / (1u << 24) - 0.5) * 0.05;
         in[2 * i] = in[2 * i + 1] = static_cast<float>(0.25 * chord * (0.6 + 0.4 * std::sin(2 * kPi * 0.5 * t)) + hiss);

@@ -13,137 +13,127 @@
 namespace {
 
 struct FixtureOptions {
-  int exitCode = 0;
-  bool ignoreClose = false;
+    int exitCode = 0;
+    bool ignoreClose = false;
 };
 
 FixtureOptions s_Options;
 HWND s_Status = nullptr;
 
 std::string ToUtf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                 nullptr, nullptr);
-  std::string out(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr,
-                      nullptr);
-  return out;
+    if (text.empty()) return std::string();
+    int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
+    return out;
 }
 
 void AppendToFile(const wchar_t* name, const std::string& data) {
-  HANDLE file = CreateFileW(name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD done = 0;
-  WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &done, nullptr);
-  CloseHandle(file);
+    HANDLE file = CreateFileW(name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD done = 0;
+    WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &done, nullptr);
+    CloseHandle(file);
 }
 
 void RecordCopyData(const COPYDATASTRUCT* copy) {
-  std::string line = std::to_string(copy->dwData) + " ";
-  const wchar_t* text = static_cast<const wchar_t*>(copy->lpData);
-  size_t units = copy->cbData / sizeof(wchar_t);
-  size_t length = 0;
-  while (text && length < units && text[length] != L'\0') ++length;
-  if (!text || length == units) {
-    line += "unterminated " + std::to_string(copy->cbData);
-  } else {
-    line += ToUtf8(std::wstring(text, length));
-  }
-  AppendToFile(L"copydata.txt", line + "\n");
+    std::string line = std::to_string(copy->dwData) + " ";
+    const wchar_t* text = static_cast<const wchar_t*>(copy->lpData);
+    size_t units = copy->cbData / sizeof(wchar_t);
+    size_t length = 0;
+    while (text && length < units && text[length] != L'\0') ++length;
+    if (!text || length == units) {
+        line += "unterminated " + std::to_string(copy->cbData);
+    } else {
+        line += ToUtf8(std::wstring(text, length));
+    }
+    AppendToFile(L"copydata.txt", line + "\n");
 }
 
 void OnCommand(HWND window, WORD id) {
-  switch (id) {
-    case kFixtureTitleAlpha:
-      SetWindowTextW(window, L"Alpha");
-      break;
-    case kFixtureTitleUnicode:
-      SetWindowTextW(window, FIXTURE_UNICODE_TITLE);
-      break;
-    case kFixtureWriteFile:
-      AppendToFile(L"command.txt", "written\n");
-      break;
-    case kFixtureShowError: {
-      int answer = MessageBoxW(window, FIXTURE_ERROR_TEXT, FIXTURE_ERROR_CAPTION, MB_OK | MB_ICONERROR);
-      AppendToFile(L"boxes.txt", "box " + std::to_string(answer) + "\n");
-      break;
+    switch (id) {
+        case kFixtureTitleAlpha: SetWindowTextW(window, L"Alpha"); break;
+        case kFixtureTitleUnicode: SetWindowTextW(window, FIXTURE_UNICODE_TITLE); break;
+        case kFixtureWriteFile: AppendToFile(L"command.txt", "written\n"); break;
+        case kFixtureShowError: {
+            int answer = MessageBoxW(window, FIXTURE_ERROR_TEXT, FIXTURE_ERROR_CAPTION, MB_OK | MB_ICONERROR);
+            AppendToFile(L"boxes.txt", "box " + std::to_string(answer) + "\n");
+            break;
+        }
+        case kFixtureAskQuestion: {
+            int answer =
+                MessageBoxW(window, FIXTURE_QUESTION_TEXT, FIXTURE_QUESTION_CAPTION, MB_YESNO | MB_ICONQUESTION);
+            AppendToFile(L"boxes.txt", "box " + std::to_string(answer) + "\n");
+            break;
+        }
+        case kFixtureSetStatus:
+            SendMessageW(s_Status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"Status changed"));
+            break;
     }
-    case kFixtureAskQuestion: {
-      int answer = MessageBoxW(window, FIXTURE_QUESTION_TEXT, FIXTURE_QUESTION_CAPTION, MB_YESNO | MB_ICONQUESTION);
-      AppendToFile(L"boxes.txt", "box " + std::to_string(answer) + "\n");
-      break;
-    }
-    case kFixtureSetStatus:
-      SendMessageW(s_Status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"Status changed"));
-      break;
-  }
 }
 
 LRESULT CALLBACK FixtureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CREATE:
-      s_Status = CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
-      return 0;
-    case WM_COMMAND:
-      OnCommand(window, LOWORD(wParam));
-      return 0;
-    case WM_COPYDATA: {
-      auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-      if (!copy) return 0;
-      RecordCopyData(copy);
-      return static_cast<LRESULT>(copy->dwData + kFixtureCopyDataAnswer);
+    switch (message) {
+        case WM_CREATE:
+            s_Status = CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window,
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+            return 0;
+        case WM_COMMAND: OnCommand(window, LOWORD(wParam)); return 0;
+        case WM_COPYDATA: {
+            auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            if (!copy) return 0;
+            RecordCopyData(copy);
+            return static_cast<LRESULT>(copy->dwData + kFixtureCopyDataAnswer);
+        }
+        case WM_CLOSE:
+            if (!s_Options.ignoreClose) DestroyWindow(window);
+            return 0;
+        case WM_DESTROY: PostQuitMessage(s_Options.exitCode); return 0;
     }
-    case WM_CLOSE:
-      if (!s_Options.ignoreClose) DestroyWindow(window);
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(s_Options.exitCode);
-      return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  int count = 0;
-  wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::string written;
-  int delayMs = 0;
-  bool noWindow = false;
-  for (int i = 1; i < count; ++i) {
-    std::wstring arg = args[i];
-    written += ToUtf8(arg);
-    written += '\0';
-    if (arg == L"--exit-code" && i + 1 < count) s_Options.exitCode = _wtoi(args[i + 1]);
-    if (arg == L"--delay-window" && i + 1 < count) delayMs = _wtoi(args[i + 1]);
-    if (arg == L"--ignore-close") s_Options.ignoreClose = true;
-    if (arg == L"--no-window") noWindow = true;
-  }
-  LocalFree(args);
-  DeleteFileW(L"args.txt");
-  AppendToFile(L"args.txt", written);
-  if (noWindow) return kFixtureNoWindowExitCode;
-  if (delayMs > 0) Sleep(delayMs);
+    int count = 0;
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::string written;
+    int delayMs = 0;
+    bool noWindow = false;
+    for (int i = 1; i < count; ++i) {
+        std::wstring arg = args[i];
+        written += ToUtf8(arg);
+        written += '\0';
+        if (arg == L"--exit-code" && i + 1 < count) s_Options.exitCode = _wtoi(args[i + 1]);
+        if (arg == L"--delay-window" && i + 1 < count) delayMs = _wtoi(args[i + 1]);
+        if (arg == L"--ignore-close") s_Options.ignoreClose = true;
+        if (arg == L"--no-window") noWindow = true;
+    }
+    LocalFree(args);
+    DeleteFileW(L"args.txt");
+    AppendToFile(L"args.txt", written);
+    if (noWindow) return kFixtureNoWindowExitCode;
+    if (delayMs > 0) Sleep(delayMs);
 
-  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
-  InitCommonControlsEx(&controls);
-  WNDCLASSW windowClass = {};
-  windowClass.lpfnWndProc = FixtureWndProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = FIXTURE_WINDOW_CLASS;
-  RegisterClassW(&windowClass);
-  HWND window = CreateWindowExW(0, FIXTURE_WINDOW_CLASS, FIXTURE_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 400, 300, nullptr, nullptr, instance, nullptr);
-  if (!window) return 2;
-  ShowWindow(window, SW_SHOWNORMAL);
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = FixtureWndProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = FIXTURE_WINDOW_CLASS;
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, FIXTURE_WINDOW_CLASS, FIXTURE_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 400, 300, nullptr, nullptr, instance, nullptr);
+    if (!window) return 2;
+    ShowWindow(window, SW_SHOWNORMAL);
 
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return static_cast<int>(msg.wParam);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return static_cast<int>(msg.wParam);
 }

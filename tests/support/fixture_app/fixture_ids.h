@@ -7,12 +7,12 @@
 
 // WM_COMMAND ids.
 enum FixtureCommand {
-  kFixtureTitleAlpha = 101,    // title becomes "Alpha"
-  kFixtureTitleUnicode = 102,  // title becomes FIXTURE_UNICODE_TITLE
-  kFixtureWriteFile = 103,     // writes "command.txt" ("written\n") in the working folder
-  kFixtureShowError = 104,     // error box FIXTURE_ERROR_TEXT; its answer appended to "boxes.txt"
-  kFixtureAskQuestion = 105,   // Yes/No box FIXTURE_QUESTION_TEXT; answer appended to "boxes.txt"
-  kFixtureSetStatus = 106,     // status bar text becomes "Status changed"
+    kFixtureTitleAlpha = 101,    // title becomes "Alpha"
+    kFixtureTitleUnicode = 102,  // title becomes FIXTURE_UNICODE_TITLE
+    kFixtureWriteFile = 103,     // writes "command.txt" ("written\n") in the working folder
+    kFixtureShowError = 104,     // error box FIXTURE_ERROR_TEXT; its answer appended to "boxes.txt"
+    kFixtureAskQuestion = 105,   // Yes/No box FIXTURE_QUESTION_TEXT; answer appended to "boxes.txt"
+    kFixtureSetStatus = 106,     // status bar text becomes "Status changed"
 };
 
 #define FIXTURE_UNICODE_TITLE L"Caf\u00e9 \u041f\u0440\u0438\u0432\u0435\u0442"

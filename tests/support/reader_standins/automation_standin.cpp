@@ -18,76 +18,76 @@ const DISPID kSayString = 1;
 const DISPID kStopSpeech = 2;
 
 bool StillRegistered() {
-  HKEY key = nullptr;
-  std::wstring path = std::wstring(kAutomationStandinProgId) + L"\\CLSID";
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
+    HKEY key = nullptr;
+    std::wstring path = std::wstring(kAutomationStandinProgId) + L"\\CLSID";
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
 }
 
 class AutomationStandin final : public IDispatch {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch) {
-      *out = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
+  public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IDispatch) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
     }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    if (count) *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    if (count != 1 || !names || !ids) return DISP_E_UNKNOWNNAME;
-    if (lstrcmpiW(names[0], L"SayString") == 0) {
-      ids[0] = kSayString;
-    } else if (lstrcmpiW(names[0], L"StopSpeech") == 0) {
-      ids[0] = kStopSpeech;
-    } else {
-      ids[0] = DISPID_UNKNOWN;
-      return DISP_E_UNKNOWNNAME;
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG left = InterlockedDecrement(&refs_);
+        if (left == 0) delete this;
+        return left;
     }
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                                   UINT*) override {
-    if (!StillRegistered()) return RPC_E_DISCONNECTED;
-    if (id == kSayString) {
-      // Arguments arrive last to first: flush, then the text.
-      if (!params || params->cArgs != 2 || params->rgvarg[1].vt != VT_BSTR || params->rgvarg[0].vt != VT_BOOL) {
-        return DISP_E_TYPEMISMATCH;
-      }
-      bool flush = params->rgvarg[0].boolVal != VARIANT_FALSE;
-      bool logged = standin::AppendLine(
-          kLogName, std::string("SAY ") + (flush ? "1 " : "0 ") + standin::EscapedUtf8(params->rgvarg[1].bstrVal));
-      if (result) {
-        VariantInit(result);
-        result->vt = VT_BOOL;
-        result->boolVal = logged ? VARIANT_TRUE : VARIANT_FALSE;
-      }
-      return S_OK;
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        if (count) *count = 0;
+        return S_OK;
     }
-    if (id == kStopSpeech) {
-      standin::AppendLine(kLogName, "STOP");
-      if (result) VariantInit(result);
-      return S_OK;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        if (count != 1 || !names || !ids) return DISP_E_UNKNOWNNAME;
+        if (lstrcmpiW(names[0], L"SayString") == 0) {
+            ids[0] = kSayString;
+        } else if (lstrcmpiW(names[0], L"StopSpeech") == 0) {
+            ids[0] = kStopSpeech;
+        } else {
+            ids[0] = DISPID_UNKNOWN;
+            return DISP_E_UNKNOWNNAME;
+        }
+        return S_OK;
     }
-    return DISP_E_MEMBERNOTFOUND;
-  }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                                     UINT*) override {
+        if (!StillRegistered()) return RPC_E_DISCONNECTED;
+        if (id == kSayString) {
+            // Arguments arrive last to first: flush, then the text.
+            if (!params || params->cArgs != 2 || params->rgvarg[1].vt != VT_BSTR || params->rgvarg[0].vt != VT_BOOL) {
+                return DISP_E_TYPEMISMATCH;
+            }
+            bool flush = params->rgvarg[0].boolVal != VARIANT_FALSE;
+            bool logged = standin::AppendLine(kLogName, std::string("SAY ") + (flush ? "1 " : "0 ") +
+                                                            standin::EscapedUtf8(params->rgvarg[1].bstrVal));
+            if (result) {
+                VariantInit(result);
+                result->vt = VT_BOOL;
+                result->boolVal = logged ? VARIANT_TRUE : VARIANT_FALSE;
+            }
+            return S_OK;
+        }
+        if (id == kStopSpeech) {
+            standin::AppendLine(kLogName, "STOP");
+            if (result) VariantInit(result);
+            return S_OK;
+        }
+        return DISP_E_MEMBERNOTFOUND;
+    }
 
- private:
-  LONG refs_ = 1;
+  private:
+    LONG refs_ = 1;
 };
 
 }  // namespace

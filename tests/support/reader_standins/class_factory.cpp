@@ -9,63 +9,63 @@ namespace {
 LONG s_Objects = 0;  // live factories; the library stays loaded while any exists
 
 class Factory final : public IClassFactory {
- public:
-  explicit Factory(IUnknown* (*make)()) : make_(make) { InterlockedIncrement(&s_Objects); }
-  ~Factory() { InterlockedDecrement(&s_Objects); }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
+  public:
+    explicit Factory(IUnknown* (*make)()) : make_(make) { InterlockedIncrement(&s_Objects); }
+    ~Factory() { InterlockedDecrement(&s_Objects); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+            *out = static_cast<IClassFactory*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
     }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    IUnknown* object = make_();
-    HRESULT hr = object->QueryInterface(iid, out);
-    object->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG left = InterlockedDecrement(&refs_);
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        IUnknown* object = make_();
+        HRESULT hr = object->QueryInterface(iid, out);
+        object->Release();
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
- private:
-  IUnknown* (*make_)();
-  LONG refs_ = 1;
+  private:
+    IUnknown* (*make_)();
+    LONG refs_ = 1;
 };
 
 bool IsClass(REFCLSID clsid, const wchar_t* text) {
-  CLSID parsed;
-  return SUCCEEDED(CLSIDFromString(text, &parsed)) && IsEqualCLSID(clsid, parsed);
+    CLSID parsed;
+    return SUCCEEDED(CLSIDFromString(text, &parsed)) && IsEqualCLSID(clsid, parsed);
 }
 
 }  // namespace
 
 extern "C" HRESULT __stdcall DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  IUnknown* (*make)() = nullptr;
-  if (IsClass(clsid, kAutomationStandinClsid)) {
-    make = NewAutomationStandin;
-  } else if (IsClass(clsid, kSapiVoiceClsid)) {
-    make = NewSapiStandin;
-  } else {
-    return CLASS_E_CLASSNOTAVAILABLE;
-  }
-  Factory* factory = new Factory(make);
-  HRESULT hr = factory->QueryInterface(iid, out);
-  factory->Release();
-  return hr;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    IUnknown* (*make)() = nullptr;
+    if (IsClass(clsid, kAutomationStandinClsid)) {
+        make = NewAutomationStandin;
+    } else if (IsClass(clsid, kSapiVoiceClsid)) {
+        make = NewSapiStandin;
+    } else {
+        return CLASS_E_CLASSNOTAVAILABLE;
+    }
+    Factory* factory = new Factory(make);
+    HRESULT hr = factory->QueryInterface(iid, out);
+    factory->Release();
+    return hr;
 }
 
 // Objects are not counted; the library is only unloaded with its process.

@@ -5,6 +5,6 @@
 #include <windows.h>
 
 int wmain() {
-  Sleep(10 * 60 * 1000);
-  return 0;
+    Sleep(10 * 60 * 1000);
+    return 0;
 }
