@@ -162,6 +162,19 @@ bool PressCtrlKey(HWND dialog, HWND list, WORD key) {
     return SendInput(4, keys, sizeof(INPUT)) == 4;
 }
 
+ClipboardLease::ClipboardLease() {
+    mutex_ = CreateMutexW(nullptr, FALSE, L"CorvantaTestsClipboard");
+    if (mutex_ == nullptr) return;
+    // An abandoned lease (its test crashed) passes to the next test.
+    const DWORD waited = WaitForSingleObject(mutex_, 120000);
+    held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
+
+ClipboardLease::~ClipboardLease() {
+    if (held_) ReleaseMutex(mutex_);
+    if (mutex_ != nullptr) CloseHandle(mutex_);
+}
+
 namespace {
 
 bool PutOnClipboard(UINT format, const void* data, size_t bytes) {

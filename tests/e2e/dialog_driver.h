@@ -32,6 +32,24 @@ bool PostKey(HWND list, WORD key, bool alt = false);
 // reads the Control key's state, which only real input sets.
 bool PressCtrlKey(HWND dialog, HWND list, WORD key);
 
+// Holds the clipboard for one test from its first copy to its last paste.
+// Tests that run side by side under one Wine server share one clipboard, so
+// a test that copies takes a lease first; the next waits until it is freed
+// (or its holder ended).
+class ClipboardLease {
+public:
+    ClipboardLease();
+    ~ClipboardLease();
+    ClipboardLease(const ClipboardLease&) = delete;
+    ClipboardLease& operator=(const ClipboardLease&) = delete;
+    // False when another test held the clipboard past the time limit.
+    bool Held() const { return held_; }
+
+private:
+    HANDLE mutex_ = nullptr;
+    bool held_ = false;
+};
+
 // Puts text, or a file list, on the clipboard.
 bool PutTextOnClipboard(const std::wstring& text);
 bool PutFilesOnClipboard(const std::vector<std::wstring>& paths);

@@ -316,6 +316,8 @@ TEST(PlaylistManagerE2e, EnterPlaysDeleteRemovesAndAltArrowsMove) {
 }
 
 TEST(PlaylistManagerE2e, CtrlVPastesAfterTheFocusAndCtrlAWithDeleteEmptiesTheList) {
+    ClipboardLease clipboard;
+    ASSERT_TRUE(clipboard.Held());
     ManagerRun run;
     run.Start();
     ASSERT_TRUE(run.player.box.CopyIn(E2eJoinPath(E2eAudioFixtureDir(), L"short-three.wav"), L"extra\\x.wav"));

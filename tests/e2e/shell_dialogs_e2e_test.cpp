@@ -125,6 +125,8 @@ struct WavServer {
 }  // namespace
 
 TEST(OpenUrlE2e, AClipboardAddressIsOfferedAndTheEntryPlaysAlone) {
+    ClipboardLease clipboard;
+    ASSERT_TRUE(clipboard.Held());
     WavServer station(E2eSilentWav(30));
     Player player;
     ASSERT_TRUE(player.Prepare({L"t1.wav", L"t2.wav"}));
