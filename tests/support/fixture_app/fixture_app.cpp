@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/fixture_app/fixture_ids.h"
+#include "tests/support/log_file.h"
 
 namespace {
 
@@ -20,24 +21,6 @@ struct FixtureOptions {
 FixtureOptions s_Options;
 HWND s_Status = nullptr;
 
-std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
-    return out;
-}
-
-void AppendToFile(const wchar_t* name, const std::string& data) {
-    HANDLE file = CreateFileW(name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DWORD done = 0;
-    WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &done, nullptr);
-    CloseHandle(file);
-}
-
 void RecordCopyData(const COPYDATASTRUCT* copy) {
     std::string line = std::to_string(copy->dwData) + " ";
     const wchar_t* text = static_cast<const wchar_t*>(copy->lpData);
@@ -47,7 +30,7 @@ void RecordCopyData(const COPYDATASTRUCT* copy) {
     if (!text || length == units) {
         line += "unterminated " + std::to_string(copy->cbData);
     } else {
-        line += ToUtf8(std::wstring(text, length));
+        line += WideToUtf8(std::wstring(text, length));
     }
     AppendToFile(L"copydata.txt", line + "\n");
 }
@@ -105,7 +88,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     bool noWindow = false;
     for (int i = 1; i < count; ++i) {
         std::wstring arg = args[i];
-        written += ToUtf8(arg);
+        written += WideToUtf8(arg);
         written += '\0';
         if (arg == L"--exit-code" && i + 1 < count) s_Options.exitCode = _wtoi(args[i + 1]);
         if (arg == L"--delay-window" && i + 1 < count) delayMs = _wtoi(args[i + 1]);

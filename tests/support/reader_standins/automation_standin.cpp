@@ -25,24 +25,9 @@ bool StillRegistered() {
     return true;
 }
 
-class AutomationStandin final : public IDispatch {
+class AutomationStandin final : public StandinObject<IDispatch> {
   public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&refs_);
-        if (left == 0) delete this;
-        return left;
-    }
+    bool Answers(REFIID iid) const override { return iid == IID_IDispatch; }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         if (count) *count = 0;
         return S_OK;
@@ -69,8 +54,8 @@ class AutomationStandin final : public IDispatch {
                 return DISP_E_TYPEMISMATCH;
             }
             bool flush = params->rgvarg[0].boolVal != VARIANT_FALSE;
-            bool logged = standin::AppendLine(kLogName, std::string("SAY ") + (flush ? "1 " : "0 ") +
-                                                            standin::EscapedUtf8(params->rgvarg[1].bstrVal));
+            bool logged = standin::AppendLine(
+                kLogName, std::string("SAY ") + (flush ? "1 " : "0 ") + EscapedLogText(params->rgvarg[1].bstrVal));
             if (result) {
                 VariantInit(result);
                 result->vt = VT_BOOL;
@@ -85,9 +70,6 @@ class AutomationStandin final : public IDispatch {
         }
         return DISP_E_MEMBERNOTFOUND;
     }
-
-  private:
-    LONG refs_ = 1;
 };
 
 }  // namespace

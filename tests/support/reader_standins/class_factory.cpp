@@ -8,26 +8,11 @@ namespace {
 
 LONG s_Objects = 0;  // live factories; the library stays loaded while any exists
 
-class Factory final : public IClassFactory {
+class Factory final : public StandinObject<IClassFactory> {
   public:
     explicit Factory(IUnknown* (*make)()) : make_(make) { InterlockedIncrement(&s_Objects); }
-    ~Factory() { InterlockedDecrement(&s_Objects); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&refs_);
-        if (left == 0) delete this;
-        return left;
-    }
+    ~Factory() override { InterlockedDecrement(&s_Objects); }
+    bool Answers(REFIID iid) const override { return iid == IID_IClassFactory; }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
@@ -41,7 +26,6 @@ class Factory final : public IClassFactory {
 
   private:
     IUnknown* (*make_)();
-    LONG refs_ = 1;
 };
 
 bool IsClass(REFCLSID clsid, const wchar_t* text) {

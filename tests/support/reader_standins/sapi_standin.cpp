@@ -13,24 +13,10 @@ namespace {
 
 const wchar_t kLogName[] = L"sapi-log.txt";
 
-class SapiStandin final : public ISpVoice {
+class SapiStandin final : public StandinObject<ISpVoice> {
   public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == __uuidof(ISpVoice) || iid == __uuidof(ISpEventSource) ||
-            iid == __uuidof(ISpNotifySource)) {
-            *out = static_cast<ISpVoice*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&refs_);
-        if (left == 0) delete this;
-        return left;
+    bool Answers(REFIID iid) const override {
+        return iid == __uuidof(ISpVoice) || iid == __uuidof(ISpEventSource) || iid == __uuidof(ISpNotifySource);
     }
 
     HRESULT STDMETHODCALLTYPE Speak(LPCWSTR text, DWORD flags, ULONG* streamNumber) override {
@@ -39,7 +25,7 @@ class SapiStandin final : public ISpVoice {
             if (!(flags & SPF_PURGEBEFORESPEAK)) return E_INVALIDARG;
             return standin::AppendLine(kLogName, "PURGE") ? S_OK : E_FAIL;
         }
-        return standin::AppendLine(kLogName, "SPEAK " + standin::EscapedUtf8(text)) ? S_OK : E_FAIL;
+        return standin::AppendLine(kLogName, "SPEAK " + EscapedLogText(text)) ? S_OK : E_FAIL;
     }
 
     // ISpNotifySource
@@ -83,9 +69,6 @@ class SapiStandin final : public ISpVoice {
     HANDLE STDMETHODCALLTYPE SpeakCompleteEvent() override { return nullptr; }
     HRESULT STDMETHODCALLTYPE IsUISupported(LPCWSTR, void*, ULONG, WINBOOL*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE DisplayUI(HWND, LPCWSTR, LPCWSTR, void*, ULONG) override { return E_NOTIMPL; }
-
-  private:
-    LONG refs_ = 1;
 };
 
 }  // namespace
