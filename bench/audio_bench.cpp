@@ -2,8 +2,10 @@
 // path (update thread, mixer, rate conversion, device) costs in CPU time
 // per second of audio heard (and while nothing plays), and how soon a
 // started stream is heard.
-//   audio_bench.exe [--no-sound] [file ...]
-// Without files it decodes the core test fixtures of the build tree. The
+//   audio_bench.exe [--no-sound] [--decode-only] [file ...]
+// Without files it decodes the core test fixtures of the build tree;
+// --decode-only stops after the decoding figures (bench/decode_bench.sh sets
+// them beside ffmpeg's on ten minutes of audio). The
 // output figures use the null sink's device, or with --no-sound device 0,
 // which runs the same threads against a clock.
 #include <windows.h>
@@ -164,8 +166,10 @@ int wmain(int argc, wchar_t** argv) {
     LoadPlugins(build);
     std::vector<std::wstring> files;
     bool noSound = false;  // --no-sound: device 0, a clock, to tell the library's cost from the driver's
+    bool decodeOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::wstring(argv[i]) == L"--no-sound") noSound = true;
+        else if (std::wstring(argv[i]) == L"--decode-only") decodeOnly = true;
         else files.push_back(argv[i]);
     }
     if (files.empty())
@@ -175,6 +179,7 @@ int wmain(int argc, wchar_t** argv) {
         BenchDecode(f, false);
         BenchDecode(f, true);
     }
+    if (decodeOnly) return 0;
 
     int device = noSound ? 0 : -1;
     BASS_DEVICEINFO info;
