@@ -12,30 +12,16 @@
 #include "app/hotkeys.h"
 #include "app/main_window.h"
 #include "core/commands.h"
+#include "tests/app/program_image.h"
 #include "tests/support/e2e.h"
 
 namespace {
 
-class CommandTable : public testing::Test {
+class CommandTable : public ProgramImage {
   protected:
-    void SetUp() override {
-        module_ = LoadLibraryExW(E2eProgramPath().c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        ASSERT_NE(module_, nullptr) << "cannot open " << E2eToUtf8(E2eProgramPath());
-    }
-    void TearDown() override {
-        if (module_ != nullptr) FreeLibrary(module_);
-    }
-
     std::vector<WORD> AcceleratorIds() {
         std::vector<WORD> ids;
-        HACCEL table = LoadAcceleratorsW(module_, MAKEINTRESOURCEW(IDR_ACCELERATORS));
-        EXPECT_NE(table, nullptr);
-        if (table == nullptr) return ids;
-        std::vector<ACCEL> entries(static_cast<size_t>(CopyAcceleratorTableW(table, nullptr, 0)));
-        CopyAcceleratorTableW(table, entries.data(), static_cast<int>(entries.size()));
-        DestroyAcceleratorTable(table);
-        for (const ACCEL& entry : entries) ids.push_back(entry.cmd);
+        for (const ACCEL& entry : Accelerators()) ids.push_back(entry.cmd);
         return ids;
     }
 
@@ -60,8 +46,6 @@ class CommandTable : public testing::Test {
         DestroyMenu(menu);
         return ids;
     }
-
-    HMODULE module_ = nullptr;
 };
 
 TEST_F(CommandTable, EveryKeyMenuItemAndHotkeyActionHasARow) {

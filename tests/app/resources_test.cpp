@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/commands.h"
+#include "tests/app/program_image.h"
 #include "tests/support/e2e.h"
 
 namespace {
@@ -91,28 +92,8 @@ struct MenuItem {
     bool separator;
 };
 
-class ProgramResources : public testing::Test {
+class ProgramResources : public ProgramImage {
   protected:
-    void SetUp() override {
-        module_ = LoadLibraryExW(E2eProgramPath().c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        ASSERT_NE(module_, nullptr) << "cannot open " << E2eToUtf8(E2eProgramPath());
-    }
-    void TearDown() override {
-        if (module_ != nullptr) FreeLibrary(module_);
-    }
-
-    std::vector<ACCEL> Accelerators() {
-        HACCEL table = LoadAcceleratorsW(module_, MAKEINTRESOURCEW(IDR_ACCELERATORS));
-        EXPECT_NE(table, nullptr);
-        if (table == nullptr) return {};
-        int count = CopyAcceleratorTableW(table, nullptr, 0);
-        std::vector<ACCEL> entries(static_cast<size_t>(count));
-        CopyAcceleratorTableW(table, entries.data(), count);
-        DestroyAcceleratorTable(table);
-        return entries;
-    }
-
     std::vector<MenuItem> MenuItems(std::vector<std::wstring>* popups) {
         HMENU menu = LoadMenuW(module_, MAKEINTRESOURCEW(IDR_MAIN_MENU));
         EXPECT_NE(menu, nullptr);
@@ -137,8 +118,6 @@ class ProgramResources : public testing::Test {
         DestroyMenu(menu);
         return items;
     }
-
-    HMODULE module_ = nullptr;
 };
 
 TEST_F(ProgramResources, AcceleratorTableHoldsEveryKeyOnce) {
