@@ -7,16 +7,16 @@
 # audio_bench.exe --decode-only under Wine (the audio library with its
 # plug-ins) to 16-bit and to float samples, and by `ffmpeg -f null` to the
 # same sample formats. Each figure is seconds of audio per second of CPU
-# (user + system); "ratio" is ours / ffmpeg's.
+# (user + system): ours over about two seconds of decoding in a loop,
+# ffmpeg's over its whole run (start-up and the null muxer included);
+# "ratio" is ours / ffmpeg's.
 #   bench/decode_bench.sh        (after scripts/build.sh)
 set -eu
-. "$(dirname "${BASH_SOURCE[0]}")/../scripts/env.sh"
-"$CORVANTA_ROOT/scripts/install-packages.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/bench_common.sh"
 encode="$CORVANTA_BUILD/bench/encode_bench.exe"
 decode="$CORVANTA_BUILD/bench/audio_bench.exe"
-[ -f "$encode" ] && [ -f "$decode" ] || { echo "decode_bench: build first (scripts/build.sh)" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/corvanta-decode.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+bench_needs decode_bench "$encode" "$decode"
+bench_work decode
 seconds=600
 
 "$CORVANTA_ROOT/scripts/wine-run.sh" "$encode" write "$(winepath -w "$work/bench.wav")"
@@ -32,11 +32,7 @@ for f in $formats; do args+=("$(winepath -w "$work/bench.$f")"); done
 
 # ffmpeg_rtf FILE CODEC: seconds of audio per CPU second of ffmpeg decoding
 # FILE to CODEC's samples and dropping them.
-ffmpeg_rtf() {
-  local t
-  t=$( { TIMEFORMAT='%3U %3S'; time ffmpeg -nostdin -v error -threads 1 -i "$1" -c:a "$2" -f null - >/dev/null 2>&1; } 2>&1 )
-  awk -v t="$t" -v s="$seconds" 'BEGIN{split(t, p, " "); printf "%.0f", s / (p[1] + p[2])}'
-}
+ffmpeg_rtf() { cpu_rtf "$seconds" ffmpeg -nostdin -v error -threads 1 -i "$1" -c:a "$2" -f null -; }
 ours() { awk -v n="bench.$1" -v k="$2" '$1 == "decode" && $2 == n && $3 == k { print $4 }' "$work/ours.txt"; }
 
 echo

@@ -9,13 +9,11 @@
 # and the tap, theirs reading it. "ratio" is ours / theirs.
 #   bench/encode_bench.sh        (after scripts/build.sh)
 set -eu
-. "$(dirname "${BASH_SOURCE[0]}")/../scripts/env.sh"
-"$CORVANTA_ROOT/scripts/install-packages.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/bench_common.sh"
 bench="$CORVANTA_BUILD/bench/encode_bench.exe"
 lib="$CORVANTA_BUILD/out/lib"
-[ -f "$bench" ] && [ -f "$lib/bassenc_mp3.dll" ] || { echo "encode_bench: build first (scripts/build.sh)" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/corvanta-encode.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+bench_needs encode_bench "$bench" "$lib/bassenc_mp3.dll"
+bench_work encode
 seconds=600
 
 wav="$work/bench.wav"
@@ -23,13 +21,14 @@ wav="$work/bench.wav"
 "$CORVANTA_ROOT/scripts/wine-run.sh" "$bench" run "$(winepath -w "$wav")" "$(winepath -w "$lib")" \
   "$(winepath -w "$work")" | tee "$work/ours.txt"
 
-# native_rtf OUTPUT COMMAND...: seconds of audio per CPU second of COMMAND.
+# native_rtf OUTPUT COMMAND...: seconds of audio per CPU second of COMMAND,
+# which must write OUTPUT.
 native_rtf() {
-  local out=$1 t
+  local out=$1 rtf
   shift
-  t=$( { TIMEFORMAT='%3U %3S'; time "$@" >/dev/null 2>&1; } 2>&1 )
+  rtf=$(cpu_rtf "$seconds" "$@")
   [ -s "$out" ] || { echo "encode_bench: $1 wrote nothing" >&2; exit 1; }
-  awk -v t="$t" -v s="$seconds" 'BEGIN{split(t, p, " "); printf "%.2f", s / (p[1] + p[2])}'
+  echo "$rtf"
 }
 native_mp3=$(native_rtf "$work/theirs.mp3" lame --preset cbr 192 "$wav" "$work/theirs.mp3")
 native_ogg=$(native_rtf "$work/theirs.ogg" oggenc -Q -b 192 -o "$work/theirs.ogg" "$wav")
