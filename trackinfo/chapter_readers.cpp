@@ -8,6 +8,7 @@
 #include <string>
 
 #include "settings/setting_text.h"
+#include "trackinfo/id3_tags.h"
 
 namespace {
 
@@ -78,16 +79,10 @@ int ReadTimePattern(const char* text, size_t length, int fields, double& seconds
     return 1;
 }
 
-uint32_t Syncsafe(const unsigned char* p) {
-    return (uint32_t(p[0] & 0x7F) << 21) | (uint32_t(p[1] & 0x7F) << 14) | (uint32_t(p[2] & 0x7F) << 7) |
-           uint32_t(p[3] & 0x7F);
+// A frame size inside a tag of the version: syncsafe from version 4 on.
+uint32_t FrameSize(const unsigned char* p, int version) {
+    return version >= 4 ? id3detail::SyncsafeValue(p) : id3detail::BigEndian32(p);
 }
-
-uint32_t BigEndian(const unsigned char* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-uint32_t FrameSize(const unsigned char* p, int version) { return version >= 4 ? Syncsafe(p) : BigEndian(p); }
 
 // A TIT2 body: encoding byte, then the text; empty when nothing decodes.
 std::wstring DecodeChapterTitle(const unsigned char* body, size_t size) {
@@ -122,7 +117,7 @@ std::wstring NumberedTitle(size_t number) { return L"Chapter " + std::to_wstring
 void ReadChapterFrame(const unsigned char* data, uint64_t size, int version, ChapterList& chapters) {
     uint64_t idLength = std::find(data, data + size, 0) - data;
     if (idLength + 17 > size) return;
-    const double start = BigEndian(data + idLength + 1) / 1000.0;
+    const double start = id3detail::BigEndian32(data + idLength + 1) / 1000.0;
     std::wstring title;
     for (uint64_t at = idLength + 17; at + 10 < size;) {
         const unsigned char* frame = data + at;
@@ -228,27 +223,11 @@ void ReadVorbisChapters(const char* block, size_t length, ChapterList& chapters)
 }
 
 void ReadId3Chapters(const unsigned char* tag, size_t length, ChapterList& chapters) {
-    if (!tag || length < 10 || tag[0] != 'I' || tag[1] != 'D' || tag[2] != '3') return;
-    const int version = tag[3];
-    // Every position is 64-bit, so no stated size can wrap it around.
-    const uint64_t tagEnd = std::min<uint64_t>(10 + uint64_t(Syncsafe(tag + 6)), length);
-    uint64_t at = 10;
-    if (tag[5] & 0x40) {
-        if (length < 14) return;
-        uint64_t extended = FrameSize(tag + 10, version);
-        at = version >= 4 ? 10 + extended : 10 + extended + 4;
-    }
-    while (at + 10 < tagEnd) {
-        const unsigned char* frame = tag + at;
-        if (frame[0] == 0) break;
-        uint64_t size = FrameSize(frame + 4, version);
-        if (size == 0) break;
-        uint64_t next = at + 10 + size;
-        if (next > tagEnd) break;
-        if (std::equal(frame, frame + 4, "CHAP")) ReadChapterFrame(frame + 10, size, version, chapters);
-        at = next;
-    }
-    SortChapterList(chapters);
+    const bool isTag = ForEachId3v2Frame(tag, length, [&](const Id3v2Frame& frame) {
+        if (std::equal(frame.id, frame.id + 4, "CHAP")) ReadChapterFrame(frame.payload, frame.size, tag[3], chapters);
+        return true;
+    });
+    if (isTag) SortChapterList(chapters);
 }
 
 void SortChapterList(ChapterList& chapters) {
