@@ -98,6 +98,16 @@ bool Player::StartWith(const std::vector<std::wstring>& args, const std::wstring
     return window != nullptr;
 }
 
+HWND Player::StatusBar() {
+    HWND bar = nullptr;
+    E2eWaitFor([&] {
+        const std::vector<HWND> bars = E2eChildWindows(window, L"msctls_statusbar32");
+        bar = bars.size() == 1 ? bars.front() : nullptr;
+        return bar != nullptr;
+    });
+    return bar;
+}
+
 bool Player::WaitUntilRunning() {
     // A posted command is handled by the message loop alone; the location
     // key always answers, "Nothing playing" included.

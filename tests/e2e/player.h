@@ -75,6 +75,11 @@ class Player {
     testing::AssertionResult Hears(const char* what, const std::function<bool(const MixedPeaks&)>& heard,
                                    MixedPeaks* measured = nullptr);
 
+    // The main window's one status bar; null when none comes. The window is
+    // found as soon as it exists, while its creation is still making the
+    // bar, so this waits for the bar to join it.
+    HWND StatusBar();
+
     // The elapsed time readout, "0:05".
     std::string Elapsed();
     // The location readout, "Filename: a.wav".

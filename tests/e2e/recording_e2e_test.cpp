@@ -158,9 +158,8 @@ TEST(RecordingE2e, ARecordingEndsWithItsTrackAndTheNextPressStartsAnother) {
     Player player;
     ASSERT_TRUE(player.Prepare({L"t1.wav", L"t2.wav"}, Ini(player, 0) + "Template=take\r\n"));
     ASSERT_TRUE(player.Start({L"t1.wav", L"t2.wav"}));
-    const std::vector<HWND> bars = E2eChildWindows(player.window, L"msctls_statusbar32");
-    ASSERT_EQ(bars.size(), 1u);
-    const HWND bar = bars[0];
+    const HWND bar = player.StatusBar();
+    ASSERT_NE(bar, nullptr);
     constexpr int kStatePart = 2;
     EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording started");
     EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing | REC"))

@@ -19,11 +19,6 @@ namespace {
 constexpr int kPositionPart = 0, kVolumePart = 1, kStatePart = 2;
 const char kSpeakTrackChanges[] = "[Speech]\r\nTrackChange=1\r\n";
 
-HWND StatusBarOf(const Player& player) {
-    std::vector<HWND> bars = E2eChildWindows(player.window, L"msctls_statusbar32");
-    return bars.size() == 1 ? bars.front() : nullptr;
-}
-
 // A playlist file naming one URL: the way a stream reaches the command line.
 bool WritePlaylist(Player& player, const std::wstring& name, const std::string& url) {
     return player.box.WriteFile(name, "#EXTM3U\r\n" + url + "\r\n");
@@ -34,7 +29,7 @@ TEST(StatusBarE2e, NothingLoaded) {
     ASSERT_TRUE(player.Prepare({}));
     ASSERT_TRUE(player.Start());
     ASSERT_TRUE(player.WaitUntilRunning());
-    HWND bar = StatusBarOf(player);
+    HWND bar = player.StatusBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(E2eWaitForStatusBarText(bar, kPositionPart, L"--:-- / --:--"));
     EXPECT_EQ(E2eStatusBarText(bar, kVolumePart), L"Vol: 100%");
@@ -53,7 +48,7 @@ TEST(StatusBarE2e, APausedLongFileShowsHoursAndThePause) {
         std::string(kSpeakTrackChanges) + "[Movement]\r\nSeek1s=1\r\nSeek5s=0\r\nSeek1m=1\r\nCurrentSeek=4\r\n"));
     ASSERT_TRUE(player.Start({L"hour-and-a-quarter.flac"}));
     ASSERT_TRUE(player.WaitSpoken(0, "hour-and-a-quarter.flac"));
-    HWND bar = StatusBarOf(player);
+    HWND bar = player.StatusBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing"));
 
@@ -94,7 +89,7 @@ TEST(StatusBarE2e, WithoutShowTitleInWindowTheTitleIsTheProgramAlone) {
         player.Prepare({L"tagged.mp3"}, std::string(kSpeakTrackChanges) + "[Playback]\r\nShowTitleInWindow=0\r\n"));
     ASSERT_TRUE(player.Start({L"tagged.mp3"}));
     ASSERT_TRUE(player.WaitSpoken(0, "Anna Berg - Morning Song"));
-    HWND bar = StatusBarOf(player);
+    HWND bar = player.StatusBar();
     ASSERT_NE(bar, nullptr);
     // The track plays and the bar shows it, but the title names no track.
     EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing"));
@@ -112,7 +107,7 @@ TEST(StatusBarE2e, AStationFollowsItsStreamTitle) {
     ASSERT_TRUE(player.Prepare({}, kSpeakTrackChanges));
     ASSERT_TRUE(WritePlaylist(player, L"radio.m3u", station.Url("/radio")));
     ASSERT_TRUE(player.Start({L"radio.m3u"}));
-    HWND bar = StatusBarOf(player);
+    HWND bar = player.StatusBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(player.WaitSpoken(0, "Early Bird - Dawn"));
     EXPECT_TRUE(E2eWaitForWindowText(player.window, L"Corvanta - Early Bird - Dawn"))
@@ -134,7 +129,7 @@ TEST(StatusBarE2e, AStreamWithoutATitleIsNamedByItsUrl) {
     ASSERT_TRUE(player.Prepare({}));
     ASSERT_TRUE(WritePlaylist(player, L"plain.m3u", station.Url(kPlainStreamPath)));
     ASSERT_TRUE(player.Start({L"plain.m3u"}));
-    HWND bar = StatusBarOf(player);
+    HWND bar = player.StatusBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(E2eWaitForWindowText(player.window, L"Corvanta - stream.mp3"))
         << E2eToUtf8(E2eWindowText(player.window));
