@@ -33,41 +33,54 @@ void EndOnAbort(int) {
     TerminateProcess(GetCurrentProcess(), 3);
 }
 
-// Far above the longest wait of any test, below CTest's time-out.
-constexpr ULONGLONG kTestLimitMs = 200 * 1000;
+// Far above the longest wait of any test, below CTest's time-out. The
+// harness's own test of this watchdog sets a short limit through
+// CORVANTA_TEST_LIMIT_SECONDS.
+ULONGLONG TestLimitMs() {
+    wchar_t text[16] = {};
+    DWORD length = GetEnvironmentVariableW(L"CORVANTA_TEST_LIMIT_SECONDS", text, 16);
+    ULONGLONG seconds = length > 0 && length < 16 ? _wtoi64(text) : 0;
+    return (seconds > 0 ? seconds : 200) * 1000;
+}
+
+// What the watching thread reads. It is made once and never freed: the
+// thread runs until the process ends, after the test framework has already
+// destroyed its listeners at exit, and it must never touch freed memory.
+struct WatchState {
+    std::mutex lock;
+    std::string name;
+    std::atomic<ULONGLONG> started{0};
+};
+
+void Watch(WatchState* state) {
+    const ULONGLONG limitMs = TestLimitMs();
+    for (;;) {
+        Sleep(1000);
+        ULONGLONG started = state->started;
+        if (started == 0 || GetTickCount64() - started < limitMs) continue;
+        std::lock_guard<std::mutex> lock(state->lock);
+        std::fprintf(stderr, "test %s still running after %llu s: ended as hung\n", state->name.c_str(),
+                     limitMs / 1000);
+        std::fflush(stderr);
+        TerminateProcess(GetCurrentProcess(), 4);
+    }
+}
 
 class TestWatchdog : public testing::EmptyTestEventListener {
   public:
-    TestWatchdog() {
-        std::thread([this] { Watch(); }).detach();
-    }
+    TestWatchdog() : state_(new WatchState) { std::thread(Watch, state_).detach(); }
 
   private:
     void OnTestStart(const testing::TestInfo& test) override {
         {
-            std::lock_guard<std::mutex> lock(lock_);
-            name_ = std::string(test.test_suite_name()) + "." + test.name();
+            std::lock_guard<std::mutex> lock(state_->lock);
+            state_->name = std::string(test.test_suite_name()) + "." + test.name();
         }
-        started_ = GetTickCount64();
+        state_->started = GetTickCount64();
     }
-    void OnTestEnd(const testing::TestInfo&) override { started_ = 0; }
+    void OnTestEnd(const testing::TestInfo&) override { state_->started = 0; }
 
-    void Watch() {
-        for (;;) {
-            Sleep(1000);
-            ULONGLONG started = started_;
-            if (started == 0 || GetTickCount64() - started < kTestLimitMs) continue;
-            std::lock_guard<std::mutex> lock(lock_);
-            std::fprintf(stderr, "test %s still running after %llu s: ended as hung\n", name_.c_str(),
-                         kTestLimitMs / 1000);
-            std::fflush(stderr);
-            TerminateProcess(GetCurrentProcess(), 4);
-        }
-    }
-
-    std::mutex lock_;
-    std::string name_;
-    std::atomic<ULONGLONG> started_{0};
+    WatchState* const state_;  // never freed, see WatchState
 };
 
 // Every program a test starts (the player under test, a second start) is in
