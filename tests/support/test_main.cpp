@@ -47,13 +47,14 @@ ULONGLONG TestLimitMs() {
 // thread runs until the process ends, after the test framework has already
 // destroyed its listeners at exit, and it must never touch freed memory.
 struct WatchState {
+    const ULONGLONG limitMs = TestLimitMs();  // read before any test can change the environment
     std::mutex lock;
     std::string name;
     std::atomic<ULONGLONG> started{0};
 };
 
 void Watch(WatchState* state) {
-    const ULONGLONG limitMs = TestLimitMs();
+    const ULONGLONG limitMs = state->limitMs;
     for (;;) {
         Sleep(1000);
         ULONGLONG started = state->started;
