@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -107,5 +108,15 @@ int main(int argc, char** argv) {
     std::signal(SIGABRT, EndOnAbort);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new TestWatchdog);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The verdict is out: end here rather than through the process's own
+    // teardown (static destructors, the detach of the sound driver and the
+    // other system libraries), which under Wine has been seen to hang a test
+    // program after all its tests passed. That teardown is not what these
+    // programs test; the player's own shutdown is tested by closing the real
+    // program and checking its exit code.
+    std::cout.flush();
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
+    return result;
 }
