@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace deps_test {
 
@@ -37,28 +38,8 @@ double ZeroCrossingHz(const std::vector<float>& mono, int rate) {
     return static_cast<double>(crossings - 1) * rate / static_cast<double>(last - first);
 }
 
-namespace {
-
-struct ScratchFolder {
-    std::filesystem::path path;
-    ScratchFolder() {
-        wchar_t temp[MAX_PATH + 1];
-        const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-        if (n == 0 || n > MAX_PATH) throw std::runtime_error("no temporary folder");
-        path = std::filesystem::path(temp) / ("corvanta-deps-" + std::to_string(GetCurrentProcessId()));
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-}  // namespace
-
 std::string ScratchPath(const std::string& name) {
-    static ScratchFolder folder;
-    return (folder.path / name).u8string();
+    return (TestScratchFolder() / std::filesystem::u8path(name)).u8string();
 }
 
 void WriteWav16(const std::string& path, const std::vector<float>& samples, int channels, int rate) {

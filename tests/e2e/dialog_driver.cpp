@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -131,11 +132,19 @@ std::vector<int> ListSelection(HWND list) {
 int ListFocus(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCARETINDEX, 0, 0)); }
 
 bool SelectItems(HWND list, const std::vector<int>& items) {
-    SendMessageW(list, LB_SETSEL, FALSE, -1);
+    // Posted, not sent: the list handles sent messages before the keys
+    // already posted to it, so a key posted just before would otherwise
+    // find the new selection.
+    if (!E2ePost(list, LB_SETSEL, FALSE, -1)) return false;
     for (int item : items)
-        if (SendMessageW(list, LB_SETSEL, TRUE, item) == LB_ERR) return false;
-    if (!items.empty()) SendMessageW(list, LB_SETCARETINDEX, items.front(), FALSE);
-    return true;
+        if (!E2ePost(list, LB_SETSEL, TRUE, item)) return false;
+    if (!items.empty() && !E2ePost(list, LB_SETCARETINDEX, items.front(), FALSE)) return false;
+    std::vector<int> sorted = items;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    return E2eWaitFor([&] {
+        return ListSelection(list) == sorted && (items.empty() || ListFocus(list) == items.front());
+    });
 }
 
 bool PostKey(HWND list, WORD key, bool alt) {

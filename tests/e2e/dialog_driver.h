@@ -23,7 +23,8 @@ std::vector<std::wstring> ListLines(HWND list);
 // The selected items' indices, ascending, and the focused item.
 std::vector<int> ListSelection(HWND list);
 int ListFocus(HWND list);
-// Selects exactly these items and puts the focus on the first.
+// Selects exactly these items and puts the focus on the first, after the
+// keys already posted to the list; returns once the list shows it.
 bool SelectItems(HWND list, const std::vector<int>& items);
 
 // A key as the list receives it: WM_KEYDOWN, or WM_SYSKEYDOWN with Alt.

@@ -7,20 +7,13 @@
 #include <random>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace dsp_test {
 
 namespace {
 
 const double kPi = 3.14159265358979323846;
-
-// Scratch files of this run, removed at exit.
-struct TempFiles {
-    std::vector<std::wstring> paths;
-    ~TempFiles() {
-        for (const std::wstring& path : paths) DeleteFileW(path.c_str());
-    }
-} g_TempFiles;
 
 }  // namespace
 
@@ -64,17 +57,13 @@ double ToneAmplitude(const std::vector<float>& samples, size_t start, size_t cou
 double Decibels(double ratio) { return 20.0 * std::log10(ratio); }
 
 std::wstring WriteTempBytes(const std::string& bytes, const wchar_t* extension) {
-    wchar_t folder[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, folder);
     static int counter = 0;
-    std::wstring path = std::wstring(folder) + L"corvanta-dsp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                        std::to_wstring(++counter) + extension;
+    std::wstring path = (TestScratchFolder() / (L"dsp-" + std::to_wstring(++counter) + extension)).wstring();
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::wstring();
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
-    g_TempFiles.paths.push_back(path);
     return written == bytes.size() ? path : std::wstring();
 }
 

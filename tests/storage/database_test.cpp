@@ -29,6 +29,7 @@ class DatabaseTest : public ::testing::Test {
     }
     void TearDown() override {
         CloseDatabase();
+        CloseRaw();  // an open file would keep the folder from being removed
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
@@ -65,8 +66,6 @@ class DatabaseTest : public ::testing::Test {
     std::filesystem::path folder_;
     std::wstring path_;
     sqlite3* raw_ = nullptr;
-
-    ~DatabaseTest() override { CloseRaw(); }
 };
 
 TEST_F(DatabaseTest, FreshFileGetsTheFourTablesAndReopeningKeepsThem) {

@@ -408,6 +408,7 @@ bool E2eProcess::Start(const std::wstring& exe, const std::vector<std::wstring>&
     PROCESS_INFORMATION info = {};
     if (!CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, dir.empty() ? nullptr : dir.c_str(),
                         &startup, &info)) {
+        std::fprintf(stderr, "cannot start %s: error %lu\n", E2eToUtf8(exe).c_str(), GetLastError());
         return false;
     }
     CloseHandle(info.hThread);

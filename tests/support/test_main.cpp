@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* info) {
@@ -115,6 +117,7 @@ int main(int argc, char** argv) {
     // program after all its tests passed. That teardown is not what these
     // programs test; the player's own shutdown is tested by closing the real
     // program and checking its exit code.
+    RemoveTestScratchFolder();
     std::cout.flush();
     std::fflush(nullptr);
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));

@@ -9,33 +9,10 @@
 #include <stdexcept>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/read_to_end.h"
 
-namespace {
-
-struct ScratchFolder {
-    std::filesystem::path path;
-    ScratchFolder() {
-        wchar_t temp[MAX_PATH + 1];
-        DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-        if (n == 0 || n > MAX_PATH) throw std::runtime_error("no temporary folder");
-        path = std::filesystem::path(temp) / (L"corvanta-tempo-" + std::to_wstring(GetCurrentProcessId()));
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-ScratchFolder& Folder() {
-    static ScratchFolder folder;
-    return folder;
-}
-
-}  // namespace
-
-std::wstring ScratchPath(const std::wstring& name) { return (Folder().path / name).wstring(); }
+std::wstring ScratchPath(const std::wstring& name) { return (TestScratchFolder() / name).wstring(); }
 
 std::wstring WriteScratchFile(const std::wstring& name, const std::string& bytes) {
     std::wstring path = ScratchPath(name);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tests/support/e2e.h"
+#include "tests/support/scratch_folder.h"
 
 std::string IndexWav(uint64_t frames, DWORD freq) {
     std::string pcm;
@@ -15,9 +16,7 @@ std::string IndexWav(uint64_t frames, DWORD freq) {
 }
 
 std::wstring WriteTempFile(const std::wstring& name, const std::string& bytes) {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    std::wstring path = std::wstring(dir) + L"corvanta_core_" + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
+    std::wstring path = (TestScratchFolder() / name).wstring();
     E2eWriteFile(path, bytes);
     return path;
 }
