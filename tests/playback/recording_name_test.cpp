@@ -7,6 +7,7 @@
 #include <string>
 
 #include "playback/recording.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -67,10 +68,7 @@ TEST(RecordingFileName, ALongExpansionIsCutTo255CharactersWithItsExtension) {
 }
 
 TEST(RecordingFileName, ATakenNameGetsANumberBeforeItsExtension) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder =
-        std::wstring(temp) + L"corvanta-recording-names-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    const std::wstring folder = (TestScratchFolder() / L"recording-names").wstring() + L"\\";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     auto make = [](const std::wstring& path) {
         HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -91,10 +89,6 @@ TEST(RecordingFileName, ATakenNameGetsANumberBeforeItsExtension) {
     const std::wstring next = FreeRecordingPath(folder, longest);
     EXPECT_EQ(next.size() - folder.size(), 255u);
     EXPECT_EQ(next.substr(next.size() - 8), L" (2).wav");
-
-    for (const std::wstring& f : {name, std::wstring(L"2025-03-03_14-05-09 (2).wav"), longest})
-        DeleteFileW((folder + f).c_str());
-    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
