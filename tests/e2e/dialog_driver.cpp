@@ -78,26 +78,37 @@ bool SameName(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.
 }  // namespace
 
 bool ChooseInFolderDialog(HANDLE process, HWND dialog, const std::wstring& folder) {
-    // Down the tree as a user opens it: the computer, the drive, then each
-    // folder of the path; then OK.
     std::vector<HWND> trees = E2eChildWindows(dialog, L"SysTreeView32");
     if (trees.empty() || folder.size() < 3 || folder[1] != L':') return false;
     HWND tree = trees[0];
-    LRESULT item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
-    const std::wstring drive = folder.substr(0, 2);
-    LRESULT computer = FindChild(
-        process, tree, item, [&](const std::wstring& text) { return text.find(L"Computer") != std::wstring::npos; });
-    item = FindChild(process, tree, computer,
-                     [&](const std::wstring& text) { return text.find(drive) != std::wstring::npos; });
-    for (size_t at = 3; item != 0 && at < folder.size();) {
-        size_t end = folder.find(L'\\', at);
-        if (end == std::wstring::npos) end = folder.size();
-        const std::wstring name = folder.substr(at, end - at);
-        item = FindChild(process, tree, item, [&](const std::wstring& text) { return SameName(text, name); });
-        at = end + 1;
-    }
+    // Down the tree as a user opens it: the computer, the drive, then each
+    // folder of the path; then OK. The dialog fills its tree while it starts,
+    // after its controls exist, so the walk is tried again until it gets
+    // through; the first name it could not find is reported.
+    LRESULT item = 0;
+    std::wstring missing;
+    E2eWaitFor([&] {
+        item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+        missing = L"Computer";
+        item = FindChild(process, tree, item,
+                         [&](const std::wstring& text) { return text.find(L"Computer") != std::wstring::npos; });
+        const std::wstring drive = folder.substr(0, 2);
+        if (item != 0) {
+            missing = drive;
+            item = FindChild(process, tree, item,
+                             [&](const std::wstring& text) { return text.find(drive) != std::wstring::npos; });
+        }
+        for (size_t at = 3; item != 0 && at < folder.size();) {
+            size_t end = folder.find(L'\\', at);
+            if (end == std::wstring::npos) end = folder.size();
+            missing = folder.substr(at, end - at);
+            item = FindChild(process, tree, item, [&](const std::wstring& text) { return SameName(text, missing); });
+            at = end + 1;
+        }
+        return item != 0;
+    });
     if (item == 0) {
-        ADD_FAILURE() << "the folder dialog does not list " << E2eToUtf8(folder);
+        ADD_FAILURE() << "the folder dialog does not list " << E2eToUtf8(folder) << ": no " << E2eToUtf8(missing);
         return false;
     }
     SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, item);
