@@ -20,5 +20,12 @@ if "$CORVANTA_WINESERVER" -p10 </dev/null >/dev/null 2>&1; then
 fi
 "$CORVANTA_WINE" "$@"
 rc=$?
+# A test program ends with 0, 1 (a test failed), 3 (it crashed) or 4 (a test
+# ran past its limit) and says why itself; any other code comes from Wine or
+# the loader, often with nothing printed, so it is named here.
+case $rc in
+  0|1|3|4) ;;
+  *) echo "wine-run: $1 ended with code $rc" >&2 ;;
+esac
 corvanta_audio_down
 exit $rc
