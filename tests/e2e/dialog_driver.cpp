@@ -85,27 +85,31 @@ bool ChooseInFolderDialog(HANDLE process, HWND dialog, const std::wstring& folde
     // folder of the path; then OK. The dialog fills its tree while it starts,
     // after its controls exist, so the walk is tried again until it gets
     // through; the first name it could not find is reported.
+    struct Step {
+        std::wstring name;
+        bool part;  // of the text (the computer, the drive), or the whole text
+    };
+    std::vector<Step> steps = {{L"Computer", true}, {folder.substr(0, 2), true}};
+    for (size_t at = 3; at < folder.size();) {
+        size_t end = folder.find(L'\\', at);
+        if (end == std::wstring::npos) end = folder.size();
+        steps.push_back({folder.substr(at, end - at), false});
+        at = end + 1;
+    }
     LRESULT item = 0;
     std::wstring missing;
     E2eWaitFor([&] {
         item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
-        missing = L"Computer";
-        item = FindChild(process, tree, item,
-                         [&](const std::wstring& text) { return text.find(L"Computer") != std::wstring::npos; });
-        const std::wstring drive = folder.substr(0, 2);
-        if (item != 0) {
-            missing = drive;
-            item = FindChild(process, tree, item,
-                             [&](const std::wstring& text) { return text.find(drive) != std::wstring::npos; });
+        for (const Step& step : steps) {
+            item = FindChild(process, tree, item, [&](const std::wstring& text) {
+                return step.part ? text.find(step.name) != std::wstring::npos : SameName(text, step.name);
+            });
+            if (item == 0) {
+                missing = step.name;
+                return false;
+            }
         }
-        for (size_t at = 3; item != 0 && at < folder.size();) {
-            size_t end = folder.find(L'\\', at);
-            if (end == std::wstring::npos) end = folder.size();
-            missing = folder.substr(at, end - at);
-            item = FindChild(process, tree, item, [&](const std::wstring& text) { return SameName(text, missing); });
-            at = end + 1;
-        }
-        return item != 0;
+        return true;
     });
     if (item == 0) {
         ADD_FAILURE() << "the folder dialog does not list " << E2eToUtf8(folder) << ": no " << E2eToUtf8(missing);

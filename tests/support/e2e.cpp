@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/system/system.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -313,22 +314,7 @@ bool E2eWaitForSpeechLine(const std::wstring& folder, const std::string& line, D
 
 // ---- Sandbox.
 
-E2eSandbox::E2eSandbox() {
-    static unsigned counter = 0;
-    wchar_t temp[MAX_PATH + 1];
-    DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-    if (length == 0 || length > MAX_PATH) return;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring dir =
-            E2eJoinPath(temp, L"corvanta-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                  std::to_wstring(GetTickCount64() % 1000000) + L"-" + std::to_wstring(++counter));
-        if (CreateDirectoryW(dir.c_str(), nullptr)) {
-            dir_ = dir;
-            return;
-        }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return;
-    }
-}
+E2eSandbox::E2eSandbox() : dir_(MakeFreshTempFolder(L"corvanta-e2e")) {}
 
 E2eSandbox::~E2eSandbox() {
     if (dir_.empty()) return;
