@@ -3,7 +3,8 @@
 # The main of every test executable: a crash ends it with a non-zero code.
 # It also owns each test program's scratch folder.
 add_library(corvanta_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/../tests/support/test_main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../tests/support/scratch_folder.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/../tests/support/scratch_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tests/support/stack_trace.cpp)
 target_include_directories(corvanta_test_main PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(corvanta_test_main PUBLIC gtest)
 

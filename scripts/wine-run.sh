@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Runs a Windows program of ours under Wine with the project's own prefix:
-#   scripts/wine-run.sh program.exe [arguments...]
+#   scripts/wine-run.sh [--test-program] program.exe [arguments...]
+# --test-program (how CTest runs our test programs): a program that ends
+# before its main has run has tested nothing; it is named and started once
+# more. Our test main marks its start in the file CORVANTA_MAIN_MARK names.
 # WINEDEBUG=-all and Wine's null graphics driver by default; set
 # CORVANTA_WINE_DISPLAY=1 to show windows on $DISPLAY (a real one or Xvfb).
 # Starts a PulseAudio daemon with a null sink when no sound server runs, and
 # stops it again afterwards.
 set -u
+test_program=0
+if [ "${1:-}" = --test-program ]; then test_program=1; shift; fi
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 . "$CORVANTA_ROOT/scripts/wine-prefix.sh"
 corvanta_wine_prefix
@@ -18,8 +23,20 @@ corvanta_audio_up
 if "$CORVANTA_WINESERVER" -p10 </dev/null >/dev/null 2>&1; then
   "$CORVANTA_WINE" wineboot </dev/null >/dev/null 2>&1 || true
 fi
-"$CORVANTA_WINE" "$@"
-rc=$?
+if [ $test_program = 1 ]; then
+  mark_dir=$(mktemp -d /tmp/corvanta-main.XXXXXX)
+  for attempt in 1 2; do
+    CORVANTA_MAIN_MARK="Z:${mark_dir//\//\\}\\started" "$CORVANTA_WINE" "$@"
+    rc=$?
+    [ $rc = 0 ] || [ -e "$mark_dir/started" ] && break
+    echo "wine-run: $1 ended with code $rc before its main ran" >&2
+    [ $attempt = 1 ] && echo "wine-run: starting $1 again" >&2
+  done
+  rm -rf "$mark_dir"
+else
+  "$CORVANTA_WINE" "$@"
+  rc=$?
+fi
 # A test program ends with 0, 1 (a test failed), 3 (it crashed) or 4 (a test
 # ran past its limit) and says why itself; any other code comes from Wine or
 # the loader, often with nothing printed, so it is named here.

@@ -18,13 +18,19 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch_folder.h"
+#include "tests/support/stack_trace.h"
 
 namespace {
 
+// The crash is named with the stack it happened on. A second fault while
+// printing (a stack too broken to walk) ends the process at once.
 LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* info) {
+    static std::atomic<bool> crashing{false};
+    if (crashing.exchange(true)) TerminateProcess(GetCurrentProcess(), 3);
     std::fprintf(stderr, "test process crashed: exception 0x%08lx at %p\n",
                  static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
                  info->ExceptionRecord->ExceptionAddress);
+    PrintStackFrom(stderr, *info->ContextRecord);
     std::fflush(stderr);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;
@@ -66,6 +72,9 @@ void Watch(WatchState* state) {
         std::fprintf(stderr, "test %s still running after %llu s: ended as hung\n", state->name.c_str(),
                      limitMs / 1000);
         std::fflush(stderr);
+        // Where each thread waits names the call without a deadline.
+        PrintAllOtherThreadStacks(stderr);
+        std::fflush(stderr);
         TerminateProcess(GetCurrentProcess(), 4);
     }
 }
@@ -102,9 +111,21 @@ void KeepChildrenInOurJob() {
     // Otherwise the handle stays open until the process ends.
 }
 
+// Tells the Wine runner that this program got as far as its main: one that
+// ends before it was started by Wine in vain and is started once more.
+void MarkMainStarted() {
+    wchar_t path[MAX_PATH];
+    DWORD length = GetEnvironmentVariableW(L"CORVANTA_MAIN_MARK", path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    SetEnvironmentVariableW(L"CORVANTA_MAIN_MARK", nullptr);  // not for the programs a test starts
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    MarkMainStarted();
     SetUnhandledExceptionFilter(EndOnCrash);
     KeepChildrenInOurJob();
     std::signal(SIGABRT, EndOnAbort);

@@ -1,6 +1,8 @@
-// The watchdog of every test executable: a test that runs past its limit
-// ends the process with code 4 and its name. The test starts this very
-// program again with a limit of one second and only the hanging test below.
+// The test main of every test executable: a hung test ends the process
+// with code 4, its name and where each thread waits; a crash ends it with
+// code 3 and the stack it happened on; and the Wine runner learns that main
+// was reached. Each test starts this very program again with one of the
+// disabled tests below.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,16 +15,32 @@
 namespace {
 
 // Never run by the suite: disabled tests run only when asked for, as the
-// test below does in a program of its own.
+// tests below do in a program of their own.
 TEST(TestWatchdog, DISABLED_HangsUntilEnded) { Sleep(INFINITE); }
 
-TEST(TestWatchdog, AHungTestEndsItsProgramWithCode4AndItsName) {
-    E2eSandbox box;
-    const std::wstring logPath = box.Path(L"watchdog.txt");
+TEST(TestWatchdog, DISABLED_Crashes) {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
+TEST(TestWatchdog, DISABLED_Passes) {}
+
+struct ChildEnd {
+    bool ended = false;
+    DWORD code = 0;
+    std::string output;
+};
+
+// Runs this program with only the given disabled test, with an environment
+// variable set for it, and returns how it ended and what it printed.
+ChildEnd RunThisProgram(E2eSandbox& box, const wchar_t* test, const wchar_t* variable, const wchar_t* value) {
+    ChildEnd end;
+    const std::wstring logPath = box.Path(L"child.txt");
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     HANDLE log = CreateFileW(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(log, INVALID_HANDLE_VALUE);
+    EXPECT_NE(log, INVALID_HANDLE_VALUE);
+    if (log == INVALID_HANDLE_VALUE) return end;
 
     STARTUPINFOW start{};
     start.cb = sizeof(start);
@@ -30,28 +48,65 @@ TEST(TestWatchdog, AHungTestEndsItsProgramWithCode4AndItsName) {
     start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     start.hStdOutput = log;
     start.hStdError = log;
-    std::wstring command = L"\"" + ModulePath(nullptr) +
-                           L"\" --gtest_also_run_disabled_tests --gtest_filter=TestWatchdog.DISABLED_HangsUntilEnded";
-    ASSERT_TRUE(SetEnvironmentVariableW(L"CORVANTA_TEST_LIMIT_SECONDS", L"1"));
+    std::wstring command = L"\"" + ModulePath(nullptr) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + test;
+    SetEnvironmentVariableW(variable, value);
     PROCESS_INFORMATION child{};
     const BOOL started =
         CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &child);
-    SetEnvironmentVariableW(L"CORVANTA_TEST_LIMIT_SECONDS", nullptr);
+    SetEnvironmentVariableW(variable, nullptr);
     CloseHandle(log);
-    ASSERT_TRUE(started);
+    EXPECT_TRUE(started);
+    if (!started) return end;
 
-    const bool ended = WaitForSingleObject(child.hProcess, 30000) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(child.hProcess, 1);
-    DWORD code = 0;
-    GetExitCodeProcess(child.hProcess, &code);
+    end.ended = WaitForSingleObject(child.hProcess, 30000) == WAIT_OBJECT_0;
+    if (!end.ended) TerminateProcess(child.hProcess, 1);
+    GetExitCodeProcess(child.hProcess, &end.code);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
-    ASSERT_TRUE(ended) << "the hung test was not ended by its watchdog";
-    EXPECT_EQ(code, 4u);
-    const std::string output = box.ReadFile(L"watchdog.txt").value_or("");
-    EXPECT_NE(output.find("test TestWatchdog.DISABLED_HangsUntilEnded still running after 1 s: ended as hung"),
-              std::string::npos)
-        << output;
+    end.output = box.ReadFile(L"child.txt").value_or("");
+    return end;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+const std::string kThisProgram = "e2e_harness_test.exe+0x";
+
+TEST(TestWatchdog, AHungTestEndsItsProgramWithCode4ItsNameAndEveryThreadsStack) {
+    E2eSandbox box;
+    ChildEnd end = RunThisProgram(box, L"TestWatchdog.DISABLED_HangsUntilEnded", L"CORVANTA_TEST_LIMIT_SECONDS", L"1");
+    ASSERT_TRUE(end.ended) << "the hung test was not ended by its watchdog";
+    EXPECT_EQ(end.code, 4u);
+    const size_t named = end.output.find("test TestWatchdog.DISABLED_HangsUntilEnded still running after 1 s: ended as hung");
+    ASSERT_NE(named, std::string::npos) << end.output;
+    // The main thread sleeps in the test's body, which gtest called: the
+    // walk reaches this program's own frames past the system's.
+    const std::string stacks = end.output.substr(named);
+    EXPECT_NE(stacks.find("thread "), std::string::npos) << end.output;
+    EXPECT_GE(CountOf(stacks, kThisProgram), 2u) << end.output;
+}
+
+TEST(TestWatchdog, ACrashEndsItsProgramWithCode3AndTheStackItHappenedOn) {
+    E2eSandbox box;
+    ChildEnd end = RunThisProgram(box, L"TestWatchdog.DISABLED_Crashes", L"CORVANTA_TEST_LIMIT_SECONDS", L"20");
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.code, 3u);
+    const size_t named = end.output.find("test process crashed: exception 0xc0000005 at ");
+    ASSERT_NE(named, std::string::npos) << end.output;
+    // The faulting test body and the framework frames that called it.
+    EXPECT_GE(CountOf(end.output.substr(named), kThisProgram), 3u) << end.output;
+}
+
+TEST(TestWatchdog, MainMarksThatItStartedWhereTheRunnerAsks) {
+    E2eSandbox box;
+    const std::wstring mark = box.Path(L"started");
+    ChildEnd end = RunThisProgram(box, L"TestWatchdog.DISABLED_Passes", L"CORVANTA_MAIN_MARK", mark.c_str());
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.code, 0u) << end.output;
+    EXPECT_NE(GetFileAttributesW(mark.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
