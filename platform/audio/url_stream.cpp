@@ -189,7 +189,12 @@ class UrlSource : public AudioSource {
 };
 
 UrlSource::~UrlSource() {
-    abort_ = true;
+    {
+        // Set under the buffer's lock: set between the worker's look at it
+        // and its wait, the wake-up would be lost and the join never return.
+        std::lock_guard<std::mutex> lock(lock_);
+        abort_ = true;
+    }
     space_.notify_all();
     if (worker_.joinable()) worker_.join();
     av_frame_free(&frame_);
