@@ -3,7 +3,8 @@
 #   scripts/wine-run.sh [--test-program] program.exe [arguments...]
 # --test-program (how CTest runs our test programs): a program that ends
 # before its main has run has tested nothing; it is named and started once
-# more. Our test main marks its start in the file CORVANTA_MAIN_MARK names.
+# more. Our test main marks its start in the file CORVANTA_MAIN_MARK names,
+# and writes its verdict there once its tests have run.
 # WINEDEBUG=-all and Wine's null graphics driver by default; set
 # CORVANTA_WINE_DISPLAY=1 to show windows on $DISPLAY (a real one or Xvfb).
 # Starts a PulseAudio daemon with a null sink when no sound server runs, and
@@ -32,6 +33,13 @@ if [ $test_program = 1 ]; then
     echo "wine-run: $1 ended with code $rc before its main ran" >&2
     [ $attempt = 1 ] && echo "wine-run: starting $1 again" >&2
   done
+  # Past the verdict the program only ends itself; another code than the
+  # verdict's is Wine's own fault in ending it, not the tests'.
+  verdict=$(sed -n 's/^verdict \([0-9][0-9]*\)$/\1/p' "$mark_dir/started" 2>/dev/null)
+  if [ -n "$verdict" ] && [ "$verdict" != $rc ]; then
+    echo "wine-run: $1 ended with code $rc after its tests gave verdict $verdict; the verdict holds" >&2
+    rc=$verdict
+  fi
   rm -rf "$mark_dir"
 else
   "$CORVANTA_WINE" "$@"

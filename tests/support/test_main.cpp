@@ -111,15 +111,38 @@ void KeepChildrenInOurJob() {
     // Otherwise the handle stays open until the process ends.
 }
 
-// Tells the Wine runner that this program got as far as its main: one that
-// ends before it was started by Wine in vain and is started once more.
+// The file through which the Wine runner learns how far this program got:
+// made empty when main starts, and given the verdict once the tests ran.
+std::wstring& RunnerMarkPath() {
+    static std::wstring& path = *new std::wstring;  // never destroyed, see WatchState
+    return path;
+}
+
+// A program that ends before main was started by Wine in vain, and the
+// runner starts it once more.
 void MarkMainStarted() {
     wchar_t path[MAX_PATH];
     DWORD length = GetEnvironmentVariableW(L"CORVANTA_MAIN_MARK", path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return;
     SetEnvironmentVariableW(L"CORVANTA_MAIN_MARK", nullptr);  // not for the programs a test starts
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (file == INVALID_HANDLE_VALUE) return;
+    CloseHandle(file);
+    RunnerMarkPath() = path;
+}
+
+// Once the verdict is out, a different exit code can only come from Wine
+// ending the process (it has been seen to crash there): the runner takes
+// the verdict written here.
+void MarkVerdict(int result) {
+    if (RunnerMarkPath().empty()) return;
+    HANDLE file = CreateFileW(RunnerMarkPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    const std::string text = "verdict " + std::to_string(result) + "\n";
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
 }
 
 }  // namespace
@@ -141,6 +164,7 @@ int main(int argc, char** argv) {
     RemoveTestScratchFolder();
     std::cout.flush();
     std::fflush(nullptr);
+    MarkVerdict(result);
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
     return result;
 }

@@ -25,6 +25,8 @@ TEST(TestWatchdog, DISABLED_Crashes) {
 
 TEST(TestWatchdog, DISABLED_Passes) {}
 
+TEST(TestWatchdog, DISABLED_Fails) { ADD_FAILURE() << "failed on purpose"; }
+
 struct ChildEnd {
     bool ended = false;
     DWORD code = 0;
@@ -100,13 +102,26 @@ TEST(TestWatchdog, ACrashEndsItsProgramWithCode3AndTheStackItHappenedOn) {
     EXPECT_GE(CountOf(end.output.substr(named), kThisProgram), 3u) << end.output;
 }
 
-TEST(TestWatchdog, MainMarksThatItStartedWhereTheRunnerAsks) {
-    E2eSandbox box;
-    const std::wstring mark = box.Path(L"started");
-    ChildEnd end = RunThisProgram(box, L"TestWatchdog.DISABLED_Passes", L"CORVANTA_MAIN_MARK", mark.c_str());
-    ASSERT_TRUE(end.ended);
-    EXPECT_EQ(end.code, 0u) << end.output;
-    EXPECT_NE(GetFileAttributesW(mark.c_str()), INVALID_FILE_ATTRIBUTES);
+TEST(TestWatchdog, MainMarksItsStartAndThenItsVerdictWhereTheRunnerAsks) {
+    const struct {
+        const wchar_t* test;
+        DWORD code;
+        const char* mark;
+    } cases[] = {
+        {L"TestWatchdog.DISABLED_Passes", 0, "verdict 0\n"},
+        {L"TestWatchdog.DISABLED_Fails", 1, "verdict 1\n"},
+        // No verdict: the runner keeps the watchdog's code.
+        {L"TestWatchdog.DISABLED_HangsUntilEnded", 4, ""},
+    };
+    for (const auto& c : cases) {
+        E2eSandbox box;
+        SetEnvironmentVariableW(L"CORVANTA_TEST_LIMIT_SECONDS", L"1");
+        ChildEnd end = RunThisProgram(box, c.test, L"CORVANTA_MAIN_MARK", box.Path(L"started").c_str());
+        SetEnvironmentVariableW(L"CORVANTA_TEST_LIMIT_SECONDS", nullptr);
+        ASSERT_TRUE(end.ended);
+        EXPECT_EQ(end.code, c.code) << end.output;
+        EXPECT_EQ(box.ReadFile(L"started").value_or("no mark"), c.mark);
+    }
 }
 
 }  // namespace
