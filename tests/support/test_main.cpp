@@ -118,7 +118,7 @@ std::wstring& RunnerMarkPath() {
     return path;
 }
 
-// A program that ends before main was started by Wine in vain, and the
+// A program that ends before its main ran was started by Wine in vain: the
 // runner starts it once more.
 void MarkMainStarted() {
     wchar_t path[MAX_PATH];
