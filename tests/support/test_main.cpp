@@ -118,6 +118,16 @@ std::wstring& RunnerMarkPath() {
     return path;
 }
 
+// Writes the mark anew with the given text.
+void WriteRunnerMark(const std::string& text) {
+    HANDLE file = CreateFileW(RunnerMarkPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
 // A program that ends before its main ran was started by Wine in vain: the
 // runner starts it once more.
 void MarkMainStarted() {
@@ -125,24 +135,15 @@ void MarkMainStarted() {
     DWORD length = GetEnvironmentVariableW(L"CORVANTA_MAIN_MARK", path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return;
     SetEnvironmentVariableW(L"CORVANTA_MAIN_MARK", nullptr);  // not for the programs a test starts
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    CloseHandle(file);
     RunnerMarkPath() = path;
+    WriteRunnerMark("");
 }
 
 // Once the verdict is out, a different exit code can only come from Wine
 // ending the process (it has been seen to crash there): the runner takes
 // the verdict written here.
 void MarkVerdict(int result) {
-    if (RunnerMarkPath().empty()) return;
-    HANDLE file = CreateFileW(RunnerMarkPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    const std::string text = "verdict " + std::to_string(result) + "\n";
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
+    if (!RunnerMarkPath().empty()) WriteRunnerMark("verdict " + std::to_string(result) + "\n");
 }
 
 }  // namespace

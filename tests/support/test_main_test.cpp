@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/system/system.h"
@@ -33,9 +34,14 @@ struct ChildEnd {
     std::string output;
 };
 
-// Runs this program with only the given disabled test, with an environment
-// variable set for it, and returns how it ended and what it printed.
-ChildEnd RunThisProgram(E2eSandbox& box, const wchar_t* test, const wchar_t* variable, const wchar_t* value) {
+struct Variable {
+    const wchar_t* name;
+    std::wstring value;
+};
+
+// Runs this program with only the given disabled test and these environment
+// variables set for it, and returns how it ended and what it printed.
+ChildEnd RunThisProgram(E2eSandbox& box, const wchar_t* test, std::initializer_list<Variable> variables) {
     ChildEnd end;
     const std::wstring logPath = box.Path(L"child.txt");
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
@@ -51,11 +57,11 @@ ChildEnd RunThisProgram(E2eSandbox& box, const wchar_t* test, const wchar_t* var
     start.hStdOutput = log;
     start.hStdError = log;
     std::wstring command = L"\"" + ModulePath(nullptr) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + test;
-    SetEnvironmentVariableW(variable, value);
+    for (const Variable& v : variables) SetEnvironmentVariableW(v.name, v.value.c_str());
     PROCESS_INFORMATION child{};
     const BOOL started =
         CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &child);
-    SetEnvironmentVariableW(variable, nullptr);
+    for (const Variable& v : variables) SetEnvironmentVariableW(v.name, nullptr);
     CloseHandle(log);
     EXPECT_TRUE(started);
     if (!started) return end;
@@ -79,7 +85,7 @@ const std::string kThisProgram = "e2e_harness_test.exe+0x";
 
 TEST(TestWatchdog, AHungTestEndsItsProgramWithCode4ItsNameAndEveryThreadsStack) {
     E2eSandbox box;
-    ChildEnd end = RunThisProgram(box, L"TestWatchdog.DISABLED_HangsUntilEnded", L"CORVANTA_TEST_LIMIT_SECONDS", L"1");
+    ChildEnd end = RunThisProgram(box, L"TestWatchdog.DISABLED_HangsUntilEnded", {{L"CORVANTA_TEST_LIMIT_SECONDS", L"1"}});
     ASSERT_TRUE(end.ended) << "the hung test was not ended by its watchdog";
     EXPECT_EQ(end.code, 4u);
     const size_t named = end.output.find("test TestWatchdog.DISABLED_HangsUntilEnded still running after 1 s: ended as hung");
@@ -93,7 +99,7 @@ TEST(TestWatchdog, AHungTestEndsItsProgramWithCode4ItsNameAndEveryThreadsStack) 
 
 TEST(TestWatchdog, ACrashEndsItsProgramWithCode3AndTheStackItHappenedOn) {
     E2eSandbox box;
-    ChildEnd end = RunThisProgram(box, L"TestWatchdog.DISABLED_Crashes", L"CORVANTA_TEST_LIMIT_SECONDS", L"20");
+    ChildEnd end = RunThisProgram(box, L"TestWatchdog.DISABLED_Crashes", {});
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.code, 3u);
     const size_t named = end.output.find("test process crashed: exception 0xc0000005 at ");
@@ -115,9 +121,8 @@ TEST(TestWatchdog, MainMarksItsStartAndThenItsVerdictWhereTheRunnerAsks) {
     };
     for (const auto& c : cases) {
         E2eSandbox box;
-        SetEnvironmentVariableW(L"CORVANTA_TEST_LIMIT_SECONDS", L"1");
-        ChildEnd end = RunThisProgram(box, c.test, L"CORVANTA_MAIN_MARK", box.Path(L"started").c_str());
-        SetEnvironmentVariableW(L"CORVANTA_TEST_LIMIT_SECONDS", nullptr);
+        ChildEnd end = RunThisProgram(
+            box, c.test, {{L"CORVANTA_TEST_LIMIT_SECONDS", L"1"}, {L"CORVANTA_MAIN_MARK", box.Path(L"started")}});
         ASSERT_TRUE(end.ended);
         EXPECT_EQ(end.code, c.code) << end.output;
         EXPECT_EQ(box.ReadFile(L"started").value_or("no mark"), c.mark);
