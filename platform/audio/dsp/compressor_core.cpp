@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/audio/dsp/fast_math.h"
+
 namespace {
 // exp(-1 / (time * rate)): the share kept per sample by a one-pole follower.
 float Coefficient(float ms, double rate) { return static_cast<float>(std::exp(-1000.0 / (ms * rate))); }
@@ -36,14 +38,18 @@ void CompressorCore::Process(float* frames, size_t count) {
         float* frame = frames + f * channels_;
         float level = 0;
         for (unsigned c = 0; c < channels_; ++c)
-            if (s.channelMask >> c & 1u) level = std::fmax(level, std::fabs(frame[c]));
+            if (s.channelMask >> c & 1u) {
+                const float a = std::fabs(frame[c]);
+                if (a > level) level = a;
+            }
         peak_ = level > peak_ ? level : releaseCoef_ * peak_ + (1 - releaseCoef_) * level;
-        const float levelDb = peak_ > 1e-9f ? 20.0f * std::log10(peak_) : -180.0f;
+        // 20 log10(x) = 20 log10(2) log2(x); 10^(d/20) = 2^(d log2(10) / 20).
+        const float levelDb = peak_ > 1e-9f ? 6.0205999f * fast_math::Log2(peak_) : -180.0f;
         const float target = StaticGainDb(levelDb, s) - s.makeUpDb;
         // More reduction comes with the attack time, less with the release.
         const float coef = target < reduction_ ? attackCoef_ : releaseCoef_;
         reduction_ = coef * reduction_ + (1 - coef) * target;
-        const float gain = std::pow(10.0f, (reduction_ + s.makeUpDb) / 20.0f);
+        const float gain = fast_math::Exp2((reduction_ + s.makeUpDb) * 0.16609640f);
         for (unsigned c = 0; c < channels_; ++c)
             if (s.channelMask >> c & 1u) frame[c] *= gain;
     }

@@ -3,10 +3,10 @@
 // (default 5). STREAMINFO (length, MD5) is rewritten when it is finished.
 #include "platform/audio/encoders/encoder_dll.h"
 #include "platform/audio/encoders/options.h"
+#include "platform/audio/dsp/fast_math.h"
 
 #include <FLAC/stream_encoder.h>
 
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -48,13 +48,7 @@ FLAC__StreamEncoderTellStatus TellBytes(const FLAC__StreamEncoder*, FLAC__uint64
     return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
 }
 
-FLAC__int32 ToInt(float s, int bits) {
-    const double scale = bits == 16 ? 32768.0 : 8388608.0;
-    double v = std::nearbyint(double(s) * scale);
-    if (v > scale - 1) v = scale - 1;
-    if (v < -scale) v = -scale;
-    return static_cast<FLAC__int32>(v);
-}
+FLAC__int32 ToInt(float s, int bits) { return fast_math::ScaleToInt(s, bits == 16 ? 32768.0 : 8388608.0); }
 
 }  // namespace
 
