@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "core/core.h"
-#include "platform/audio/url_test.h"
+#include "platform/net/net_test.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
 #include "playback/transport.h"
@@ -455,10 +455,10 @@ TEST_F(OpenUrlTest, AnHttpsStreamPlaysOnceItsServerIsTrusted) {
     if (port == 0) GTEST_SKIP() << "the TLS test server of the CTest fixture is not running";
     std::vector<BYTE> der = TlsServerCertificate();
     ASSERT_FALSE(der.empty());
-    AudioTestTrustServerCertificate(der.data(), der.size());
+    NetTestTrustServerCertificate(der.data(), der.size());
     std::string url = "https://127.0.0.1:" + std::to_string(port) + "/tone.mp3";
     HSTREAM stream = BASS_StreamCreateURL(url.c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
-    AudioTestTrustServerCertificate(nullptr, 0);
+    NetTestTrustServerCertificate(nullptr, 0);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     // Everything the stream gives within 20 s.
     std::vector<float> audio = E2eReadToEnd(stream, true, 20000);
