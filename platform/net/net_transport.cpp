@@ -55,14 +55,20 @@ DWORD SliceMs(const NetLimits& limits, DWORD waited) {
     return slice;
 }
 
-// The certificate a test trusts (NetTestTrustServerCertificate).
-std::mutex g_trustedLock;
-std::vector<unsigned char> g_trustedCertificate;
+// The certificate a test trusts (NetTestTrustServerCertificate). Made on
+// first use, since a test build sets it before main, while other files'
+// statics may not be made yet.
+std::mutex s_TrustedLock;
+std::vector<unsigned char>& TrustedCertificate() {
+    static std::vector<unsigned char> certificate;
+    return certificate;
+}
 
 bool IsTrustedForTest(PCCERT_CONTEXT cert) {
-    std::lock_guard<std::mutex> lock(g_trustedLock);
-    return !g_trustedCertificate.empty() && cert->cbCertEncoded == g_trustedCertificate.size() &&
-           std::memcmp(cert->pbCertEncoded, g_trustedCertificate.data(), g_trustedCertificate.size()) == 0;
+    std::lock_guard<std::mutex> lock(s_TrustedLock);
+    const std::vector<unsigned char>& trusted = TrustedCertificate();
+    return !trusted.empty() && cert->cbCertEncoded == trusted.size() &&
+           std::memcmp(cert->pbCertEncoded, trusted.data(), trusted.size()) == 0;
 }
 
 class TcpTransport : public NetTransport {
@@ -302,9 +308,9 @@ int TlsTransport::Receive(void* buffer, int size) {
 }  // namespace
 
 void NetTestTrustServerCertificate(const void* der, size_t size) {
-    std::lock_guard<std::mutex> lock(g_trustedLock);
+    std::lock_guard<std::mutex> lock(s_TrustedLock);
     const unsigned char* bytes = static_cast<const unsigned char*>(der);
-    g_trustedCertificate.assign(bytes, bytes + (der ? size : 0));
+    TrustedCertificate().assign(bytes, bytes + (der ? size : 0));
 }
 
 NetTransport::~NetTransport() {

@@ -17,6 +17,7 @@
 #include "tests/playback/local_server.h"
 #include "tests/playback/open_test_support.h"
 #include "tests/support/read_to_end.h"
+#include "tests/support/tls_server.h"
 
 #include <wincrypt.h>
 
@@ -419,27 +420,6 @@ TEST_F(OpenUrlTest, AUrlWithLineBreaksIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(text, L"Cannot play URL:\n" + url +
                         L"\n\nError: Unsupported stream format. Check bass_aac.dll is in lib folder. (code 41)");
     EXPECT_TRUE(server.Requests().empty());
-}
-
-// The HTTPS server started by the test run (tls_server.py, a CTest
-// fixture), its port and its self-signed certificate.
-int TlsServerPort() {
-    std::ifstream portFile(std::filesystem::path(OpenFixture(L"..\\..\\tls-server\\port.txt")));
-    int port = 0;
-    portFile >> port;
-    return port;
-}
-
-std::vector<BYTE> TlsServerCertificate() {
-    std::string pem = ReadFileBytes(OpenFixture(L"..\\..\\tls-server\\cert.pem"));
-    DWORD size = 0;
-    if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
-                              nullptr, nullptr))
-        return {};
-    std::vector<BYTE> der(size);
-    CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(), &size,
-                         nullptr, nullptr);
-    return der;
 }
 
 TEST_F(OpenUrlTest, AnHttpsServerWithACertificateThatDoesNotVerifyIsRefused) {
