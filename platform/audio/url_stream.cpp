@@ -19,7 +19,7 @@
 #include "platform/audio/decode_loop.h"
 #include "platform/audio/frame_converter.h"
 #include "platform/audio/plugins/format_registry.h"
-#include "platform/audio/url_http.h"
+#include "platform/net/http_connection.h"
 
 #include <algorithm>
 #include <atomic>
@@ -66,6 +66,27 @@ bool IsHlsContentType(const std::string& type) {
     return false;
 }
 
+// The library's error code for a failed connection.
+int BassError(NetError error) {
+    switch (error) {
+        case NetError::None: return BASS_OK;
+        case NetError::BadRequest: return BASS_ERROR_FILEFORM;
+        case NetError::NoNetwork: return BASS_ERROR_NONET;
+        case NetError::Timeout: return BASS_ERROR_TIMEOUT;
+        case NetError::Tls: return BASS_ERROR_SSL;
+        case NetError::Failed: break;
+    }
+    return BASS_ERROR_FILEOPEN;
+}
+
+// Opens a connection, its failure given as the library's code.
+std::unique_ptr<HttpConnection> OpenConnection(const std::string& url, const HttpOptions& options, int* error) {
+    NetError netError = NetError::None;
+    std::unique_ptr<HttpConnection> http = HttpConnection::Open(url, options, &netError);
+    *error = BassError(netError);
+    return http;
+}
+
 int InterruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
 
 // A header block: each line zero-terminated, an empty string at the end.
@@ -83,7 +104,7 @@ std::vector<char> HeaderBlock(const std::vector<std::string>& lines) {
 // FFmpeg looks for options through an input's opaque pointer.
 struct WrappedConnection {
     const AVClass* avClass;
-    std::unique_ptr<AudioHttpConnection> http;
+    std::unique_ptr<HttpConnection> http;
 };
 const AVClass kWrappedClass = [] {
     AVClass c{};
@@ -99,7 +120,7 @@ int ReadWrapped(void* opaque, uint8_t* buf, int size) {
     return r < 0 ? AVERROR(EIO) : r;
 }
 
-AVIOContext* WrapConnection(std::unique_ptr<AudioHttpConnection> http) {
+AVIOContext* WrapConnection(std::unique_ptr<HttpConnection> http) {
     auto* wrapped = new WrappedConnection{&kWrappedClass, std::move(http)};
     auto* buffer = static_cast<unsigned char*>(av_malloc(kAvioBufferSize));
     AVIOContext* pb =
@@ -150,11 +171,11 @@ class UrlSource : public AudioSource {
     static int IoClose(AVFormatContext* s, AVIOContext* pb);
 
     std::atomic<bool> abort_{false};
-    AudioHttpOptions httpOptions_;
+    HttpOptions httpOptions_;
     DOWNLOADPROC* downloadProc_ = nullptr;
     void* downloadUser_ = nullptr;
 
-    std::unique_ptr<AudioHttpConnection> http_;
+    std::unique_ptr<HttpConnection> http_;
     AVIOContext* avio_ = nullptr;        // ours over http_; null for HLS
     AVIOContext* playlistIo_ = nullptr;  // HLS: the playlist's connection
     int nestedError_ = BASS_OK;          // HLS: why a playlist or segment did not open
@@ -223,13 +244,13 @@ int UrlSource::IoOpen(AVFormatContext* s, AVIOContext** pb, const char* url, int
     auto* self = static_cast<UrlSource*>(s->opaque);
     std::string u = url ? url : "";
     bool web = StartsWithNoCase(u, "http://") || StartsWithNoCase(u, "https://");
-    if (!web || AudioHasControlCharacters(u) || (flags & AVIO_FLAG_WRITE)) return AVERROR(EPERM);
-    AudioHttpOptions httpOptions = self->httpOptions_;
+    if (!web || HasControlCharacters(u) || (flags & AVIO_FLAG_WRITE)) return AVERROR(EPERM);
+    HttpOptions httpOptions = self->httpOptions_;
     // A segment given as a byte range of a file starts at its offset.
     AVDictionaryEntry* offset = options ? av_dict_get(*options, "offset", nullptr, 0) : nullptr;
     if (offset && offset->value) httpOptions.offset = std::strtoull(offset->value, nullptr, 10);
     int error = BASS_OK;
-    std::unique_ptr<AudioHttpConnection> http = AudioHttpConnection::Open(u, httpOptions, &error);
+    std::unique_ptr<HttpConnection> http = OpenConnection(u, httpOptions, &error);
     if (!http) {
         self->nestedError_ = error;
         return AVERROR(EIO);
@@ -268,7 +289,7 @@ const char* UrlSource::Tags(DWORD kind, DWORD* length) {
 }
 
 bool UrlSource::OpenHttp(const std::string& url, DWORD flags, int* error) {
-    http_ = AudioHttpConnection::Open(url, httpOptions_, error);
+    http_ = OpenConnection(url, httpOptions_, error);
     if (!http_) return false;
     http_->onMetadata = [this](const std::string& meta) { OnMetadata(meta); };
     headBlock_ = HeaderBlock(http_->HeaderLines());
@@ -503,9 +524,9 @@ HSTREAM CreateUrlStream(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC
     std::string text = url;
     // One line only: a pasted text with line breaks is not a URL, and must
     // never reach the server as extra request headers.
-    if (AudioHasControlCharacters(text)) return AudioFail(BASS_ERROR_FILEFORM, 0u);
-    AudioHttpUrl parts;
-    if (!AudioParseHttpUrl(text, &parts)) {
+    if (HasControlCharacters(text)) return AudioFail(BASS_ERROR_FILEFORM, 0u);
+    HttpUrl parts;
+    if (!ParseHttpUrl(text, &parts)) {
         // ftp:// streams are not built; anything else is not a stream address.
         bool ftp = text.size() >= 6 && _strnicmp(text.c_str(), "ftp://", 6) == 0;
         return AudioFail(ftp ? BASS_ERROR_NOTAVAIL : BASS_ERROR_FILEOPEN, 0u);

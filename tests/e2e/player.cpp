@@ -75,8 +75,13 @@ int ClockSeconds(const std::string& text) {
 
 std::wstring E2eAudioFixtureDir() { return E2eBuildDir() + L"\\tests\\fixtures\\e2e"; }
 
-bool Player::Prepare(const std::vector<std::wstring>& fixtures, const std::string& ini) {
-    if (!box.Ok() || !box.CopyProgram(E2eProgramPath()) || !box.AddSpeechRecorder()) return false;
+bool Player::Prepare(const std::vector<std::wstring>& fixtures, const std::string& ini, PlayerBuild build) {
+    if (!box.Ok() || !box.AddSpeechRecorder()) return false;
+    if (build == PlayerBuild::TestBuild) {
+        if (!box.CopyProgram(E2eTestBuildPath(), false) || !box.CopyIn(E2eProgramLibDir(), L"lib")) return false;
+    } else if (!box.CopyProgram(E2eProgramPath())) {
+        return false;
+    }
     for (const std::wstring& name : fixtures) {
         if (!box.CopyIn(E2eJoinPath(E2eAudioFixtureDir(), name), name)) {
             ADD_FAILURE() << "missing fixture " << E2eToUtf8(name);
@@ -93,7 +98,7 @@ bool Player::Start(const std::vector<std::wstring>& files) {
 }
 
 bool Player::StartWith(const std::vector<std::wstring>& args, const std::wstring& workDir) {
-    if (!app.Start(box.ProgramPath(), args, workDir)) return false;
+    if (!app.Start(box.ProgramPath(), args, workDir, variables)) return false;
     window = app.WaitForWindow(WindowClassName);
     return window != nullptr;
 }

@@ -20,12 +20,19 @@ std::wstring E2eAudioFixtureDir();
 // "m:ss" or "h:mm:ss" as seconds; -1 for anything else.
 int ClockSeconds(const std::string& text);
 
+// Which build of the program a Player runs: corvanta.exe, or the test build
+// (corvanta_testbuild.exe, with corvanta.exe's lib folder), which takes the
+// web directories' addresses and a certificate to trust from its
+// environment (tests/support/testbuild_start.cpp; set Player::variables).
+enum class PlayerBuild { Program, TestBuild };
+
 class Player {
   public:
     // Copies the program, the speech client and the named fixture files
     // (found in E2eAudioFixtureDir) into a fresh sandbox, and writes the
     // settings file (ANSI text) when ini is not empty.
-    bool Prepare(const std::vector<std::wstring>& fixtures = {}, const std::string& ini = std::string());
+    bool Prepare(const std::vector<std::wstring>& fixtures = {}, const std::string& ini = std::string(),
+                 PlayerBuild build = PlayerBuild::Program);
     // Starts the program with these sandbox files (relative names) on its
     // command line and waits for its window.
     bool Start(const std::vector<std::wstring>& files = {});
@@ -87,5 +94,7 @@ class Player {
 
     E2eSandbox box;
     E2eProcess app;
+    // Set in the program's environment alone at each start.
+    E2eVariables variables;
     HWND window = nullptr;
 };

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "core/core.h"
-#include "platform/audio/url_test.h"
+#include "platform/net/net_test.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
 #include "playback/transport.h"
@@ -17,6 +17,7 @@
 #include "tests/playback/local_server.h"
 #include "tests/playback/open_test_support.h"
 #include "tests/support/read_to_end.h"
+#include "tests/support/tls_server.h"
 
 #include <wincrypt.h>
 
@@ -421,27 +422,6 @@ TEST_F(OpenUrlTest, AUrlWithLineBreaksIsRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(server.Requests().empty());
 }
 
-// The HTTPS server started by the test run (tls_server.py, a CTest
-// fixture), its port and its self-signed certificate.
-int TlsServerPort() {
-    std::ifstream portFile(std::filesystem::path(OpenFixture(L"..\\..\\tls-server\\port.txt")));
-    int port = 0;
-    portFile >> port;
-    return port;
-}
-
-std::vector<BYTE> TlsServerCertificate() {
-    std::string pem = ReadFileBytes(OpenFixture(L"..\\..\\tls-server\\cert.pem"));
-    DWORD size = 0;
-    if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
-                              nullptr, nullptr))
-        return {};
-    std::vector<BYTE> der(size);
-    CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(), &size,
-                         nullptr, nullptr);
-    return der;
-}
-
 TEST_F(OpenUrlTest, AnHttpsServerWithACertificateThatDoesNotVerifyIsRefused) {
     int port = TlsServerPort();
     if (port == 0) GTEST_SKIP() << "the TLS test server of the CTest fixture is not running";
@@ -455,10 +435,10 @@ TEST_F(OpenUrlTest, AnHttpsStreamPlaysOnceItsServerIsTrusted) {
     if (port == 0) GTEST_SKIP() << "the TLS test server of the CTest fixture is not running";
     std::vector<BYTE> der = TlsServerCertificate();
     ASSERT_FALSE(der.empty());
-    AudioTestTrustServerCertificate(der.data(), der.size());
+    NetTestTrustServerCertificate(der.data(), der.size());
     std::string url = "https://127.0.0.1:" + std::to_string(port) + "/tone.mp3";
     HSTREAM stream = BASS_StreamCreateURL(url.c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
-    AudioTestTrustServerCertificate(nullptr, 0);
+    NetTestTrustServerCertificate(nullptr, 0);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     // Everything the stream gives within 20 s.
     std::vector<float> audio = E2eReadToEnd(stream, true, 20000);

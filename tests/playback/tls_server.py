@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
 """An HTTPS server on 127.0.0.1 whose certificate is self-signed, for the
-test that a certificate which does not verify is refused.
+tests of secure streams and web requests (and that a certificate which does
+not verify is refused).
 
     tls_server.py start <folder> <file>   listens, writes <folder>/port.txt and
                                           <folder>/cert.pem, returns; answers
-                                          every request with the file
+                                          every request with the file, or by
+                                          the routes a test wrote
     tls_server.py stop <folder>           ends the server started there
+
+Routes: <folder>/routes.txt, read at each request, holds records of
+"<target> <status> <header bytes> <body bytes>\n" followed by that many bytes
+of header lines (each ending in CRLF) and of body. A request whose target is
+routed gets that answer; any other gets the file. Every request head is
+appended to <folder>/requests.log.
 """
 import os
 import signal
@@ -40,14 +48,49 @@ def serve(folder, body_file):
         try:
             with context.wrap_socket(conn, server_side=True) as tls:
                 tls.settimeout(10)
-                tls.recv(4096)
-                tls.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + body)
-        except (OSError, ssl.SSLError):
+                head = b""
+                while b"\r\n\r\n" not in head and len(head) < 65536:
+                    data = tls.recv(4096)
+                    if not data:
+                        break
+                    head += data
+                head = head.split(b"\r\n\r\n")[0] + b"\r\n\r\n"
+                with open(os.path.join(folder, "requests.log"), "ab") as log:
+                    log.write(head)
+                parts = head.split(b" ")
+                target = parts[1] if len(parts) > 2 else b""
+                route = routes(folder).get(target)
+                if route is None:
+                    tls.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + body)
+                else:
+                    status, headers, content = route
+                    tls.sendall(b"HTTP/1.0 %d Answer\r\n" % status + headers +
+                                b"Content-Length: %d\r\n\r\n" % len(content) + content)
+        except (OSError, ssl.SSLError, ValueError):
             pass
 
     while True:
         conn, _ = listener.accept()
         threading.Thread(target=answer, args=(conn,), daemon=True).start()
+
+
+def routes(folder):
+    try:
+        with open(os.path.join(folder, "routes.txt"), "rb") as f:
+            data = f.read()
+    except OSError:
+        return {}
+    found = {}
+    pos = 0
+    while pos < len(data):
+        end = data.index(b"\n", pos)
+        target, status, header_bytes, body_bytes = data[pos:end].split(b" ")
+        pos = end + 1
+        headers = data[pos:pos + int(header_bytes)]
+        pos += int(header_bytes)
+        found[target] = (int(status), headers, data[pos:pos + int(body_bytes)])
+        pos += int(body_bytes)
+    return found
 
 
 def main():
@@ -57,8 +100,9 @@ def main():
     port_file = os.path.join(folder, "port.txt")
     if command == "start":
         stop(folder)
-        if os.path.exists(port_file):
-            os.remove(port_file)
+        for name in ("port.txt", "routes.txt", "requests.log"):
+            if os.path.exists(os.path.join(folder, name)):
+                os.remove(os.path.join(folder, name))
         if os.fork() == 0:
             os.setsid()
             sys.stdin.close()

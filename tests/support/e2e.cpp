@@ -127,6 +127,7 @@ E2eMessageBox DescribeBox(HWND dialog) {
 
 std::wstring E2eBuildDir() { return ParentOf(ParentOf(ModulePath(nullptr))); }
 std::wstring E2eProgramPath() { return E2eBuildDir() + L"\\out\\corvanta.exe"; }
+std::wstring E2eTestBuildPath() { return E2eSupportPath(L"corvanta_testbuild.exe"); }
 std::wstring E2eProgramLibDir() { return E2eBuildDir() + L"\\out\\lib"; }
 std::wstring E2eSupportDir() { return E2eBuildDir() + L"\\tests\\support"; }
 std::wstring E2eSupportPath(const std::wstring& name) { return E2eJoinPath(E2eSupportDir(), name); }
@@ -380,7 +381,41 @@ E2eProcess::~E2eProcess() {
     CloseHandle(process_);
 }
 
-bool E2eProcess::Start(const std::wstring& exe, const std::vector<std::wstring>& args, const std::wstring& workDir) {
+namespace {
+
+// The test's own environment with variables set over it, as the block
+// CreateProcessW takes: "name=value" strings, each zero-terminated, then one
+// zero more.
+std::vector<wchar_t> EnvironmentBlock(const E2eVariables& variables) {
+    auto sameName = [](const std::wstring& entry, const std::wstring& name) {
+        return entry.size() > name.size() && entry[name.size()] == L'=' &&
+               CompareStringOrdinal(entry.c_str(), static_cast<int>(name.size()), name.c_str(),
+                                    static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+    };
+    std::vector<std::wstring> entries;
+    if (wchar_t* own = GetEnvironmentStringsW()) {
+        for (const wchar_t* p = own; *p; p += wcslen(p) + 1) {
+            std::wstring entry = p;
+            bool replaced = false;
+            for (const auto& v : variables) replaced = replaced || sameName(entry, v.first);
+            if (!replaced) entries.push_back(entry);
+        }
+        FreeEnvironmentStringsW(own);
+    }
+    for (const auto& v : variables) entries.push_back(v.first + L"=" + v.second);
+    std::vector<wchar_t> block;
+    for (const std::wstring& entry : entries) {
+        block.insert(block.end(), entry.begin(), entry.end());
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
+}  // namespace
+
+bool E2eProcess::Start(const std::wstring& exe, const std::vector<std::wstring>& args, const std::wstring& workDir,
+                       const E2eVariables& variables) {
     if (process_) {
         if (Running()) Kill();
         CloseHandle(process_);
@@ -392,7 +427,10 @@ bool E2eProcess::Start(const std::wstring& exe, const std::vector<std::wstring>&
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, dir.empty() ? nullptr : dir.c_str(),
+    std::vector<wchar_t> environment;
+    if (!variables.empty()) environment = EnvironmentBlock(variables);
+    if (!CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        environment.empty() ? nullptr : environment.data(), dir.empty() ? nullptr : dir.c_str(),
                         &startup, &info)) {
         std::fprintf(stderr, "cannot start %s: error %lu\n", E2eToUtf8(exe).c_str(), GetLastError());
         return false;

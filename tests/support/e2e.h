@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/file_bytes.h"
@@ -36,6 +37,7 @@ constexpr DWORD kE2eTimeoutMs = 20000;
 
 std::wstring E2eBuildDir();                             // <build>
 std::wstring E2eProgramPath();                          // <build>\out\corvanta.exe
+std::wstring E2eTestBuildPath();                        // <build>\tests\support\corvanta_testbuild.exe
 std::wstring E2eProgramLibDir();                        // <build>\out\lib
 std::wstring E2eSupportDir();                           // <build>\tests\support (helper programs)
 std::wstring E2eSupportPath(const std::wstring& name);  // E2eSupportDir() + "\" + name
@@ -133,6 +135,9 @@ class E2eSandbox {
     bool keep_ = false;
 };
 
+// Environment variables for a child process: name and value.
+using E2eVariables = std::vector<std::pair<std::wstring, std::wstring>>;
+
 // ---- A started program. Ended (killed) with the object when still running.
 class E2eProcess {
   public:
@@ -142,9 +147,11 @@ class E2eProcess {
     E2eProcess& operator=(const E2eProcess&) = delete;
 
     // Starts exe with args (quoted by E2eCommandLine); workDir empty means the
-    // exe's own folder. False when the process could not be made.
+    // exe's own folder. variables are set (or replaced) in the child's
+    // environment alone, beside what the test's own environment holds.
+    // False when the process could not be made.
     bool Start(const std::wstring& exe, const std::vector<std::wstring>& args = {},
-               const std::wstring& workDir = std::wstring());
+               const std::wstring& workDir = std::wstring(), const E2eVariables& variables = {});
     DWORD Id() const { return id_; }
     HANDLE Handle() const { return process_; }
     bool Running() const;

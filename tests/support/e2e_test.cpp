@@ -184,6 +184,33 @@ TEST(E2eProcess, StopsWaitingForAWindowWhenTheProgramEnds) {
     EXPECT_FALSE(missing.Start(box.Path(L"no-such.exe")));
 }
 
+// Variables given to Start reach the child alone, over the test's own.
+TEST(E2eProcess, VariablesAreSetForTheChildAlone) {
+    ASSERT_TRUE(SetEnvironmentVariableW(L"CORVANTA_E2E_PROBE", L"the test's own"));
+    struct Case {
+        E2eVariables variables;
+        std::string expected;
+    } cases[] = {
+        {{}, "the test's own"},
+        {{{L"CORVANTA_E2E_PROBE", L"given \u00e9"}}, "given \xc3\xa9"},
+        {{{L"corvanta_e2e_probe", L"any case"}}, "any case"},
+        {{{L"OTHER_PROBE", L"x"}}, "the test's own"},
+    };
+    for (const Case& c : cases) {
+        E2eSandbox box;
+        ASSERT_TRUE(box.CopyProgram(FixturePath()));
+        E2eProcess app;
+        ASSERT_TRUE(app.Start(box.ProgramPath(), {L"--write-variable", L"CORVANTA_E2E_PROBE", L"--no-window"},
+                              std::wstring(), c.variables));
+        ASSERT_TRUE(app.WaitForExit());
+        EXPECT_EQ(box.ReadFile(L"variable.txt"), std::optional<std::string>(c.expected));
+    }
+    wchar_t own[64];
+    EXPECT_EQ(GetEnvironmentVariableW(L"CORVANTA_E2E_PROBE", own, 64), 14u);
+    EXPECT_EQ(std::wstring(own), L"the test's own");
+    SetEnvironmentVariableW(L"CORVANTA_E2E_PROBE", nullptr);
+}
+
 TEST(E2eMessages, CommandsChangeTitleStatusAndFilesInTheWorkingFolder) {
     FixtureRun run;
     ASSERT_TRUE(run.box.MakeFolder(L"work"));

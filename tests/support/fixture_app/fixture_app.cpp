@@ -94,6 +94,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         if (arg == L"--delay-window" && i + 1 < count) delayMs = _wtoi(args[i + 1]);
         if (arg == L"--ignore-close") s_Options.ignoreClose = true;
         if (arg == L"--no-window") noWindow = true;
+        // --write-variable NAME: its value in variable.txt, "(unset)" when absent.
+        if (arg == L"--write-variable" && i + 1 < count) {
+            wchar_t value[1024];
+            DWORD n = GetEnvironmentVariableW(args[i + 1], value, 1024);
+            DeleteFileW(L"variable.txt");
+            AppendToFile(L"variable.txt", n > 0 && n < 1024 ? WideToUtf8(std::wstring(value, n)) : "(unset)");
+        }
     }
     LocalFree(args);
     DeleteFileW(L"args.txt");

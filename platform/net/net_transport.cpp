@@ -1,7 +1,6 @@
-#include "platform/audio/url_net.h"
+#include "platform/net/net_transport.h"
 
-#include "platform/audio/audio_library.h"
-#include "platform/audio/url_test.h"
+#include "platform/net/net_test.h"
 #include "platform/system/system.h"
 
 #include <ws2tcpip.h>
@@ -31,41 +30,60 @@ void StartWinsock() {
     });
 }
 
-int SocketErrorCode(int wsa) {
+NetError SocketError(int wsa) {
     switch (wsa) {
         case WSAENETUNREACH:
         case WSAENETDOWN:
-        case WSAEHOSTUNREACH: return BASS_ERROR_NONET;
-        case WSAETIMEDOUT: return BASS_ERROR_TIMEOUT;
-        default: return BASS_ERROR_FILEOPEN;  // refused, reset, and the rest
+        case WSAEHOSTUNREACH: return NetError::NoNetwork;
+        case WSAETIMEDOUT: return NetError::Timeout;
+        default: return NetError::Failed;  // refused, reset, and the rest
     }
 }
 
 bool Aborted(const std::atomic<bool>* abort) { return abort && abort->load(); }
 
-// The certificate a test trusts (AudioTestTrustServerCertificate).
-std::mutex g_trustedLock;
-std::vector<unsigned char> g_trustedCertificate;
-
-bool IsTrustedForTest(PCCERT_CONTEXT cert) {
-    std::lock_guard<std::mutex> lock(g_trustedLock);
-    return !g_trustedCertificate.empty() && cert->cbCertEncoded == g_trustedCertificate.size() &&
-           std::memcmp(cert->pbCertEncoded, g_trustedCertificate.data(), g_trustedCertificate.size()) == 0;
+// The next slice of a wait that has lasted waited ms: at most kSliceMs, and
+// never past the time-out or the deadline; 0 once either has come.
+DWORD SliceMs(const NetLimits& limits, DWORD waited) {
+    if (waited >= limits.timeoutMs) return 0;
+    DWORD slice = std::min(kSliceMs, limits.timeoutMs - waited);
+    if (limits.deadlineTick) {
+        ULONGLONG now = GetTickCount64();
+        if (now >= limits.deadlineTick) return 0;
+        slice = static_cast<DWORD>(std::min<ULONGLONG>(slice, limits.deadlineTick - now));
+    }
+    return slice;
 }
 
-class TcpTransport : public AudioNetTransport {
+// The certificate a test trusts (NetTestTrustServerCertificate). Made on
+// first use, since a test build sets it before main, while other files'
+// statics may not be made yet.
+std::mutex s_TrustedLock;
+std::vector<unsigned char>& TrustedCertificate() {
+    static std::vector<unsigned char> certificate;
+    return certificate;
+}
+
+bool IsTrustedForTest(PCCERT_CONTEXT cert) {
+    std::lock_guard<std::mutex> lock(s_TrustedLock);
+    const std::vector<unsigned char>& trusted = TrustedCertificate();
+    return !trusted.empty() && cert->cbCertEncoded == trusted.size() &&
+           std::memcmp(cert->pbCertEncoded, trusted.data(), trusted.size()) == 0;
+}
+
+class TcpTransport : public NetTransport {
   public:
-    using AudioNetTransport::AudioNetTransport;
+    using NetTransport::NetTransport;
     bool Send(const void* data, int size) override { return SendRaw(data, size); }
     int Receive(void* buffer, int size) override { return ReceiveRaw(buffer, size); }
 };
 
-class TlsTransport : public AudioNetTransport {
+class TlsTransport : public NetTransport {
   public:
-    using AudioNetTransport::AudioNetTransport;
+    using NetTransport::NetTransport;
     ~TlsTransport() override;
-    // Shakes hands and verifies the server; the library's error code.
-    int Handshake(const std::string& host);
+    // Shakes hands and verifies the server.
+    NetError Handshake(const std::string& host);
     bool Send(const void* data, int size) override;
     int Receive(void* buffer, int size) override;
 
@@ -90,14 +108,14 @@ TlsTransport::~TlsTransport() {
     if (haveCred_) FreeCredentialsHandle(&cred_);
 }
 
-int TlsTransport::Handshake(const std::string& hostName) {
+NetError TlsTransport::Handshake(const std::string& hostName) {
     SCHANNEL_CRED cred{};
     cred.dwVersion = SCHANNEL_CRED_VERSION;
     // The certificate is checked below, the same way on every system.
     cred.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
     if (AcquireCredentialsHandleW(nullptr, const_cast<SEC_WCHAR*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &cred,
                                   nullptr, nullptr, &cred_, nullptr) != SEC_E_OK)
-        return BASS_ERROR_SSL;
+        return NetError::Tls;
     haveCred_ = true;
 
     host_ = Utf8ToWide(hostName);
@@ -109,9 +127,9 @@ int TlsTransport::Handshake(const std::string& hostName) {
         if (needData) {
             char buffer[16384];
             int n = ReceiveRaw(buffer, sizeof(buffer));
-            if (n <= 0) return timedOut_ ? BASS_ERROR_TIMEOUT : BASS_ERROR_SSL;
+            if (n <= 0) return timedOut_ ? NetError::Timeout : NetError::Tls;
             encrypted_.insert(encrypted_.end(), buffer, buffer + n);
-            if (encrypted_.size() > kMaxHandshakeBytes) return BASS_ERROR_SSL;
+            if (encrypted_.size() > kMaxHandshakeBytes) return NetError::Tls;
         }
         SecBuffer in[2] = {};
         in[0].BufferType = SECBUFFER_TOKEN;
@@ -131,13 +149,13 @@ int TlsTransport::Handshake(const std::string& hostName) {
         if (out[0].pvBuffer) {
             bool sent = out[0].cbBuffer == 0 || SendRaw(out[0].pvBuffer, static_cast<int>(out[0].cbBuffer));
             FreeContextBuffer(out[0].pvBuffer);
-            if (!sent) return timedOut_ ? BASS_ERROR_TIMEOUT : BASS_ERROR_SSL;
+            if (!sent) return timedOut_ ? NetError::Timeout : NetError::Tls;
         }
         if (status == SEC_E_INCOMPLETE_MESSAGE) {
             needData = true;
             continue;
         }
-        if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) return BASS_ERROR_SSL;
+        if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) return NetError::Tls;
         // What the server sent beyond this step stays for the next one.
         if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0 && in[1].cbBuffer <= encrypted_.size())
             encrypted_.erase(encrypted_.begin(), encrypted_.end() - in[1].cbBuffer);
@@ -145,9 +163,9 @@ int TlsTransport::Handshake(const std::string& hostName) {
         if (status == SEC_E_OK) break;
         needData = encrypted_.empty();
     }
-    if (!haveContext_ || !VerifyServer(host)) return BASS_ERROR_SSL;
-    if (QueryContextAttributesW(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK) return BASS_ERROR_SSL;
-    return BASS_OK;
+    if (!haveContext_ || !VerifyServer(host)) return NetError::Tls;
+    if (QueryContextAttributesW(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK) return NetError::Tls;
+    return NetError::None;
 }
 
 // The chain must end at a trusted root, be valid for server use and name
@@ -289,21 +307,25 @@ int TlsTransport::Receive(void* buffer, int size) {
 
 }  // namespace
 
-void AudioTestTrustServerCertificate(const void* der, size_t size) {
-    std::lock_guard<std::mutex> lock(g_trustedLock);
+void NetTestTrustServerCertificate(const void* der, size_t size) {
+    std::lock_guard<std::mutex> lock(s_TrustedLock);
     const unsigned char* bytes = static_cast<const unsigned char*>(der);
-    g_trustedCertificate.assign(bytes, bytes + (der ? size : 0));
+    TrustedCertificate().assign(bytes, bytes + (der ? size : 0));
 }
 
-AudioNetTransport::~AudioNetTransport() {
+NetTransport::~NetTransport() {
     if (socket_ != INVALID_SOCKET) closesocket(socket_);
 }
 
-bool AudioNetTransport::Wait(bool forWrite) {
+bool NetTransport::Wait(bool forWrite) {
     DWORD waited = 0;
     for (;;) {
-        if (Aborted(abort_)) return false;
-        DWORD slice = std::min(kSliceMs, timeoutMs_ - std::min(waited, timeoutMs_));
+        if (Aborted(limits_.abort)) return false;
+        DWORD slice = SliceMs(limits_, waited);
+        if (slice == 0) {
+            timedOut_ = true;
+            return false;
+        }
         fd_set set;
         FD_ZERO(&set);
         FD_SET(socket_, &set);
@@ -314,14 +336,10 @@ bool AudioNetTransport::Wait(bool forWrite) {
         int r = select(0, forWrite ? nullptr : &set, forWrite ? &set : nullptr, &errors, &tv);
         if (r != 0) return true;  // ready, or an error the next call reports
         waited += slice;
-        if (waited >= timeoutMs_) {
-            timedOut_ = true;
-            return false;
-        }
     }
 }
 
-bool AudioNetTransport::SendRaw(const void* data, int size) {
+bool NetTransport::SendRaw(const void* data, int size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         int n = send(socket_, bytes, size, 0);
@@ -335,7 +353,7 @@ bool AudioNetTransport::SendRaw(const void* data, int size) {
     return true;
 }
 
-int AudioNetTransport::ReceiveRaw(void* buffer, int size) {
+int NetTransport::ReceiveRaw(void* buffer, int size) {
     for (;;) {
         int n = recv(socket_, static_cast<char*>(buffer), size, 0);
         if (n >= 0) return n;
@@ -343,11 +361,11 @@ int AudioNetTransport::ReceiveRaw(void* buffer, int size) {
     }
 }
 
-std::unique_ptr<AudioNetTransport> AudioNetTransport::Connect(const std::string& host, int port, bool tls,
-                                                              DWORD timeoutMs, const std::atomic<bool>* abort,
-                                                              int* error) {
+std::unique_ptr<NetTransport> NetTransport::Connect(const std::string& host, int port, bool tls, const NetLimits& given,
+                                                    NetError* error) {
     StartWinsock();
-    timeoutMs = std::max<DWORD>(timeoutMs, 1);
+    NetLimits limits = given;
+    limits.timeoutMs = std::max<DWORD>(limits.timeoutMs, 1);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -357,10 +375,10 @@ std::unique_ptr<AudioNetTransport> AudioNetTransport::Connect(const std::string&
     if (r != 0) {
         // No answer at all about the name means no network; a name that
         // does not exist cannot be connected to.
-        *error = r == WSATRY_AGAIN || r == WSAENETDOWN ? BASS_ERROR_NONET : BASS_ERROR_FILEOPEN;
+        *error = r == WSATRY_AGAIN || r == WSAENETDOWN ? NetError::NoNetwork : NetError::Failed;
         return nullptr;
     }
-    *error = BASS_ERROR_FILEOPEN;
+    *error = NetError::Failed;
     SOCKET connected = INVALID_SOCKET;
     for (addrinfo* a = addresses; a && connected == INVALID_SOCKET; a = a->ai_next) {
         SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
@@ -369,7 +387,7 @@ std::unique_ptr<AudioNetTransport> AudioNetTransport::Connect(const std::string&
         ioctlsocket(s, FIONBIO, &nonBlocking);
         int result = connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen));
         if (result != 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
-            *error = SocketErrorCode(WSAGetLastError());
+            *error = SocketError(WSAGetLastError());
             closesocket(s);
             continue;
         }
@@ -377,11 +395,15 @@ std::unique_ptr<AudioNetTransport> AudioNetTransport::Connect(const std::string&
         // succeeds in the write set.
         DWORD waited = 0;
         for (;;) {
-            if (Aborted(abort)) {
-                *error = BASS_ERROR_FILEOPEN;
+            if (Aborted(limits.abort)) {
+                *error = NetError::Failed;
                 break;
             }
-            DWORD slice = std::min(kSliceMs, timeoutMs - std::min(waited, timeoutMs));
+            DWORD slice = SliceMs(limits, waited);
+            if (slice == 0) {
+                *error = NetError::Timeout;
+                break;
+            }
             fd_set writable, failed;
             FD_ZERO(&writable);
             FD_SET(s, &writable);
@@ -393,7 +415,7 @@ std::unique_ptr<AudioNetTransport> AudioNetTransport::Connect(const std::string&
                 int code = 0;
                 int length = sizeof(code);
                 getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code), &length);
-                *error = SocketErrorCode(code ? code : WSAECONNREFUSED);
+                *error = SocketError(code ? code : WSAECONNREFUSED);
                 break;
             }
             if (ready > 0 && FD_ISSET(s, &writable)) {
@@ -401,14 +423,10 @@ std::unique_ptr<AudioNetTransport> AudioNetTransport::Connect(const std::string&
                 break;
             }
             if (ready < 0) {
-                *error = SocketErrorCode(WSAGetLastError());
+                *error = SocketError(WSAGetLastError());
                 break;
             }
             waited += slice;
-            if (waited >= timeoutMs) {
-                *error = BASS_ERROR_TIMEOUT;
-                break;
-            }
         }
         if (connected == INVALID_SOCKET) closesocket(s);
     }
@@ -417,11 +435,11 @@ std::unique_ptr<AudioNetTransport> AudioNetTransport::Connect(const std::string&
     BOOL noDelay = TRUE;
     setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
     if (!tls) {
-        *error = BASS_OK;
-        return std::unique_ptr<AudioNetTransport>(new TcpTransport(connected, timeoutMs, abort));
+        *error = NetError::None;
+        return std::unique_ptr<NetTransport>(new TcpTransport(connected, limits));
     }
-    std::unique_ptr<TlsTransport> secure(new TlsTransport(connected, timeoutMs, abort));
+    std::unique_ptr<TlsTransport> secure(new TlsTransport(connected, limits));
     *error = secure->Handshake(host);
-    if (*error != BASS_OK) return nullptr;
+    if (*error != NetError::None) return nullptr;
     return secure;
 }

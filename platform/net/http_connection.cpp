@@ -1,7 +1,4 @@
-#include "platform/audio/url_http.h"
-
-#include "platform/audio/audio_library.h"
-#include "platform/audio/url_net.h"
+#include "platform/net/http_connection.h"
 
 #include <algorithm>
 #include <cctype>
@@ -69,14 +66,14 @@ std::string ResolveLocation(const std::string& base, const std::string& location
 
 }  // namespace
 
-bool AudioHasControlCharacters(const std::string& text) {
+bool HasControlCharacters(const std::string& text) {
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7F) return true;
     return false;
 }
 
-bool AudioParseHttpUrl(const std::string& url, AudioHttpUrl* out) {
-    if (AudioHasControlCharacters(url)) return false;
+bool ParseHttpUrl(const std::string& url, HttpUrl* out) {
+    if (HasControlCharacters(url)) return false;
     size_t rest;
     if (StartsWithNoCase(url, "http://")) {
         out->tls = false;
@@ -126,64 +123,90 @@ bool AudioParseHttpUrl(const std::string& url, AudioHttpUrl* out) {
     return true;
 }
 
-AudioHttpConnection::~AudioHttpConnection() { Close(); }
+HttpConnection::~HttpConnection() { Close(); }
 
-void AudioHttpConnection::Close() { net_.reset(); }
+void HttpConnection::Close() { net_.reset(); }
 
-std::unique_ptr<AudioHttpConnection> AudioHttpConnection::Open(const std::string& url, const AudioHttpOptions& options,
-                                                               int* error) {
-    std::unique_ptr<AudioHttpConnection> c(new AudioHttpConnection());
+// Each header line given by the caller ends in CRLF, has a name before its
+// colon and holds no other control character.
+static bool ValidExtraHeaders(const std::string& text) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) return false;
+        std::string line = text.substr(pos, end - pos);
+        size_t colon = line.find(':');
+        if (colon == std::string::npos || colon == 0 || HasControlCharacters(line)) return false;
+        pos = end + 2;
+    }
+    return true;
+}
+
+std::unique_ptr<HttpConnection> HttpConnection::Open(const std::string& url, const HttpOptions& options,
+                                                     NetError* error) {
+    if (!ValidExtraHeaders(options.extraHeaders)) {
+        *error = NetError::BadRequest;
+        return nullptr;
+    }
+    NetLimits limits;
+    limits.timeoutMs = options.timeoutMs;
+    limits.abort = options.abort;
+    if (options.deadlineMs) limits.deadlineTick = GetTickCount64() + options.deadlineMs;
+    std::unique_ptr<HttpConnection> c(new HttpConnection());
     c->abort_ = options.abort;
+    c->icyMetadata_ = options.icyMetadata;
     std::string current = url;
     for (int redirect = 0;; ++redirect) {
-        AudioHttpUrl parts;
-        if (!AudioParseHttpUrl(current, &parts)) {
-            *error = BASS_ERROR_FILEFORM;
+        HttpUrl parts;
+        if (!ParseHttpUrl(current, &parts)) {
+            *error = NetError::BadRequest;
             return nullptr;
         }
         c->url_ = current;
-        int r = c->ConnectOnce(parts, options);
-        if (r != BASS_OK) {
+        NetError r = c->ConnectOnce(parts, options, limits);
+        if (r != NetError::None) {
             *error = r;
             return nullptr;
         }
         if (c->status_ >= 300 && c->status_ < 400 && c->status_ != 304) {
             std::string location = c->Header("Location");
-            if (location.empty() || redirect >= kMaxRedirects || AudioHasControlCharacters(location)) {
-                *error = BASS_ERROR_FILEOPEN;
+            if (location.empty() || redirect >= kMaxRedirects || HasControlCharacters(location)) {
+                *error = NetError::Failed;
                 return nullptr;
             }
             current = ResolveLocation(current, location);
             c->Close();
             continue;
         }
-        if (c->status_ < 200 || c->status_ >= 300) {
-            *error = BASS_ERROR_FILEOPEN;
+        if (!options.anyStatus && (c->status_ < 200 || c->status_ >= 300)) {
+            *error = NetError::Failed;
             return nullptr;
         }
         break;
     }
-    *error = BASS_OK;
+    *error = NetError::None;
     return c;
 }
 
-int AudioHttpConnection::ConnectOnce(const AudioHttpUrl& url, const AudioHttpOptions& options) {
-    int error = BASS_OK;
-    net_ = AudioNetTransport::Connect(url.host, url.port, url.tls, options.timeoutMs, options.abort, &error);
+NetError HttpConnection::ConnectOnce(const HttpUrl& url, const HttpOptions& options, const NetLimits& limits) {
+    NetError error = NetError::None;
+    net_ = NetTransport::Connect(url.host, url.port, url.tls, limits, &error);
     if (!net_) return error;
 
     std::string request = "GET " + url.target + " HTTP/1.0\r\nHost: " + url.hostHeader + "\r\n";
-    if (!options.agent.empty() && !AudioHasControlCharacters(options.agent))
+    if (!options.agent.empty() && !HasControlCharacters(options.agent))
         request += "User-Agent: " + options.agent + "\r\n";
-    request += "Accept: */*\r\nIcy-MetaData: 1\r\n";
+    request += "Accept: */*\r\n";
+    request += options.extraHeaders;
+    if (options.icyMetadata) request += "Icy-MetaData: 1\r\n";
     if (options.offset) request += "Range: bytes=" + std::to_string(options.offset) + "-\r\n";
     request += "Connection: close\r\n\r\n";
     if (!net_->Send(request.data(), static_cast<int>(request.size())))
-        return net_->TimedOut() ? BASS_ERROR_TIMEOUT : BASS_ERROR_FILEOPEN;
+        return net_->TimedOut() ? NetError::Timeout : NetError::Failed;
     return ReadHead();
 }
 
-int AudioHttpConnection::ReadRaw(uint8_t* buffer, int size) {
+int HttpConnection::ReadRaw(uint8_t* buffer, int size) {
     if (pendingPos_ < pending_.size()) {
         int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(size), pending_.size() - pendingPos_));
         std::memcpy(buffer, pending_.data() + pendingPos_, static_cast<size_t>(n));
@@ -198,7 +221,7 @@ int AudioHttpConnection::ReadRaw(uint8_t* buffer, int size) {
     return net_->Receive(buffer, size);
 }
 
-bool AudioHttpConnection::ReadLine(std::string* line, size_t limit) {
+bool HttpConnection::ReadLine(std::string* line, size_t limit) {
     line->clear();
     for (;;) {
         uint8_t c;
@@ -211,7 +234,7 @@ bool AudioHttpConnection::ReadLine(std::string* line, size_t limit) {
     return true;
 }
 
-int AudioHttpConnection::ReadHead() {
+NetError HttpConnection::ReadHead() {
     lines_.clear();
     pending_.clear();
     pendingPos_ = 0;
@@ -224,23 +247,23 @@ int AudioHttpConnection::ReadHead() {
         size_t end = pending_.find("\r\n\r\n");
         size_t endLf = pending_.find("\n\n");
         if (end != std::string::npos || endLf != std::string::npos) break;
-        if (total > kMaxHeadBytes) return BASS_ERROR_FILEOPEN;
+        if (total > kMaxHeadBytes) return NetError::Failed;
         int r = net_ ? net_->Receive(probe, sizeof(probe)) : 0;
-        if (r < 0 && net_->TimedOut()) return BASS_ERROR_TIMEOUT;
+        if (r < 0 && net_->TimedOut()) return NetError::Timeout;
         if (r <= 0) {
-            if (pending_.empty()) return BASS_ERROR_FILEOPEN;
+            if (pending_.empty()) return NetError::Failed;
             break;  // a head ended by the connection's end
         }
         pending_.append(reinterpret_cast<const char*>(probe), static_cast<size_t>(r));
         total += static_cast<size_t>(r);
     }
     while (ReadLine(&line, kMaxLineBytes) && !line.empty()) lines_.push_back(line);
-    if (lines_.empty()) return BASS_ERROR_FILEOPEN;
+    if (lines_.empty()) return NetError::Failed;
 
     // "HTTP/1.1 200 OK" or "ICY 200 OK".
     const std::string& status = lines_[0];
     icy_ = StartsWithNoCase(status, "ICY ");
-    if (!icy_ && !StartsWithNoCase(status, "HTTP/")) return BASS_ERROR_FILEOPEN;
+    if (!icy_ && !StartsWithNoCase(status, "HTTP/")) return NetError::Failed;
     size_t space = status.find(' ');
     status_ = space == std::string::npos ? 0 : std::atoi(status.c_str() + space + 1);
 
@@ -254,15 +277,17 @@ int AudioHttpConnection::ReadHead() {
     bodyDone_ = false;
     std::string metaint = Header("icy-metaint");
     metaInterval_ = 0;
-    if (!metaint.empty() && metaint.size() < 10 && metaint.find_first_not_of("0123456789") == std::string::npos) {
+    // Metadata is taken out only when it was asked for.
+    if (icyMetadata_ && !metaint.empty() && metaint.size() < 10 &&
+        metaint.find_first_not_of("0123456789") == std::string::npos) {
         uint64_t n = std::stoull(metaint);
         if (n > 0 && n <= kMaxMetaInterval) metaInterval_ = n;
     }
     untilMeta_ = metaInterval_;
-    return BASS_OK;
+    return NetError::None;
 }
 
-std::string AudioHttpConnection::Header(const char* name) const {
+std::string HttpConnection::Header(const char* name) const {
     for (size_t i = 1; i < lines_.size(); ++i) {
         size_t colon = lines_[i].find(':');
         if (colon == std::string::npos) continue;
@@ -272,7 +297,7 @@ std::string AudioHttpConnection::Header(const char* name) const {
 }
 
 // The body as sent, its chunked framing taken off.
-int AudioHttpConnection::ReadBody(uint8_t* buffer, int size) {
+int HttpConnection::ReadBody(uint8_t* buffer, int size) {
     if (bodyDone_) return 0;
     if (contentLeft_ == 0) {
         bodyDone_ = true;
@@ -305,7 +330,7 @@ int AudioHttpConnection::ReadBody(uint8_t* buffer, int size) {
     return r;
 }
 
-int AudioHttpConnection::Read(uint8_t* buffer, int size) {
+int HttpConnection::Read(uint8_t* buffer, int size) {
     if (size <= 0) return 0;
     if (!unread_.empty()) {
         int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(size), unread_.size()));
@@ -336,6 +361,6 @@ int AudioHttpConnection::Read(uint8_t* buffer, int size) {
     return r;
 }
 
-void AudioHttpConnection::Unread(const uint8_t* data, int size) {
+void HttpConnection::Unread(const uint8_t* data, int size) {
     if (size > 0) unread_.insert(0, reinterpret_cast<const char*>(data), static_cast<size_t>(size));
 }

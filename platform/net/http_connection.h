@@ -1,16 +1,19 @@
-// The HTTP side of internet streams: one GET over a Winsock connection,
-// with TLS through Windows' schannel for https (the server's certificate
-// chain and name are verified), redirects, the response's header lines kept
-// as they came, chunked bodies, and ICY metadata taken out of the body as it
-// passes.
+// The one HTTP client of the program, for internet streams and web
+// requests alike: one GET over a Winsock connection, with TLS through
+// Windows' schannel for https (the server's certificate chain and name are
+// verified), redirects, the response's header lines kept as they came,
+// chunked bodies, and ICY metadata taken out of the body as it passes. No
+// system proxy is used.
 //
-// Every failure is reported as the library's error code: BASS_ERROR_FILEFORM
-// for a URL that is not one (control characters included, so a pasted
-// multi-line text never becomes extra request headers), BASS_ERROR_NONET
-// when the network is not there, BASS_ERROR_TIMEOUT, BASS_ERROR_SSL for a
-// failed TLS handshake (a certificate that does not verify), and
-// BASS_ERROR_FILEOPEN for every other connection or HTTP failure.
+// Every failure is reported as a NetError: BadRequest for a URL that is not
+// one (control characters included, so a pasted multi-line text never
+// becomes extra request headers) or an extra header line that is not one,
+// NoNetwork, Timeout (a wait or the whole request's deadline), Tls for a
+// failed handshake (a certificate that does not verify), and Failed for
+// every other connection or HTTP failure.
 #pragma once
+
+#include "platform/net/net_transport.h"
 
 #include <windows.h>
 
@@ -21,9 +24,7 @@
 #include <string>
 #include <vector>
 
-class AudioNetTransport;
-
-struct AudioHttpUrl {
+struct HttpUrl {
     bool tls = false;
     std::string host;  // without brackets for an IPv6 address
     int port = 80;
@@ -33,25 +34,31 @@ struct AudioHttpUrl {
 
 // Splits an http:// or https:// URL; false for anything else, or a URL
 // holding control characters or no host.
-bool AudioParseHttpUrl(const std::string& url, AudioHttpUrl* out);
+bool ParseHttpUrl(const std::string& url, HttpUrl* out);
 
 // True when the text holds a byte below 0x20 or 0x7F.
-bool AudioHasControlCharacters(const std::string& text);
+bool HasControlCharacters(const std::string& text);
 
-struct AudioHttpOptions {
+struct HttpOptions {
     std::string agent;                         // User-Agent, none when empty
     DWORD timeoutMs = 5000;                    // connecting, and each wait for data
+    DWORD deadlineMs = 0;                      // the whole request, redirects and body; 0 for none
     uint64_t offset = 0;                       // asks for the body from this byte on
     const std::atomic<bool>* abort = nullptr;  // ends every wait when set
+    // Further request header lines, each ending in "\r\n" (such as
+    // "Accept: application/json\r\n"); a line with a control character
+    // or without a name fails the request before anything is sent.
+    std::string extraHeaders;
+    bool icyMetadata = true;  // sends "Icy-MetaData: 1"
+    bool anyStatus = false;   // a final answer of any status gives its body, not only 2xx
 };
 
-class AudioHttpConnection {
+class HttpConnection {
   public:
-    ~AudioHttpConnection();
+    ~HttpConnection();
     // Connects, sends the request and reads the response head, following up
     // to five redirects. Null with *error set.
-    static std::unique_ptr<AudioHttpConnection> Open(const std::string& url, const AudioHttpOptions& options,
-                                                     int* error);
+    static std::unique_ptr<HttpConnection> Open(const std::string& url, const HttpOptions& options, NetError* error);
 
     // The status line and then each header line, as received.
     const std::vector<std::string>& HeaderLines() const { return lines_; }
@@ -59,6 +66,8 @@ class AudioHttpConnection {
     bool IsIcy() const { return icy_; }
     // The first value of a header, names compared without case; empty when absent.
     std::string Header(const char* name) const;
+    // The status code of the final answer (200, 404, ...).
+    int Status() const { return status_; }
     // The URL that answered, after redirects.
     const std::string& FinalUrl() const { return url_; }
 
@@ -73,15 +82,15 @@ class AudioHttpConnection {
     std::function<void(const std::string&)> onMetadata;
 
   private:
-    AudioHttpConnection() = default;
-    int ConnectOnce(const AudioHttpUrl& url, const AudioHttpOptions& options);
-    int ReadHead();
+    HttpConnection() = default;
+    NetError ConnectOnce(const HttpUrl& url, const HttpOptions& options, const NetLimits& limits);
+    NetError ReadHead();
     int ReadRaw(uint8_t* buffer, int size);
     bool ReadLine(std::string* line, size_t limit);
     int ReadBody(uint8_t* buffer, int size);
     void Close();
 
-    std::unique_ptr<AudioNetTransport> net_;
+    std::unique_ptr<NetTransport> net_;
     const std::atomic<bool>* abort_ = nullptr;
     std::string url_;
     std::vector<std::string> lines_;
@@ -93,6 +102,7 @@ class AudioHttpConnection {
     int64_t chunkLeft_ = 0;     // bytes left in the current chunk
     int64_t contentLeft_ = -1;  // from Content-Length; -1 when not known
     bool bodyDone_ = false;
+    bool icyMetadata_ = true;
     uint64_t metaInterval_ = 0;  // icy-metaint; 0 without metadata
     uint64_t untilMeta_ = 0;
     std::string unread_;  // body bytes given back by Unread

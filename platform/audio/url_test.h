@@ -1,9 +1,0 @@
-// Test hook of the internet streams: a certificate that TLS connections
-// accept as their server's, so a test server with a certificate of its own
-// can show the whole secure path working. Never used by the program.
-#pragma once
-
-#include <cstddef>
-
-// The DER bytes of the certificate; null or 0 bytes takes it back.
-void AudioTestTrustServerCertificate(const void* der, size_t size);

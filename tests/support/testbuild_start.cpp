@@ -1,0 +1,51 @@
+// The start of the test build of the program (corvanta_testbuild): before
+// main, the directories' addresses are taken from CORVANTA_TEST_BASES
+// ("radio-browser=http://127.0.0.1:8080;tunein=...;iheartradio=...") and
+// the certificate of the local TLS server from the PEM file named by
+// CORVANTA_TEST_CERT, so the real program talks to servers of the test.
+// Only this build reads them; corvanta.exe reads no environment.
+#include <windows.h>
+
+#include <wincrypt.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/net/net_test.h"
+#include "radio/radio_test.h"
+
+namespace {
+
+std::wstring Variable(const wchar_t* name) {
+    wchar_t buffer[4096];
+    DWORD n = GetEnvironmentVariableW(name, buffer, 4096);
+    return n > 0 && n < 4096 ? std::wstring(buffer, n) : std::wstring();
+}
+
+void TrustCertificate(const std::wstring& pemPath) {
+    std::ifstream file(pemPath.c_str(), std::ios::binary);
+    std::stringstream pem;
+    pem << file.rdbuf();
+    const std::string text = pem.str();
+    DWORD size = 0;
+    if (text.empty() || !CryptStringToBinaryA(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64HEADER,
+                                              nullptr, &size, nullptr, nullptr))
+        return;
+    std::vector<BYTE> der(size);
+    if (CryptStringToBinaryA(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64HEADER, der.data(),
+                             &size, nullptr, nullptr))
+        NetTestTrustServerCertificate(der.data(), size);
+}
+
+struct TestBuildStart {
+    TestBuildStart() {
+        const std::wstring bases = Variable(L"CORVANTA_TEST_BASES");
+        if (!bases.empty()) RadioTestSetServiceBases(bases);
+        const std::wstring cert = Variable(L"CORVANTA_TEST_CERT");
+        if (!cert.empty()) TrustCertificate(cert);
+    }
+} s_Start;
+
+}  // namespace
