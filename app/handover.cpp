@@ -132,11 +132,7 @@ void PlayPendingFiles(HWND window) {
     }
     g_Shell.PendingFiles.clear();
     if (entries.empty()) return;
-    // Cleared first, so the position of the entry that was playing is never
-    // stored under a path of the new list.
-    g_Playlist.currentIndex = -1;
-    g_Playlist.entries = std::move(entries);
-    PlayTrack(index);
+    ReplacePlaylistAndPlay(std::move(entries), index);
     if (g_Settings.BringToFront) {
         if (!IsWindowVisible(window)) {
             RestoreFromTray(window);

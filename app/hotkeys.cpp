@@ -7,6 +7,7 @@
 
 #include "app/shell.h"
 #include "settings/settings.h"
+#include "settings/settings_writer.h"
 
 const HotkeyAction HotkeyActionTable[HotkeyActionCount] = {
     {CMD_PLAY_PAUSE, L"Play/Pause"},
@@ -149,17 +150,17 @@ void LoadHotkeys() {
 
 void SaveHotkeys() {
     PrepareSettingsFileForWriting();
-    const wchar_t* file = g_Settings.IniPath.c_str();
-    WritePrivateProfileStringW(kSection, L"Enabled", g_Settings.HotkeysEnabled ? L"1" : L"0", file);
+    SettingsWriteBatch batch;
+    WriteSettingsValue(kSection, L"Enabled", g_Settings.HotkeysEnabled ? L"1" : L"0");
     const std::vector<HotkeyBinding>& bindings = g_HotkeyRegistry.HotkeyBindings;
-    WritePrivateProfileStringW(kSection, L"Count", std::to_wstring(bindings.size()).c_str(), file);
+    WriteSettingsValue(kSection, L"Count", std::to_wstring(bindings.size()));
     for (size_t i = 0; i < bindings.size(); ++i) {
         wchar_t key[32];
         swprintf(key, 32, L"Hotkey%zu", i);
         wchar_t value[kValueChars];
         swprintf(value, kValueChars, L"%u,%u,%d", bindings[i].modifiers, bindings[i].virtualKey,
                  bindings[i].actionIndex);
-        WritePrivateProfileStringW(kSection, key, value, file);
+        WriteSettingsValue(kSection, key, value);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "playlists/playlists.h"
 #include "effects/effect_settings.h"
 #include "settings/settings.h"
+#include "settings/settings_writer.h"
 #include "storage/database.h"
 #include "trackinfo/readouts.h"
 
@@ -107,6 +108,8 @@ void SaveForExit() {
         static_cast<size_t>(g_Playlist.currentIndex) < g_Playlist.entries.size()) {
         SaveResumePosition(g_Playlist.entries[g_Playlist.currentIndex]);
     }
+    // The playlist and the settings reach the file in one write.
+    SettingsWriteBatch batch;
     SavePlaylistState();
     SaveSettings();
 }

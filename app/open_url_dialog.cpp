@@ -85,9 +85,5 @@ void OpenUrlCommand() {
     INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_OPEN_URL), g_Shell.MainWindow,
                                      OpenUrlDialogProc, 0);
     if (result != IDOK || g_Shell.OpenUrlText.empty()) return;
-    // Cleared first, so the position of what played is never stored under
-    // the new entry.
-    g_Playlist.currentIndex = -1;
-    g_Playlist.entries.assign(1, g_Shell.OpenUrlText);
-    PlayTrack(0);
+    ReplacePlaylistAndPlay({g_Shell.OpenUrlText}, 0);
 }

@@ -9,6 +9,7 @@
 #include "effects/effects.h"
 #include "settings/setting_text.h"
 #include "settings/settings.h"
+#include "settings/settings_writer.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ float ReadParameter(const EffectParameterDef& row) {
 }
 
 void Write(const wchar_t* section, const wchar_t* key, const std::wstring& value) {
-    WritePrivateProfileStringW(section, key, value.c_str(), g_Settings.IniPath.c_str());
+    WriteSettingsValue(section, key, value);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "playback/transport.h"
 #include "settings/setting_text.h"
 #include "settings/settings.h"
+#include "settings/settings_writer.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ bool IsValidIndex(int index) { return index >= 0 && static_cast<size_t>(index) <
 std::wstring TrackKey(size_t index) { return L"Track" + std::to_wstring(index); }
 
 void WriteState(const wchar_t* key, const std::wstring& value) {
-    WritePrivateProfileStringW(kStateSection, key, value.c_str(), g_Settings.IniPath.c_str());
+    WriteSettingsValue(kStateSection, key, value);
 }
 
 // A value read whole, however long: a path cut short could name another
@@ -50,24 +51,21 @@ double ReadLastPosition() {
     return value;
 }
 
-// The "Track0=...\0Track1=...\0\0" block of the whole [Playlist] section.
-std::wstring PlaylistSectionBlock() {
-    std::wstring block;
-    for (size_t i = 0; i < g_Playlist.entries.size(); ++i) {
-        block += TrackKey(i) + L"=" + g_Playlist.entries[i];
-        block += L'\0';
-    }
-    block += L'\0';
-    return block;
+// The keys of the whole [Playlist] section: Track0, Track1, ...
+std::vector<std::pair<std::wstring, std::wstring>> PlaylistSectionKeys() {
+    std::vector<std::pair<std::wstring, std::wstring>> keys;
+    keys.reserve(g_Playlist.entries.size());
+    for (size_t i = 0; i < g_Playlist.entries.size(); ++i) keys.emplace_back(TrackKey(i), g_Playlist.entries[i]);
+    return keys;
 }
 
 }  // namespace
 
 void SavePlaylistState() {
     PrepareSettingsFileForWriting();
-    const wchar_t* ini = g_Settings.IniPath.c_str();
+    SettingsWriteBatch batch;
     if (!g_Settings.RememberState) {
-        WritePrivateProfileSectionW(kPlaylistSection, L"\0", ini);
+        WriteSettingsSection(kPlaylistSection, {});
         WriteState(L"LastFile", L"");
         WriteState(L"LastPosition", L"0");
         WriteState(L"TrackCount", L"0");
@@ -77,8 +75,7 @@ void SavePlaylistState() {
     WriteState(L"TrackCount", std::to_wstring(g_Playlist.entries.size()));
     // One write for the whole section, which it replaces, so it never holds
     // more keys than this playlist.
-    const std::wstring block = PlaylistSectionBlock();
-    WritePrivateProfileSectionW(kPlaylistSection, block.c_str(), ini);
+    WriteSettingsSection(kPlaylistSection, PlaylistSectionKeys());
     WriteState(L"CurrentTrack", std::to_wstring(g_Playlist.currentIndex));
     if (IsValidIndex(g_Playlist.currentIndex)) {
         WriteState(L"LastFile", g_Playlist.entries[g_Playlist.currentIndex]);

@@ -118,6 +118,15 @@ void PlayTrack(int index) {
     g_Playback.TrackChangeLock = false;
 }
 
+void ReplacePlaylistAndPlay(std::vector<std::wstring> entries, int index) {
+    if (IsValidIndex(g_Playlist.currentIndex)) SaveResumePosition(g_Playlist.entries[g_Playlist.currentIndex]);
+    // Cleared before the list changes, so PlayTrack stores nothing under
+    // the entry that now has the old index.
+    g_Playlist.currentIndex = -1;
+    g_Playlist.entries = std::move(entries);
+    PlayTrack(index);
+}
+
 void PlayNextTrack() {
     if (g_Playlist.entries.empty() || g_Playback.TrackChangeLock) return;
     int count = static_cast<int>(g_Playlist.entries.size());

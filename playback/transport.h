@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "playback/playlist.h"
 #include "tempo/tempo.h"
@@ -24,6 +25,12 @@
 // replaced the list), the entry is played by the running one once its open
 // returns, in place of the entries it was trying.
 void PlayTrack(int index);
+
+// Makes entries the playlist and plays entry index as PlayTrack does. The
+// position of the entry being left is stored first, while its stream is
+// still the one opened for it; nothing is stored under an entry of the new
+// list. Every command that replaces the playlist and plays comes here.
+void ReplacePlaylistAndPlay(std::vector<std::wstring> entries, int index);
 
 // The next entry, or a random other one with shuffle on and two or more
 // entries. After the last entry playback stops at the start of the track

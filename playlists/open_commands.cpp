@@ -30,14 +30,6 @@ const wchar_t kOpenFilter[] =
     L"Playlists\0*.m3u;*.m3u8;*.pls\0"
     L"All Files (*.*)\0*.*\0";
 
-// Makes entries the playlist and plays index. The current index is cleared
-// first, so the position of what played is never stored under a new path.
-void ReplacePlaylistAndPlay(std::vector<std::wstring> entries, int index) {
-    g_Playlist.currentIndex = -1;
-    g_Playlist.entries = std::move(entries);
-    PlayTrack(index);
-}
-
 // The chosen folder's path, however long; empty for a shell item that has
 // no file-system path.
 std::wstring FolderPathOf(PCIDLIST_ABSOLUTE item) {

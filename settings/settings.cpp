@@ -12,6 +12,7 @@
 
 #include "settings/api_key.h"
 #include "settings/setting_text.h"
+#include "settings/settings_writer.h"
 #include "platform/system/system.h"
 
 AppSettings g_Settings;
@@ -284,7 +285,7 @@ int PercentOf(float fraction) {
 }
 
 void Write(const SettingKey& row, const std::wstring& text) {
-    WritePrivateProfileStringW(row.section, row.key, text.c_str(), g_Settings.IniPath.c_str());
+    WriteSettingsValue(row.section, row.key, text);
 }
 
 void SaveKey(const SettingKey& row) {
@@ -335,6 +336,8 @@ void SetSaveSettingsTail(void (*writer)()) { g_SaveSettingsTail = writer; }
 
 void SaveSettings() {
     PrepareSettingsFileForWriting();
+    // One write of the whole file, the effect sections included.
+    SettingsWriteBatch batch;
     for (const SettingKey& row : kKeys) SaveKey(row);
     // The effect sections come last, after all other keys.
     if (g_SaveSettingsTail) g_SaveSettingsTail();

@@ -51,13 +51,14 @@ void GoToBookmark(const Bookmark& bookmark) {
                         MB_ICONERROR);
             return;
         }
-        g_Playlist.entries.assign(1, bookmark.path);
-        g_Playlist.currentIndex = -1;
         found = 0;
+        ReplacePlaylistAndPlay({bookmark.path}, found);
+    } else if (!EntryPlays(found)) {
+        // The current entry is played again when what plays is not its own
+        // stream, so the seek never moves a stream opened beside the
+        // playlist.
+        PlayTrack(found);
     }
-    // The current entry is played again when what plays is not its own
-    // stream, so the seek never moves a stream opened beside the playlist.
-    if (!EntryPlays(found)) PlayTrack(found);
     // With two or more entries a failing one makes PlayTrack move on; the
     // bookmark's position belongs to its own entry only.
     if (EntryPlays(found)) SeekTo(bookmark.positionSeconds);

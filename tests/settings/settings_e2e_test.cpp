@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/commands.h"
 #include "tests/support/e2e.h"
@@ -139,6 +141,65 @@ TEST(SettingsE2e, TheEndOfTheWindowsSessionWritesTheSettings) {
     EXPECT_EQ(IniValue(ini, L"Movement", L"CurrentSeek"), L"2");
     EXPECT_EQ(IniValue(ini, L"Playback", L"Volume"), L"100");  // every key, as at exit
     app.Kill();                                                // as Windows ends it
+}
+
+// Every key of a settings file with its value, section by section.
+std::vector<std::pair<std::wstring, std::wstring>> KeysOf(const std::wstring& ini) {
+    std::vector<std::pair<std::wstring, std::wstring>> keys;
+    std::vector<wchar_t> names(65536), lines(1 << 22);
+    GetPrivateProfileSectionNamesW(names.data(), static_cast<DWORD>(names.size()), ini.c_str());
+    for (const wchar_t* name = names.data(); *name != L'\0'; name += wcslen(name) + 1) {
+        GetPrivateProfileSectionW(name, lines.data(), static_cast<DWORD>(lines.size()), ini.c_str());
+        for (const wchar_t* line = lines.data(); *line != L'\0'; line += wcslen(line) + 1) {
+            const std::wstring text = line;
+            const size_t equals = text.find(L'=');
+            keys.emplace_back(std::wstring(name) + L"/" + text.substr(0, equals),
+                              equals == std::wstring::npos ? L"" : text.substr(equals + 1));
+        }
+    }
+    return keys;
+}
+
+// Shuffle is saved at once on every toggle. However the program is ended
+// during a run of toggles, the file it leaves holds every key it held.
+TEST(SettingsE2e, AKillDuringAHundredShuffleTogglesLeavesAWholeFile) {
+    E2eSandbox box;
+    ASSERT_TRUE(box.CopyProgram(E2eProgramPath()));
+    ASSERT_TRUE(box.AddSpeechRecorder());
+    // A large section of another part of the program makes every write of
+    // the file take long enough that a kill lands inside one.
+    std::wstring seed = L"[Hotkeys]\r\nEnabled=1\r\nCount=1\r\nHotkey0=3,80,4\r\n[Custom]\r\n";
+    for (int i = 0; i < 5000; ++i)
+        seed += L"Note" + std::to_wstring(i) + L"=a value of another part of the program, kept as it is\r\n";
+    ASSERT_TRUE(box.WriteFile(L"Corvanta.ini", E2eUtf16File(seed)));
+    RunAndExit(box);
+    const std::wstring ini = box.Path(L"Corvanta.ini");
+    const std::vector<std::pair<std::wstring, std::wstring>> whole = KeysOf(ini);
+    ASSERT_GT(whole.size(), 5080u);
+    std::optional<std::string> reference = box.ReadFile(L"Corvanta.ini");
+    ASSERT_TRUE(reference.has_value());
+
+    for (DWORD killAfterMs : {0, 30, 90, 200, 400, 700}) {
+        SCOPED_TRACE(killAfterMs);
+        ASSERT_TRUE(box.WriteFile(L"Corvanta.ini", *reference));
+        E2eProcess app;
+        ASSERT_TRUE(app.Start(box.ProgramPath()));
+        HWND window = app.WaitForWindow(L"CorvantaWindow");
+        ASSERT_NE(window, nullptr);
+        // The first toggle is handled once the start-up is over.
+        ASSERT_TRUE(E2eSendCommand(window, CMD_SHUFFLE));
+        for (int i = 1; i < 100; ++i) ASSERT_TRUE(E2ePostCommand(window, CMD_SHUFFLE));
+        Sleep(killAfterMs);
+        app.Kill();
+        ASSERT_FALSE(app.Running());
+
+        const std::vector<std::pair<std::wstring, std::wstring>> left = KeysOf(ini);
+        ASSERT_EQ(left.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(left[i].first, whole[i].first);
+            if (left[i].first != L"Playback/Shuffle") EXPECT_EQ(left[i].second, whole[i].second) << E2eToUtf8(left[i].first);
+        }
+    }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/commands.h"
+#include "resources/dialog_ids.h"
 #include "storage/bookmark_ids.h"
+#include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/player.h"
 
 namespace {
@@ -155,7 +157,7 @@ HWND OpenBookmarks(Player& player) {
     return WaitForBookmarksDialog(player);
 }
 
-std::vector<std::wstring> ListLines(HWND dialog) {
+std::vector<std::wstring> BookmarkLines(HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_BOOKMARK_LIST);
     LRESULT count = 0;
     if (!E2eSend(list, LB_GETCOUNT, 0, 0, &count)) return {L"<no answer>"};
@@ -190,7 +192,9 @@ void PickFilter(HWND dialog, int item) {
 // the dialog's message loop.
 void PressInList(HWND dialog, int line, WPARAM key) {
     HWND list = GetDlgItem(dialog, IDC_BOOKMARK_LIST);
-    if (line >= 0) ASSERT_TRUE(E2eSend(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0));
+    if (line >= 0) {
+        ASSERT_TRUE(E2eSend(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0));
+    }
     ASSERT_TRUE(E2ePost(list, WM_KEYDOWN, key, 1));
     ASSERT_TRUE(E2ePost(list, WM_KEYUP, key, 0xC0000001));
 }
@@ -204,6 +208,68 @@ HWND PressInAllBookmarks(Player& player, int line, WPARAM key) {
     PickFilter(dialog, 1);
     PressInList(dialog, line, key);
     return dialog;
+}
+
+// The ways a new playlist replaces the one that plays, each putting t1.wav
+// in place of what plays.
+enum class Replacement { OpenDialog, HandOver, OpenUrl, BookmarkJump };
+
+void ReplaceByT1(Player& player, Replacement way) {
+    const std::wstring t1 = player.Path(L"t1.wav");
+    switch (way) {
+        case Replacement::OpenDialog: {
+            ASSERT_TRUE(E2ePostCommand(player.window, CMD_OPEN));
+            HWND dialog = WaitForDialog(player.app.Id());
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(TypeIntoOpenDialog(dialog, t1));
+            break;
+        }
+        case Replacement::HandOver:
+            // Past the start's joining time, so the file replaces the list.
+            Sleep(400);
+            ASSERT_TRUE(E2eSendCopyData(player.window, 1, t1));
+            break;
+        case Replacement::OpenUrl: {
+            ASSERT_TRUE(E2ePostCommand(player.window, CMD_OPEN_URL));
+            HWND dialog = WaitForDialog(player.app.Id(), L"Open URL");
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(E2eSend(GetDlgItem(dialog, IDC_OPEN_URL_ADDRESS), WM_SETTEXT, 0,
+                                reinterpret_cast<LPARAM>(t1.c_str())));
+            ASSERT_TRUE(E2ePressButton(dialog, IDOK));
+            break;
+        }
+        case Replacement::BookmarkJump: {
+            HWND dialog = nullptr;
+            ASSERT_NO_FATAL_FAILURE(dialog = PressInAllBookmarks(player, 0, VK_RETURN));
+            ASSERT_TRUE(E2eWaitForWindowGone(dialog));
+            break;
+        }
+    }
+    ASSERT_TRUE(E2eWaitFor([&] { return player.Location() == "Filename: t1.wav"; })) << player.Location();
+}
+
+TEST(RememberedPositionsE2e, EveryNewPlaylistStoresThePositionOfTheFileItReplaces) {
+    for (Replacement way :
+         {Replacement::OpenDialog, Replacement::HandOver, Replacement::OpenUrl, Replacement::BookmarkJump}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        Player player;
+        ASSERT_TRUE(player.Prepare({L"seventy.wav", L"t1.wav"}, kRememberOneMinute));
+        {
+            Db db(player.Path(L"Corvanta.db"));
+            MakeSchema(db);
+            db.AddBookmark(player.Path(L"t1.wav"), 5.0, 100);
+        }
+        ASSERT_TRUE(player.Start({L"seventy.wav"}));
+        ASSERT_TRUE(player.WaitUntilRunning());
+        SeekForward(player, 4);
+        ASSERT_NO_FATAL_FAILURE(ReplaceByT1(player, way));
+        ASSERT_EQ(player.Playlist(), std::vector<std::wstring>{player.Path(L"t1.wav")});
+        ASSERT_EQ(player.Close(), 0);
+        Db db(player.Path(L"Corvanta.db"));
+        const double stored = db.Position(player.Path(L"seventy.wav"));
+        EXPECT_GE(stored, 40.0);
+        EXPECT_LT(stored, 46.0);
+    }
 }
 
 TEST(BookmarksE2e, AKilledPlayerLosesNoBookmark) {
@@ -228,7 +294,7 @@ TEST(BookmarksE2e, AKilledPlayerLosesNoBookmark) {
     ASSERT_TRUE(player.Start({L"seventy.wav"}));
     HWND dialog = OpenBookmarks(player);
     ASSERT_NE(dialog, nullptr);
-    const std::vector<std::wstring> lines = ListLines(dialog);
+    const std::vector<std::wstring> lines = BookmarkLines(dialog);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind(L"seventy.wav @ 0:2", 0), 0u) << E2eToUtf8(lines[0]);
     PressInList(dialog, -1, VK_ESCAPE);
@@ -256,11 +322,11 @@ TEST(BookmarksE2e, NothingLoadedAddsNothingAndTheDialogShowsEveryBookmark) {
     EXPECT_EQ(E2eWindowText(GetWindow(GetDlgItem(dialog, IDC_BOOKMARK_FILTER), GW_HWNDPREV)), L"&Show:");
     EXPECT_EQ(E2eWindowText(GetWindow(GetDlgItem(dialog, IDC_BOOKMARK_LIST), GW_HWNDPREV)),
               L"Enter = jump, Delete = remove, Escape = close");
-    EXPECT_EQ(ListLines(dialog), std::vector<std::wstring>{L"t1.wav @ 0:05"});
+    EXPECT_EQ(BookmarkLines(dialog), std::vector<std::wstring>{L"t1.wav @ 0:05"});
     EXPECT_EQ(Selection(dialog, IDC_BOOKMARK_LIST, LB_GETCURSEL), 0);
     // No file was current, so "Current file" shows nothing.
     PickFilter(dialog, 0);
-    EXPECT_TRUE(ListLines(dialog).empty());
+    EXPECT_TRUE(BookmarkLines(dialog).empty());
     EXPECT_EQ(Selection(dialog, IDC_BOOKMARK_LIST, LB_GETCURSEL), LB_ERR);
     ASSERT_TRUE(E2ePressButton(dialog, IDCANCEL));
     ASSERT_TRUE(E2eWaitForWindowGone(dialog));
@@ -300,17 +366,17 @@ TEST(BookmarksE2e, TheDialogFiltersDeletesAndJumpsInsideAndOutsideThePlaylist) {
     HWND dialog = OpenBookmarks(player);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Selection(dialog, IDC_BOOKMARK_FILTER, CB_GETCURSEL), 0) << "Current file";
-    EXPECT_EQ(ListLines(dialog), (std::vector<std::wstring>{L"A.WAV @ 0:12", L"a.wav @ 0:05"}));
+    EXPECT_EQ(BookmarkLines(dialog), (std::vector<std::wstring>{L"A.WAV @ 0:12", L"a.wav @ 0:05"}));
     PickFilter(dialog, 1);
     const std::vector<std::wstring> all = {L"A.WAV @ 0:12", L"b.wav @ 0:20",    L"c.wav @ 0:08",
                                            L"a.wav @ 0:05", L"gone.wav @ 0:04", L"missing.wav @ 0:03"};
-    EXPECT_EQ(ListLines(dialog), all);
+    EXPECT_EQ(BookmarkLines(dialog), all);
 
     // Delete on the last line: the row goes, the new last line is selected.
     size_t mark = player.Mark();
     PressInList(dialog, 5, VK_DELETE);
     ASSERT_TRUE(player.WaitSpoken(mark, "Bookmark removed"));
-    EXPECT_EQ(ListLines(dialog), std::vector<std::wstring>(all.begin(), all.end() - 1));
+    EXPECT_EQ(BookmarkLines(dialog), std::vector<std::wstring>(all.begin(), all.end() - 1));
     EXPECT_EQ(Selection(dialog, IDC_BOOKMARK_LIST, LB_GETCURSEL), 4);
 
     // Enter on another entry of the playlist plays it at the bookmark.
@@ -326,7 +392,7 @@ TEST(BookmarksE2e, TheDialogFiltersDeletesAndJumpsInsideAndOutsideThePlaylist) {
     SeekForward(player, 1);
     dialog = OpenBookmarks(player);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(ListLines(dialog), std::vector<std::wstring>{L"b.wav @ 0:20"});
+    EXPECT_EQ(BookmarkLines(dialog), std::vector<std::wstring>{L"b.wav @ 0:20"});
     PressInList(dialog, 0, VK_RETURN);
     ASSERT_TRUE(E2eWaitForWindowGone(dialog));
     at = ClockSeconds(player.Elapsed());
