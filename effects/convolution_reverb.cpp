@@ -34,14 +34,38 @@ void TransformBlock(ConvolutionResponse& r, const float* samples, float* re, flo
     }
 }
 
-// sum += x * h over one row of bins, as complex products.
-void MultiplyAccumulate(const float* __restrict xRe, const float* __restrict xIm, const float* __restrict hRe,
-                        const float* __restrict hIm, float* __restrict sumRe, float* __restrict sumIm) {
+// sum += x * h over one row of bins, as complex products; the same loop
+// twice, once for the SSE2 baseline and once for AVX2 with FMA, chosen once
+// at start by what the processor has.
+void MultiplyAccumulateBaseline(const float* __restrict xRe, const float* __restrict xIm,
+                                const float* __restrict hRe, const float* __restrict hIm, float* __restrict sumRe,
+                                float* __restrict sumIm) {
     for (int i = 0; i < kBins; ++i) {
         sumRe[i] += xRe[i] * hRe[i] - xIm[i] * hIm[i];
         sumIm[i] += xRe[i] * hIm[i] + xIm[i] * hRe[i];
     }
 }
+
+__attribute__((target("avx2,fma"))) void MultiplyAccumulateAvx2(const float* __restrict xRe,
+                                                                const float* __restrict xIm,
+                                                                const float* __restrict hRe,
+                                                                const float* __restrict hIm,
+                                                                float* __restrict sumRe, float* __restrict sumIm) {
+    for (int i = 0; i < kBins; ++i) {
+        sumRe[i] += xRe[i] * hRe[i] - xIm[i] * hIm[i];
+        sumIm[i] += xRe[i] * hIm[i] + xIm[i] * hRe[i];
+    }
+}
+
+using MultiplyAccumulateRow = decltype(&MultiplyAccumulateBaseline);
+
+MultiplyAccumulateRow ChooseMultiplyAccumulate() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? MultiplyAccumulateAvx2
+                                                                          : MultiplyAccumulateBaseline;
+}
+
+MultiplyAccumulateRow MultiplyAccumulate = ChooseMultiplyAccumulate();
 
 // The complete response for these samples; throws std::bad_alloc.
 std::unique_ptr<ConvolutionResponse> BuildResponse(const float* left, const float* right, size_t frames) {
