@@ -85,7 +85,11 @@ enum class Before { Playing, Paused, Stopped, NothingOpen };
 // The title and status bar of a real window take their time to refresh
 // (the screen reader hears of the change); an entry started before them
 // would be heard meanwhile.
-void SlowRefresh() { Sleep(60); }
+int s_Refreshes = 0;
+void SlowRefresh() {
+    ++s_Refreshes;
+    Sleep(60);
+}
 
 TEST(DeviceSwitch, KeepsPositionAndStateOrFallsBackToTheDefault) {
     struct Case {
@@ -132,7 +136,9 @@ TEST(DeviceSwitch, KeepsPositionAndStateOrFallsBackToTheDefault) {
 
         MixedPeaks p;
         AudioTestTakeMixedPeaks(&p.left, &p.right);  // what follows is measured from here
+        s_Refreshes = 0;
         const bool result = SelectOutputDevice(c.device);
+        EXPECT_GT(s_Refreshes, 0) << "the title and status bar follow, a failed switch's too";
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(BASS_GetDevice(), c.libraryDevice);
         EXPECT_EQ(g_Playback.OutputDeviceIndex, c.result ? c.device : -1);
