@@ -24,4 +24,22 @@
 #define IDD_TAG_TEXT 910
 #define IDC_TAG_TEXT 911
 
+/* Options, File Types page */
+#define IDC_ASSOC_MP3 520
+#define IDC_ASSOC_WAV 521
+#define IDC_ASSOC_OGG 522
+#define IDC_ASSOC_FLAC 523
+#define IDC_ASSOC_M4A 524
+#define IDC_ASSOC_WMA 525
+#define IDC_ASSOC_AAC 526
+#define IDC_ASSOC_OPUS 527
+#define IDC_ASSOC_AIFF 528
+#define IDC_ASSOC_APE 529
+#define IDC_ASSOC_WV 530
+#define IDC_ASSOC_M3U 534
+#define IDC_ASSOC_M3U8 535
+#define IDC_ASSOC_PLS 536
+#define IDC_ASSOC_MID 537
+#define IDC_ASSOC_MIDI 538
+
 #endif
