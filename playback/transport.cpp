@@ -27,13 +27,6 @@ void RewindProcessor() {
     if (TempoProcessor* processor = ReadyTempoProcessor()) processor->SetPosition(0.0);
 }
 
-// A stream that waits for data (an internet stream buffering) is still
-// playing as far as the user is concerned: the toggle pauses it.
-bool IsPlaying(HSTREAM stream) {
-    DWORD state = BASS_ChannelIsActive(stream);
-    return state == BASS_ACTIVE_PLAYING || state == BASS_ACTIVE_STALLED;
-}
-
 int RandomIndexOtherThan(int current, int count) {
     static std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, count - 1);
@@ -52,6 +45,11 @@ double ClampPosition(double target, double length) {
 }
 
 }  // namespace
+
+bool IsPlaying(HSTREAM stream) {
+    DWORD state = BASS_ChannelIsActive(stream);
+    return state == BASS_ACTIVE_PLAYING || state == BASS_ACTIVE_STALLED;
+}
 
 DWORD CurrentTagChannel() { return g_Playback.SourceStream != 0 ? g_Playback.SourceStream : g_Playback.PlaybackStream; }
 
