@@ -68,15 +68,6 @@ std::wstring Cut(const std::wstring& stem, size_t length) {
     return stem.substr(0, length);
 }
 
-std::wstring RecordingFolder() {
-    if (!g_Settings.RecordingPath.empty()) return g_Settings.RecordingPath;
-    wchar_t buffer[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_MYMUSIC, nullptr, 0, buffer))) return buffer;
-    buffer[0] = 0;
-    GetCurrentDirectoryW(MAX_PATH, buffer);
-    return buffer;
-}
-
 std::wstring WithSeparator(std::wstring folder) {
     if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
     return folder;
@@ -94,6 +85,15 @@ void Recorded(HENCODE encoder) {
 }
 
 }  // namespace
+
+std::wstring RecordingFolder() {
+    if (!g_Settings.RecordingPath.empty()) return g_Settings.RecordingPath;
+    wchar_t buffer[MAX_PATH] = {};
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_MYMUSIC, nullptr, 0, buffer))) return buffer;
+    buffer[0] = 0;
+    GetCurrentDirectoryW(MAX_PATH, buffer);
+    return buffer;
+}
 
 std::wstring MakeRecordingFileNameAt(const std::wstring& pattern, const std::tm& time, int format) {
     std::wstring stem = Expand(pattern, time);

@@ -8,6 +8,11 @@
 #include <ctime>
 #include <string>
 
+// The folder recordings go to: AppSettings::RecordingPath, or when that is
+// empty the user's music folder (the working folder when even that cannot
+// be had).
+std::wstring RecordingFolder();
+
 // Starts a recording, or stops the one that runs.
 void ToggleRecording();
 // Stops the recording that runs, if any.

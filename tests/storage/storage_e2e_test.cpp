@@ -181,12 +181,7 @@ LRESULT Selection(HWND dialog, int control, UINT message) {
 
 // The filter as the user picks it: the combo's selection and its
 // notification to the dialog.
-void PickFilter(HWND dialog, int item) {
-    HWND combo = GetDlgItem(dialog, IDC_BOOKMARK_FILTER);
-    ASSERT_TRUE(E2eSend(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0));
-    ASSERT_TRUE(
-        E2eSend(dialog, WM_COMMAND, MAKEWPARAM(IDC_BOOKMARK_FILTER, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo)));
-}
+void PickFilter(HWND dialog, int item) { ASSERT_TRUE(PickListItem(dialog, IDC_BOOKMARK_FILTER, item)); }
 
 // A key pressed in the list: posted, as the keyboard delivers it, through
 // the dialog's message loop.
