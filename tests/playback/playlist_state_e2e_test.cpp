@@ -50,6 +50,7 @@ struct RestoreCase {
     std::vector<std::wstring> playlist;  // what comes back
     std::wstring opened;                 // the entry that plays, empty for none
     int fromSecond, toSecond;            // where it plays
+    long long savedTrackCount = -1;      // TrackCount as saved; -1 for the tracks' number
 };
 
 // The case's words name it in test output.
@@ -71,7 +72,8 @@ TEST_P(RestoreTest, ThePlaylistOfTheLastExitComesBack) {
         ASSERT_TRUE(player.box.CopyIn(E2eJoinPath(E2eAudioFixtureDir(), L"seventy.wav"), name));
     ASSERT_TRUE(player.box.CopyIn(E2eJoinPath(E2eAudioFixtureDir(), L"seventy.wav"), kDeepFolder + L"\\deep.wav"));
 
-    std::wstring ini = L"[Playback]\r\nRememberState=1\r\n[State]\r\nTrackCount=" + std::to_wstring(c.tracks.size()) +
+    const long long trackCount = c.savedTrackCount >= 0 ? c.savedTrackCount : static_cast<long long>(c.tracks.size());
+    std::wstring ini = L"[Playback]\r\nRememberState=1\r\n[State]\r\nTrackCount=" + std::to_wstring(trackCount) +
                        L"\r\nCurrentTrack=" + std::to_wstring(c.currentTrack) + L"\r\nLastFile=" +
                        Resolve(player, c.lastFile) + L"\r\nLastPosition=" + E2eFromUtf8(c.lastPosition) +
                        L"\r\n[Playlist]\r\n";
@@ -158,7 +160,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   {kDeepFolder + L"\\deep.wav"},
                                   L"deep.wav",
                                   10,
-                                  13}),
+                                  13},
+                      // Read key by key, this count took minutes.
+                      RestoreCase{"a corrupt TrackCount far beyond the keys held",
+                                  {L"x1.wav", L"x2.wav"},
+                                  1,
+                                  L"x2.wav",
+                                  "42.50",
+                                  {L"x1.wav", L"x2.wav"},
+                                  L"x2.wav",
+                                  42,
+                                  45,
+                                  2000000000}),
     [](const ::testing::TestParamInfo<RestoreCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(PlaylistStateE2e, TheExitWritesThePlaylistTheEntryAndItsPosition) {
