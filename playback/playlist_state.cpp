@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/long_path.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
 #include "playback/playlist.h"
@@ -39,10 +40,6 @@ std::wstring ReadWhole(const wchar_t* section, const wchar_t* key, const wchar_t
         if (length + 1 < buffer.size() || buffer.size() >= (1u << 20)) return std::wstring(buffer.data(), length);
         buffer.resize(buffer.size() * 2);
     }
-}
-
-bool Exists(const std::wstring& path) {
-    return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The number n of TrackN in "TrackN=value", -1 for any other line. Keys
@@ -144,7 +141,7 @@ void RestorePlaylistState() {
     for (const int number : HeldTrackNumbers()) {
         if (number >= trackCount) break;
         const std::wstring entry = ReadWhole(kPlaylistSection, TrackKey(static_cast<size_t>(number)).c_str(), L"");
-        if (!Exists(entry)) continue;
+        if (!PathExists(entry)) continue;
         rebuiltIndex[number] = static_cast<int>(g_Playlist.entries.size());
         g_Playlist.entries.push_back(entry);
     }
@@ -170,7 +167,7 @@ void RestorePlaylistState() {
         // survived, from the start.
         if (chosen < 0) chosen = IsValidIndex(currentTrack) ? currentTrack : 0;
     } else {
-        if (!Exists(lastFile)) return;
+        if (!PathExists(lastFile)) return;
         g_Playlist.entries.push_back(lastFile);
         chosen = 0;
         seek = true;

@@ -10,6 +10,7 @@
 
 #include "core/commands.h"
 #include "tests/e2e/player.h"
+#include "tests/support/plain_path_limit.h"
 
 namespace {
 
@@ -173,6 +174,37 @@ INSTANTIATE_TEST_SUITE_P(
                                   45,
                                   2000000000}),
     [](const ::testing::TestParamInfo<RestoreCase>& info) { return "Case" + std::to_string(info.index); });
+
+// Wine finds a deep file by its plain path, which Windows without the
+// long-path opt-in refuses: the test build is held to that limit here.
+TEST(PlaylistStateE2e, ADeepEntryComesBackUnderThePlainPathLimit) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({}, std::string(), PlayerBuild::TestBuild));
+    ASSERT_TRUE(player.box.MakeFolder(kDeepFolder));
+    ASSERT_TRUE(player.box.CopyIn(E2eJoinPath(E2eAudioFixtureDir(), L"seventy.wav"), kDeepFolder + L"\\deep.wav"));
+    const std::wstring deep = player.Path(kDeepFolder + L"\\deep.wav");
+    const std::wstring ini =
+        L"[Playback]\r\nRememberState=1\r\n[State]\r\nTrackCount=1\r\nCurrentTrack=0\r\nLastFile=" + deep +
+        L"\r\nLastPosition=10.00\r\n[Playlist]\r\nTrack0=" + deep + L"\r\n";
+    ASSERT_TRUE(player.box.WriteFile(L"Corvanta.ini", E2eToUtf8(ini)));
+    {
+        // The limit is real for this program too: its plain call fails
+        // where the long form finds the file.
+        PlainPathLimit limit;
+        ASSERT_TRUE(limit.Active());
+        ASSERT_GE(deep.size(), static_cast<size_t>(MAX_PATH));
+        EXPECT_EQ(GetFileAttributesW(deep.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_NE(GetFileAttributesW((L"\\\\?\\" + deep).c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    player.variables = {{L"CORVANTA_TEST_PLAIN_PATH_LIMIT", L"1"}};
+    ASSERT_TRUE(player.Start());
+    EXPECT_EQ(player.Location(), "Filename: deep.wav");
+    EXPECT_EQ(player.Playlist(), std::vector<std::wstring>{deep});
+    const int at = ClockSeconds(player.Elapsed());
+    EXPECT_GE(at, 10);
+    EXPECT_LE(at, 13);
+    ASSERT_EQ(player.Close(), 0);
+}
 
 TEST(PlaylistStateE2e, TheExitWritesThePlaylistTheEntryAndItsPosition) {
     Player player;

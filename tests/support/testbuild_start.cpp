@@ -3,6 +3,8 @@
 // ("radio-browser=http://127.0.0.1:8080;tunein=...;iheartradio=...") and
 // the certificate of the local TLS server from the PEM file named by
 // CORVANTA_TEST_CERT, so the real program talks to servers of the test.
+// CORVANTA_TEST_PLAIN_PATH_LIMIT (any value) holds the program to the
+// 260-character limit of plain paths that Windows applies and Wine does not.
 // Only this build reads them; corvanta.exe reads no environment.
 #include <windows.h>
 
@@ -15,6 +17,7 @@
 
 #include "platform/net/net_test.h"
 #include "radio/radio_test.h"
+#include "tests/support/plain_path_limit.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ struct TestBuildStart {
         if (!bases.empty()) RadioTestSetServiceBases(bases);
         const std::wstring cert = Variable(L"CORVANTA_TEST_CERT");
         if (!cert.empty()) TrustCertificate(cert);
+        if (!Variable(L"CORVANTA_TEST_PLAIN_PATH_LIMIT").empty()) static PlainPathLimit limit;
     }
 } s_Start;
 
