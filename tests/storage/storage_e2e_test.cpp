@@ -321,7 +321,7 @@ TEST(BookmarksE2e, NothingLoadedAddsNothingAndTheDialogShowsEveryBookmark) {
     // A screen reader names each control by the label right before it.
     EXPECT_EQ(E2eWindowText(GetWindow(GetDlgItem(dialog, IDC_BOOKMARK_FILTER), GW_HWNDPREV)), L"&Show:");
     EXPECT_EQ(E2eWindowText(GetWindow(GetDlgItem(dialog, IDC_BOOKMARK_LIST), GW_HWNDPREV)),
-              L"Enter = jump, Delete = remove, Escape = close");
+              L"&Bookmarks: Enter = jump, Delete = remove, Escape = close");
     EXPECT_EQ(BookmarkLines(dialog), std::vector<std::wstring>{L"t1.wav @ 0:05"});
     EXPECT_EQ(Selection(dialog, IDC_BOOKMARK_LIST, LB_GETCURSEL), 0);
     // No file was current, so "Current file" shows nothing.
