@@ -80,6 +80,8 @@ void MakeSchema(Db& db) {
         "position REAL NOT NULL,  created INTEGER NOT NULL);");
 }
 
+constexpr int kStatePart = 2;  // of the status bar: playing, paused, stopped
+
 const char kRememberOneMinute[] =
     "[Playback]\r\nRememberPosMinutes=1\r\n[Movement]\r\nSeek5s=0\r\nSeek10s=1\r\nCurrentSeek=2\r\n";
 
@@ -406,7 +408,7 @@ TEST(BookmarksE2e, NothingLoadedAddsNothingAndTheDialogShowsEveryBookmark) {
     // A screen reader names each control by the label right before it.
     EXPECT_EQ(E2eWindowText(GetWindow(GetDlgItem(dialog, IDC_BOOKMARK_FILTER), GW_HWNDPREV)), L"&Show:");
     EXPECT_EQ(E2eWindowText(GetWindow(GetDlgItem(dialog, IDC_BOOKMARK_LIST), GW_HWNDPREV)),
-              L"Enter = jump, Delete = remove, Escape = close");
+              L"&Bookmarks: Enter = jump, Delete = remove, Escape = close");
     EXPECT_EQ(BookmarkLines(dialog), std::vector<std::wstring>{L"t1.wav @ 0:05"});
     EXPECT_EQ(Selection(dialog, IDC_BOOKMARK_LIST, LB_GETCURSEL), 0);
     // No file was current, so "Current file" shows nothing.
@@ -473,16 +475,24 @@ TEST(BookmarksE2e, TheDialogFiltersDeletesAndJumpsInsideAndOutsideThePlaylist) {
     EXPECT_LE(at, 23);
     EXPECT_EQ(player.Playlist(), (std::vector<std::wstring>{a, b}));
 
-    // On the entry that is already current it only seeks.
+    // On the entry that is already current it only seeks: paused, the
+    // track stays paused at the bookmark, where playing the entry again
+    // would start it.
     SeekForward(player, 1);
+    ASSERT_TRUE(player.Do(CMD_PAUSE));
+    const HWND bar = player.StatusBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Paused"));
+    const std::string paused = player.Elapsed();
+    ASSERT_GE(ClockSeconds(paused), 30);
     dialog = OpenBookmarks(player);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(BookmarkLines(dialog), std::vector<std::wstring>{L"b.wav @ 0:20"});
     PressInList(dialog, 0, VK_RETURN);
     ASSERT_TRUE(E2eWaitForWindowGone(dialog));
-    at = ClockSeconds(player.Elapsed());
-    EXPECT_GE(at, 20);
-    EXPECT_LE(at, 23);
+    ASSERT_TRUE(player.WaitForQueue());
+    EXPECT_EQ(E2eStatusBarText(bar, kStatePart), L"Paused");
+    EXPECT_EQ(player.Elapsed(), "0:20");
 
     // A missing file outside the playlist: the file error box, and the
     // playlist stays.
