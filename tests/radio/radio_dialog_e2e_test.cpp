@@ -358,8 +358,10 @@ TEST(RadioDialogE2e, TheKeyboardReachesBothPagesWhoseControlsAreLabelledAtAnySiz
         SCOPED_TRACE(scale);
         Resize(dialog, static_cast<LONG>(start.cx * scale), static_cast<LONG>(start.cy * scale));
         EXPECT_EQ(WindowSize(dialog).cx, static_cast<LONG>(start.cx * scale));
+        CheckPage(dialog, 0);
         CheckLabelsClear(dialog);
         ASSERT_TRUE(ShowRadioPageByKey(dialog, 1));
+        CheckPage(dialog, 1);
         CheckLabelsClear(dialog);
         ASSERT_TRUE(ShowRadioPageByKey(dialog, 0));
     }
