@@ -103,5 +103,5 @@ void ImportFavoritesFromPlaylist(HWND dialog) {
         return;
     }
     ReloadFavoritesList(dialog);
-    SpeakString(WideToUtf8(L"Imported " + std::to_wstring(imported) + L" stations"));
+    SpeakString("Imported " + std::to_string(imported) + " stations");
 }

@@ -149,7 +149,7 @@ void SearchStations(HWND dialog) {
     }
     for (const StationResult& result : g_Radio.StationResults)
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ResultLine(result).c_str()));
-    SpeakString(WideToUtf8(L"Found " + std::to_wstring(g_Radio.StationResults.size()) + L" stations"));
+    SpeakString("Found " + std::to_string(g_Radio.StationResults.size()) + " stations");
     if (SendMessageW(list, LB_GETCOUNT, 0, 0) > 0) {
         SendMessageW(list, LB_SETCURSEL, 0, 0);
         FocusControl(dialog, list);

@@ -118,15 +118,14 @@ TEST(PlsEntries, EachFileHasTheTitleOfItsNumber) {
     GuardedBytes bytes(
         "[Playlist]\r\nfile1=http://a/1\r\nTITLE1= \"One\" \r\nFile2=http://a/2\r\nTitle3=Three\r\n"
         "File3=http://a/3\r\nTitle2=\r\nFile5=http://a/5\r\nTitle5=Five\r\n");
-    const std::vector<PlsEntry> entries =
-        ReadPlsEntries(static_cast<const unsigned char*>(bytes.data()), bytes.size());
+    const std::vector<PlsEntry> entries = ReadPlsEntries(static_cast<const unsigned char*>(bytes.data()), bytes.size());
     ASSERT_EQ(entries.size(), 3u);  // File4 is missing: File5 is not read
     EXPECT_EQ(entries[0].file, "http://a/1");
     EXPECT_EQ(entries[0].title, "One");
     EXPECT_EQ(entries[1].title, "");
     EXPECT_EQ(entries[2].title, "Three");
-    const std::string titled = "[playlist]\nFile1=http://a/" + std::string(5000, 'u') + "\nTitle1=" +
-                               std::string("T\0cut", 5) + "\n";
+    const std::string titled =
+        "[playlist]\nFile1=http://a/" + std::string(5000, 'u') + "\nTitle1=" + std::string("T\0cut", 5) + "\n";
     GuardedBytes whole(titled);
     const std::vector<PlsEntry> one = ReadPlsEntries(static_cast<const unsigned char*>(whole.data()), whole.size());
     ASSERT_EQ(one.size(), 1u);

@@ -110,9 +110,9 @@ TEST(RadioDialogE2e, AResultPlaysTheStreamItsPlaylistNamesAndIsKeptAsThatStream)
     DirectoryServer directory;
     const std::string stream = station.Url("/radio");
     const std::string plain = station.Url(kPlainStreamPath);
-    directory.Answer("/json/stations/search?name=one&limit=50&hidebroken=true",
-                     R"([{"name":"Radio One","url_resolved":")" + directory.NarrowUrl("/one.pls") +
-                         R"(","bitrate":128}])");
+    directory.Answer(
+        "/json/stations/search?name=one&limit=50&hidebroken=true",
+        R"([{"name":"Radio One","url_resolved":")" + directory.NarrowUrl("/one.pls") + R"(","bitrate":128}])");
     directory.Answer("/one.pls", "[playlist]\r\nNumberOfEntries=1\r\nFile1=" + stream + "\r\n");
     // TuneIn's link answers nothing: no stream URL can be had.
     directory.Answer("/Search.ashx?query=gone", R"(<outline type="audio" text="Gone" URL=")" +
@@ -174,10 +174,10 @@ TEST(RadioDialogE2e, RemovedFavoritesStayGoneAndTheRestComeBackSortedWithoutRega
     Player player;
     ASSERT_TRUE(PrepareRadioPlayer(player, L"http://127.0.0.1:9", {L"t1.wav"}));
     AddStoredFavorites(player.Path(L"Corvanta.db"), {{L"delta", L"http://radio.example/d"},
-                                                      {L"Alpha", L"http://radio.example/a"},
-                                                      {L"echo", L"http://radio.example/e"},
-                                                      {L"Charlie", L"http://radio.example/c"},
-                                                      {L"bravo", L"http://radio.example/b"}});
+                                                     {L"Alpha", L"http://radio.example/a"},
+                                                     {L"echo", L"http://radio.example/e"},
+                                                     {L"Charlie", L"http://radio.example/c"},
+                                                     {L"bravo", L"http://radio.example/b"}});
     ASSERT_TRUE(player.Start());
     ASSERT_TRUE(player.WaitUntilRunning());
     HWND dialog = OpenRadioDialog(player);
@@ -240,10 +240,9 @@ namespace {
 // Every control of each page; the tab control and Close are on both.
 const std::vector<int> kFavoritesControls = {IDC_RADIO_FAVORITES_LABEL, IDC_RADIO_FAVORITES, IDC_RADIO_FAVORITES_HINT,
                                              IDC_RADIO_ADD, IDC_RADIO_IMPORT};
-const std::vector<int> kSearchControls = {IDC_RADIO_SOURCE_LABEL,      IDC_RADIO_SOURCE,   IDC_RADIO_SEARCH_TEXT_LABEL,
-                                          IDC_RADIO_SEARCH_TEXT,       IDC_RADIO_SEARCH,   IDC_RADIO_RESULTS_LABEL,
-                                          IDC_RADIO_RESULTS,           IDC_RADIO_RESULTS_HINT,
-                                          IDC_RADIO_ADD_TO_FAVORITES};
+const std::vector<int> kSearchControls = {IDC_RADIO_SOURCE_LABEL, IDC_RADIO_SOURCE,       IDC_RADIO_SEARCH_TEXT_LABEL,
+                                          IDC_RADIO_SEARCH_TEXT,  IDC_RADIO_SEARCH,       IDC_RADIO_RESULTS_LABEL,
+                                          IDC_RADIO_RESULTS,      IDC_RADIO_RESULTS_HINT, IDC_RADIO_ADD_TO_FAVORITES};
 
 std::vector<HWND> ShownControls(HWND dialog) {
     std::vector<HWND> shown;
