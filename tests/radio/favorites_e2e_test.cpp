@@ -243,3 +243,64 @@ TEST(ImportFavoritesE2e, EveryWebEntryOfPlsAndM3uFilesIsStoredWholeUnderItsTitle
             << expected[i].second.size() << " imported";
     }
 }
+
+TEST(FavoritesE2e, AnInsertTheDatabaseRefusesIsReportedAndNothingElseIsLost) {
+    DirectoryServer directory;
+    directory.Answer("/json/stations/search?name=refused&limit=50&hidebroken=true",
+                     R"([{"name":"Refused One","url_resolved":"http://radio.example/r1"}])");
+    Player player;
+    ASSERT_TRUE(PrepareRadioPlayer(player, directory.Base(), {L"t1.wav"}));
+    // The table already exists, with a rule that refuses some names.
+    RunSql(player.Path(L"Corvanta.db"),
+           "CREATE TABLE radio_favorites (  id INTEGER PRIMARY KEY AUTOINCREMENT,  name TEXT NOT NULL,  "
+           "url TEXT NOT NULL,  created INTEGER NOT NULL, CHECK (name NOT LIKE 'Refused%'));");
+    ASSERT_TRUE(player.box.WriteFile(L"mixed.m3u",
+                                     "#EXTINF:-1,Refused Three\nhttp://radio.example/r3\n"
+                                     "#EXTINF:-1,Imported\nhttp://radio.example/r4\n"));
+    ASSERT_TRUE(player.Start({L"t1.wav"}));
+    ASSERT_TRUE(player.WaitUntilRunning());
+    HWND radio = OpenRadioDialog(player);
+    ASSERT_NE(radio, nullptr);
+
+    // From the results: spoken.
+    ASSERT_TRUE(ShowRadioPageByKey(radio, 1));
+    size_t mark = player.Mark();
+    SearchFor(radio, 0, L"refused");
+    ASSERT_TRUE(player.WaitSpoken(mark, "Found 1 stations"));
+    mark = player.Mark();
+    ASSERT_TRUE(E2ePressButton(radio, IDC_RADIO_ADD_TO_FAVORITES));
+    ASSERT_TRUE(player.WaitSpoken(mark, "Failed to add station"));
+    ASSERT_TRUE(ShowRadioPageByKey(radio, 0));
+    EXPECT_TRUE(DialogListLines(radio, IDC_RADIO_FAVORITES).empty());
+
+    // By hand: an error box, and the dialog keeps both texts for another try.
+    HWND dialog = OpenAddStation(player, radio);
+    ASSERT_NE(dialog, nullptr);
+    SetField(dialog, IDC_STATION_NAME, L"Refused Two");
+    SetField(dialog, IDC_STATION_URL, L"http://radio.example/r2");
+    ASSERT_TRUE(E2ePressButton(dialog, IDOK));
+    E2eMessageBox box;
+    ASSERT_TRUE(E2eWaitForMessageBox(player.app.Id(), &box, L"Failed to add station."));
+    EXPECT_EQ(box.caption, L"Add Station");
+    ASSERT_TRUE(E2ePressButtonByText(box.window, L"OK"));
+    ASSERT_TRUE(E2eWaitForWindowGone(box.window));
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_EQ(FieldText(dialog, IDC_STATION_NAME), L"Refused Two");
+    EXPECT_EQ(FieldText(dialog, IDC_STATION_URL), L"http://radio.example/r2");
+    SetField(dialog, IDC_STATION_NAME, L"Kept");
+    mark = player.Mark();
+    ASSERT_TRUE(E2ePressButton(dialog, IDOK));
+    ASSERT_TRUE(E2eWaitForWindowGone(dialog));
+    ASSERT_TRUE(player.WaitSpoken(mark, "Station added"));
+
+    // Imported: the refused entry is not counted and the rest goes in.
+    dialog = OpenImport(player, radio);
+    ASSERT_NE(dialog, nullptr);
+    mark = player.Mark();
+    ASSERT_TRUE(TypeIntoOpenDialog(dialog, player.Path(L"mixed.m3u")));
+    ASSERT_TRUE(player.WaitSpoken(mark, "Imported 1 stations"));
+    EXPECT_EQ(DialogListLines(radio, IDC_RADIO_FAVORITES), (Lines{L"Imported", L"Kept"}));
+    ASSERT_EQ(player.Close(), 0);
+    EXPECT_EQ(StoredFavorites(player.Path(L"Corvanta.db")),
+              (Favorites{{L"Kept", L"http://radio.example/r2"}, {L"Imported", L"http://radio.example/r4"}}));
+}

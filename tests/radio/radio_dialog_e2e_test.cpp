@@ -150,7 +150,7 @@ TEST(RadioDialogE2e, AResultPlaysTheStreamItsPlaylistNamesAndIsKeptAsThatStream)
     SearchFor(dialog, 1, L"gone");
     ASSERT_TRUE(player.WaitSpoken(mark, "Found 1 stations"));
     mark = player.Mark();
-    ASSERT_TRUE(PostKey(GetDlgItem(dialog, IDC_RADIO_RESULTS), VK_RETURN));
+    ASSERT_TRUE(DoubleClickSelection(dialog, IDC_RADIO_RESULTS));
     ASSERT_TRUE(player.WaitSpoken(mark, "Could not get stream URL"));
     EXPECT_EQ(player.Entries(), Lines{Wide(stream)});
 
@@ -163,6 +163,10 @@ TEST(RadioDialogE2e, AResultPlaysTheStreamItsPlaylistNamesAndIsKeptAsThatStream)
     EXPECT_EQ(player.CurrentIndex(), 0);
     EXPECT_TRUE(E2eWaitFor([&] { return Paths(station).back() == kPlainStreamPath; }));
     EXPECT_TRUE(IsWindowVisible(dialog));
+    // So does a double click.
+    ASSERT_TRUE(SelectLine(dialog, IDC_RADIO_FAVORITES, 1));
+    ASSERT_TRUE(DoubleClickSelection(dialog, IDC_RADIO_FAVORITES));
+    EXPECT_TRUE(player.WaitForEntries({Wide(stream)}));
     ASSERT_TRUE(PostKey(GetDlgItem(dialog, IDC_RADIO_FAVORITES), VK_ESCAPE));
     ASSERT_TRUE(E2eWaitForWindowGone(dialog));
     ASSERT_EQ(player.Close(), 0);

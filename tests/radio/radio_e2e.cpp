@@ -31,14 +31,21 @@ std::vector<StoredFavorite> StoredFavorites(const std::wstring& database) {
     return rows;
 }
 
-void AddStoredFavorites(const std::wstring& database, const std::vector<StoredFavorite>& rows) {
+void RunSql(const std::wstring& database, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(E2eToUtf8(database).c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE IF NOT EXISTS radio_favorites (  id INTEGER PRIMARY KEY AUTOINCREMENT,  "
-                           "name TEXT NOT NULL,  url TEXT NOT NULL,  created INTEGER NOT NULL);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+void AddStoredFavorites(const std::wstring& database, const std::vector<StoredFavorite>& rows) {
+    RunSql(database,
+           "CREATE TABLE IF NOT EXISTS radio_favorites (  id INTEGER PRIMARY KEY AUTOINCREMENT,  "
+           "name TEXT NOT NULL,  url TEXT NOT NULL,  created INTEGER NOT NULL);");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(E2eToUtf8(database).c_str(), &db), SQLITE_OK);
     for (const StoredFavorite& row : rows) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO radio_favorites (name, url, created) VALUES (?, ?, 1);", -1, &statement,
@@ -90,6 +97,15 @@ bool SelectLine(HWND dialog, int list, int line) {
     LRESULT ignored = 0;
     return E2eSend(control, LB_SETCURSEL, static_cast<WPARAM>(line), 0, &ignored) &&
            DialogListSelection(dialog, list) == line;
+}
+
+bool DoubleClickSelection(HWND dialog, int list) {
+    HWND control = GetDlgItem(dialog, list);
+    LRESULT line = -1, height = 0;
+    if (!E2eSend(control, LB_GETCURSEL, 0, 0, &line) || !E2eSend(control, LB_GETITEMHEIGHT, 0, 0, &height))
+        return false;
+    const LPARAM at = MAKELPARAM(4, static_cast<int>(line * height + height / 2));
+    return E2ePost(control, WM_LBUTTONDBLCLK, MK_LBUTTON, at) && E2ePost(control, WM_LBUTTONUP, 0, at);
 }
 
 std::vector<std::wstring> DialogListLines(HWND dialog, int list) { return ListLines(GetDlgItem(dialog, list)); }

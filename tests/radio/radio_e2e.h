@@ -21,6 +21,8 @@ using StoredFavorite = std::pair<std::wstring, std::wstring>;
 std::vector<StoredFavorite> StoredFavorites(const std::wstring& database);
 // Makes the table as the program makes it and adds the rows, before a start.
 void AddStoredFavorites(const std::wstring& database, const std::vector<StoredFavorite>& rows);
+// Runs statements on the database file, before a start.
+void RunSql(const std::wstring& database, const std::string& sql);
 
 // The test build in a fresh sandbox, with every directory at base.
 bool PrepareRadioPlayer(Player& player, const std::wstring& base, const std::vector<std::wstring>& fixtures = {});
@@ -38,6 +40,8 @@ bool ShowRadioPageByKey(HWND dialog, int page);
 void SearchFor(HWND dialog, int source, const std::wstring& text);
 // Selects a line of a list (-1: none), as the arrow keys would.
 bool SelectLine(HWND dialog, int list, int line);
+// A double click on the selected line of a list.
+bool DoubleClickSelection(HWND dialog, int list);
 // The lines of a list of the dialog.
 std::vector<std::wstring> DialogListLines(HWND dialog, int list);
 int DialogListSelection(HWND dialog, int list);
