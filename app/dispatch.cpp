@@ -14,6 +14,7 @@
 #include "playback/transport.h"
 #include "playback/volume.h"
 #include "playlists/playlists.h"
+#include "radio/radio_dialog.h"
 #include "settings/settings.h"
 #include "storage/bookmarks.h"
 #include "trackinfo/info_texts.h"
@@ -44,7 +45,7 @@ const CommandRow kCommandTable[] = {
     {CMD_OPEN_URL, [](HWND) { OpenUrlCommand(); }},
     {CMD_YOUTUBE, NotBuiltYet},
     {CMD_HIDE_TO_TRAY, HideToTray},
-    {CMD_RADIO, NotBuiltYet},
+    {CMD_RADIO, [](HWND) { ShowInternetRadioDialog(); }},
     {CMD_SCHEDULE, NotBuiltYet},
     {CMD_LOADED_PLUGINS, [](HWND window) { ShowPluginReport(window); }},
     {CMD_ADD_FOLDER, [](HWND) { AddFolderCommand(); }},
