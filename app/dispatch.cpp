@@ -18,6 +18,7 @@
 #include "storage/bookmarks.h"
 #include "trackinfo/info_texts.h"
 #include "trackinfo/readouts.h"
+#include "youtube/youtube.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ const CommandRow kCommandTable[] = {
     {CMD_EXIT, [](HWND window) { DestroyWindow(window); }},
     {CMD_OPTIONS, NotBuiltYet},
     {CMD_OPEN_URL, [](HWND) { OpenUrlCommand(); }},
-    {CMD_YOUTUBE, NotBuiltYet},
+    {CMD_YOUTUBE, ShowYouTubeDialog},
     {CMD_HIDE_TO_TRAY, HideToTray},
     {CMD_RADIO, NotBuiltYet},
     {CMD_SCHEDULE, NotBuiltYet},

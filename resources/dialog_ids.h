@@ -24,4 +24,10 @@
 #define IDD_TAG_TEXT 910
 #define IDC_TAG_TEXT 911
 
+/* YouTube */
+#define IDD_YOUTUBE 750
+#define IDC_YOUTUBE_QUERY 751
+#define IDC_YOUTUBE_RESULTS 752
+#define IDC_YOUTUBE_LOAD_MORE 753
+
 #endif
