@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the tag and playlist readers natively (clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer) over the same reader
-# sources the program uses, and runs each for a bounded time.
+# Builds the fuzz targets of the tag and playlist readers and of the
+# YouTube text routines natively (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) over the same reader sources the program
+# uses, and runs each for a bounded time.
 #   scripts/fuzz.sh [seconds-per-target]      (default 20)
 # Targets run side by side; a fault stops the script with its input saved
 # as $CORVANTA_BUILD/fuzz/crash-<target>-* (replay: <target>_fuzz <file>).
@@ -16,10 +17,11 @@ src="$CORVANTA_ROOT"
 readers=("$src/trackinfo/text_encoding.cpp" "$src/trackinfo/id3_tags.cpp"
          "$src/trackinfo/tag_text.cpp" "$src/trackinfo/tag_lookup.cpp"
          "$src/platform/audio/tag_readers.cpp" "$src/playlists/playlist_text.cpp"
-         "$src/trackinfo/chapter_readers.cpp" "$src/settings/setting_text.cpp")
+         "$src/trackinfo/chapter_readers.cpp" "$src/settings/setting_text.cpp"
+         "$src/youtube/youtube_text.cpp" "$src/youtube/hosts.cpp" "$src/radio/query_encoding.cpp")
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$src")
-targets=(id3_tags tag_blocks stream_title audio_tag_readers playlist_text chapters)
+targets=(id3_tags tag_blocks stream_title audio_tag_readers playlist_text chapters youtube_text)
 mkdir -p "$out"
 
 pids=()
@@ -52,8 +54,11 @@ seed playlist_text pls-utf16 '\xff\xfe[\x00p\x00l\x00a\x00y\x00l\x00i\x00s\x00t\
 
 seed chapters vorbis 'CHAPTER001=00:00:00.000\x00CHAPTER001NAME=Intro\x00CHAPTER002=1:30.5\x00\x00'
 seed chapters chap 'ID3\x04\x00\x00\x00\x00\x00\x2bCHAP\x00\x00\x00\x21\x00\x00c1\x00\x00\x00\x03\xe8\x00\x00\x07\xd0\xff\xff\xff\xff\xff\xff\xff\xffTIT2\x00\x00\x00\x04\x00\x00\x00One'
+seed youtube_text api '{"nextPageToken": "CDIQAA", "items": [{"id": {"videoId": "a-1_B"}, "snippet": {"title": "T &amp; \\u00e9", "channelTitle": "C"}}]}'
+seed youtube_text ytdlp 'WARNING: x\n{"id": "v1", "title": "One \\"q\\"", "channel": "C", "duration_string": "3:25"}\r\n'
+seed youtube_text url 'https://www.youtube.com/watch?v=abc&list=PL1 \\"a\\\\'
 
-dict_of() { case "$1" in playlist_text) echo playlists.dict ;; *) echo trackinfo.dict ;; esac; }
+dict_of() { case "$1" in playlist_text) echo playlists.dict ;; youtube_text) echo youtube.dict ;; *) echo trackinfo.dict ;; esac; }
 
 echo "fuzz: ${#targets[@]} targets, ${seconds} s each"
 pids=()

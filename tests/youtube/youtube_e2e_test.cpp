@@ -237,6 +237,11 @@ TEST_F(YouTubeDialogE2e, SearchesPlaysAndListsThroughYtDlp) {
     ASSERT_TRUE(player_.WaitSpoken(mark, "Playlist loaded"));
     EXPECT_EQ(Lines(dialog), std::vector<std::wstring>{L"Listed - C [0:10]"});
     EXPECT_FALSE(LoadMoreEnabled(dialog));
+    // A playlist that lists nothing says so.
+    mark = player_.Mark();
+    ASSERT_NO_FATAL_FAILURE(Submit(dialog, L"https://www.youtube.com/playlist?list=PLnothing"));
+    ASSERT_TRUE(player_.WaitSpoken(mark, "No results or search failed"));
+    EXPECT_TRUE(Lines(dialog).empty());
 
     // A channel link is searched as text; finding nothing empties the list.
     mark = player_.Mark();
