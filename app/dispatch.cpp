@@ -19,6 +19,7 @@
 #include "storage/bookmarks.h"
 #include "trackinfo/info_texts.h"
 #include "trackinfo/readouts.h"
+#include "youtube/youtube.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ const CommandRow kCommandTable[] = {
     {CMD_EXIT, [](HWND window) { DestroyWindow(window); }},
     {CMD_OPTIONS, NotBuiltYet},
     {CMD_OPEN_URL, [](HWND) { OpenUrlCommand(); }},
-    {CMD_YOUTUBE, NotBuiltYet},
+    {CMD_YOUTUBE, ShowYouTubeDialog},
     {CMD_HIDE_TO_TRAY, HideToTray},
     {CMD_RADIO, [](HWND) { ShowInternetRadioDialog(); }},
     {CMD_SCHEDULE, NotBuiltYet},

@@ -29,6 +29,7 @@
 #include "settings/settings_writer.h"
 #include "storage/database.h"
 #include "trackinfo/readouts.h"
+#include "youtube/youtube.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ void ShutDown(HWND window) {
     RemoveTrayIcon();
     UnregisterAllHotkeys();
     SaveForExit();
-    // LATER: YouTube: ResetYouTubeState().
+    ResetYouTubeState();
     CloseDatabase();
     ShutdownAudio();
     ShutdownSpeech();
