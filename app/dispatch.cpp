@@ -16,6 +16,7 @@
 #include "playlists/playlists.h"
 #include "settings/settings.h"
 #include "storage/bookmarks.h"
+#include "storage/scheduler.h"
 #include "trackinfo/info_texts.h"
 #include "trackinfo/readouts.h"
 
@@ -45,7 +46,7 @@ const CommandRow kCommandTable[] = {
     {CMD_YOUTUBE, NotBuiltYet},
     {CMD_HIDE_TO_TRAY, HideToTray},
     {CMD_RADIO, NotBuiltYet},
-    {CMD_SCHEDULE, NotBuiltYet},
+    {CMD_SCHEDULE, [](HWND) { ShowSchedulerDialog(); }},
     {CMD_LOADED_PLUGINS, [](HWND window) { ShowPluginReport(window); }},
     {CMD_ADD_FOLDER, [](HWND) { AddFolderCommand(); }},
     {CMD_PLAYLIST, [](HWND) { ShowPlaylistManagerDialog(); }},

@@ -18,7 +18,7 @@ namespace {
 
 // Room for a multiple selection: the folder, then each name, each ended by
 // NUL, the whole by a second NUL.
-constexpr DWORD kOpenBufferChars = 32768;
+constexpr DWORD kOpenBufferChars = OpenFileBufferChars;
 // Long enough for a folder deep in a tree; SHGetPathFromIDListEx fills it.
 constexpr DWORD kFolderBufferChars = 32768;
 
