@@ -16,10 +16,11 @@ src="$CORVANTA_ROOT"
 readers=("$src/trackinfo/text_encoding.cpp" "$src/trackinfo/id3_tags.cpp"
          "$src/trackinfo/tag_text.cpp" "$src/trackinfo/tag_lookup.cpp"
          "$src/platform/audio/tag_readers.cpp" "$src/playlists/playlist_text.cpp"
-         "$src/trackinfo/chapter_readers.cpp" "$src/settings/setting_text.cpp")
+         "$src/trackinfo/chapter_readers.cpp" "$src/settings/setting_text.cpp"
+         "$src/radio/radio_text.cpp" "$src/radio/query_encoding.cpp")
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$src")
-targets=(id3_tags tag_blocks stream_title audio_tag_readers playlist_text chapters)
+targets=(id3_tags tag_blocks stream_title audio_tag_readers playlist_text chapters radio_text)
 mkdir -p "$out"
 
 pids=()
@@ -52,8 +53,14 @@ seed playlist_text pls-utf16 '\xff\xfe[\x00p\x00l\x00a\x00y\x00l\x00i\x00s\x00t\
 
 seed chapters vorbis 'CHAPTER001=00:00:00.000\x00CHAPTER001NAME=Intro\x00CHAPTER002=1:30.5\x00\x00'
 seed chapters chap 'ID3\x04\x00\x00\x00\x00\x00\x2bCHAP\x00\x00\x00\x21\x00\x00c1\x00\x00\x00\x03\xe8\x00\x00\x07\xd0\xff\xff\xff\xff\xff\xff\xff\xffTIT2\x00\x00\x00\x04\x00\x00\x00One'
+seed radio_text radio-browser '[{"name":"Jazz FM","url":"http://h/a","url_resolved":"https://h/b","country":"Canada","codec":"MP3","bitrate":128},{"name":"x\\"y","url":"http://h/c"}]'
+seed radio_text tunein '<opml><body><outline type="audio" text="Caf&amp;amp;e &quot;1&quot;" URL="http://h/Tune.ashx?id=s1" bitrate="64" subtext="Paris"/><outline type="link" text="More"></outline></body></opml>'
+seed radio_text iheart-search '{"total":1,"hits":[{"id":1234 ,"name":"Rock","description":"d","callLetters":"WXYZ","city":"Austin","state":"TX"}]}'
+seed radio_text iheart-stations '{"stations":{"results":[{"id":"5/6\n","description":"News"}]}}'
+seed radio_text iheart-streams '{"hits":[{"streams":{"shoutcast_stream":"","secure_shoutcast_stream":"https://h/s","pls_stream":"http://h/p.pls"}}]}'
+seed radio_text utf16 '\xff\xfe[\x00{\x00"\x00n\x00a\x00m\x00e\x00"\x00:\x00"\x00\x3d\xd8\xb5\xdf"\x00}\x00]\x00'
 
-dict_of() { case "$1" in playlist_text) echo playlists.dict ;; *) echo trackinfo.dict ;; esac; }
+dict_of() { case "$1" in playlist_text) echo playlists.dict ;; radio_text) echo radio.dict ;; *) echo trackinfo.dict ;; esac; }
 
 echo "fuzz: ${#targets[@]} targets, ${seconds} s each"
 pids=()

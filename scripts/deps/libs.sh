@@ -72,16 +72,22 @@ build_flac() {
   rm -rf "$STAGE/include/FLAC++"
 }
 
+# autotools_cross SRC [configure options]; CFLAGS from $cflags when set.
 autotools_cross() {
   local src=$1; shift
-  (cd "$src" && CC="$CC" AR="$AR" RANLIB="$RANLIB" CFLAGS="$DEPS_CFLAGS" \
+  (cd "$src" && CC="$CC" AR="$AR" RANLIB="$RANLIB" CFLAGS="${cflags:-$DEPS_CFLAGS}" \
     PKG_CONFIG_LIBDIR="$STAGE/lib/pkgconfig" PKG_CONFIG_PATH="$STAGE/lib/pkgconfig" \
     ./configure --host="$CROSS" --prefix="$STAGE" --disable-shared --enable-static "$@" &&
     make -j"$JOBS" && make install)
 }
 
+# LAME and libvorbis get the flags their own configure picks for a Linux
+# host with GCC, as their Linux packages are built: for a mingw host they
+# fall back to plain flags (libvorbis drops -ffast-math, LAME everything
+# once CFLAGS is given), and the encoders then run markedly slower.
 build_lame() {
-  autotools_cross "$1" --disable-frontend --disable-gtktest
+  cflags="-O3 -fomit-frame-pointer -ffast-math -funroll-loops -pipe" \
+    autotools_cross "$1" --disable-frontend --disable-gtktest
 }
 
 build_libogg() {
@@ -89,7 +95,8 @@ build_libogg() {
 }
 
 build_libvorbis() {
-  autotools_cross "$1" --with-ogg="$STAGE" --disable-docs --disable-examples --disable-oggtest
+  cflags="-O3 -ffast-math -mno-ieee-fp -D_REENTRANT -fsigned-char -pipe" \
+    autotools_cross "$1" --with-ogg="$STAGE" --disable-docs --disable-examples --disable-oggtest
 }
 
 FFMPEG_DECODERS="mp3,mp3float,mp2,mp2float,mp1,mp1float,vorbis,opus,flac,alac,aac,aac_latm,ape,wavpack,\
