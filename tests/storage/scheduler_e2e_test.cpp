@@ -241,7 +241,8 @@ TEST(ScheduledEventsE2e, ATickDuringAnEventsErrorBoxFiresNothingAndTheNextEventW
     {
         Db db(player.Path(L"Corvanta.db"));
         MakeSchema(db);
-        db.AddEvent(Event(L"Missing", 0, player.Path(L"missing.wav"), Now() - 2));
+        db.AddEvent(Event(L"Missing", 0, player.Path(L"missing.wav"), Now() - 3));
+        db.AddEvent(Event(L"Switched off", 0, t1, Now() - 2));
         db.AddEvent(Event(L"Second", 0, t1, Now() - 1));
     }
     ASSERT_TRUE(player.Start());
@@ -256,8 +257,10 @@ TEST(ScheduledEventsE2e, ATickDuringAnEventsErrorBoxFiresNothingAndTheNextEventW
     ASSERT_TRUE(player.WaitForQueue());
     EXPECT_TRUE(player.SpokenSince(mark).empty());
     {
+        // Meanwhile the user switches one of the waiting events off.
         Db db(player.Path(L"Corvanta.db"));
         EXPECT_EQ(Find(db.Events(), L"Second").lastRun, 0);
+        db.Exec("UPDATE scheduled_events SET enabled = 0 WHERE name = 'Switched off';");
     }
 
     ASSERT_TRUE(E2ePressButton(box.window, IDOK));
@@ -271,6 +274,7 @@ TEST(ScheduledEventsE2e, ATickDuringAnEventsErrorBoxFiresNothingAndTheNextEventW
         EXPECT_FALSE(Find(events, L"Missing").enabled) << "a source that fails still counts as run";
         EXPECT_GT(Find(events, L"Missing").lastRun, 0);
         EXPECT_FALSE(Find(events, L"Second").enabled);
+        EXPECT_EQ(Find(events, L"Switched off").lastRun, 0) << "switched off before its turn";
     }
 
     mark = player.Mark();

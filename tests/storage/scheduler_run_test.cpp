@@ -124,6 +124,29 @@ TEST_F(SchedulerRun, ARecordEventLiftsOnlyTheMuteItMadeItself) {
     }
 }
 
+TEST_F(SchedulerRun, WhileATrackChangeRunsATickWaitsAndAnEndComesBackASecondLater) {
+    AddDue(L"Short", ScheduleActionPlay, 5, StopPlaybackAndRecording);
+    // As inside the error box of an open: the tick leaves the event due.
+    g_Playback.TrackChangeLock = true;
+    CheckScheduledEvents();
+    EXPECT_EQ(GetScheduledEvents().front().lastRun, 0);
+    g_Playback.TrackChangeLock = false;
+    CheckScheduledEvents();
+    ASSERT_EQ(g_Speech.text, "Scheduled event: Short");
+    ASSERT_EQ(clock_.armed, std::vector<uint32_t>{5u * 60000u});
+
+    g_Playback.TrackChangeLock = true;
+    g_Speech.text.clear();
+    EndScheduledEvent();
+    EXPECT_EQ(clock_.armed.back(), 1000u);
+    EXPECT_TRUE(Playing());
+    EXPECT_EQ(g_Speech.text, "");
+    g_Playback.TrackChangeLock = false;
+    EndScheduledEvent();
+    EXPECT_EQ(g_Speech.text, "Scheduled event ended");
+    EXPECT_FALSE(Playing());
+}
+
 TEST_F(SchedulerRun, PlayAndRecordDuringARecordingLeavesOneRecordingRunning) {
     g_Playlist.entries = {tone_};
     PlayTrack(0);
