@@ -179,22 +179,9 @@ TEST(ScheduledEventsE2e, ADueEventPlaysItsFileAloneAndTheOthersAreLeft) {
     EXPECT_EQ(player.Close(), 0);
 }
 
-uint64_t SizeOf(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 // The one file of a folder; empty when it holds none or more.
 std::wstring OnlyFileIn(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return std::wstring();
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    const std::vector<std::wstring> names = E2eFilesIn(folder);
     return names.size() == 1 ? folder + L"\\" + names[0] : std::wstring();
 }
 
@@ -218,11 +205,11 @@ TEST(ScheduledEventsE2e, ARecordEventRecordsUnheardAndItsEndStopsOnlyTheRecordin
     std::wstring path;
     ASSERT_TRUE(E2eWaitFor([&] {
         path = OnlyFileIn(player.Path(L"rec"));
-        return !path.empty() && SizeOf(path) > 32000;
+        return !path.empty() && E2eFileSize(path) > 32000;
     })) << "no recording grew";
     EXPECT_TRUE(player.Hears("silence while it records", Silent));
-    const uint64_t grown = SizeOf(path);
-    EXPECT_TRUE(E2eWaitFor([&] { return SizeOf(path) > grown; })) << "the recording grows while unheard";
+    const uint64_t grown = E2eFileSize(path);
+    EXPECT_TRUE(E2eWaitFor([&] { return E2eFileSize(path) > grown; })) << "the recording grows while unheard";
 
     mark = player.Mark();
     ASSERT_TRUE(Tick(player, TIMER_SCHEDULED_END));
