@@ -12,9 +12,9 @@ namespace {
 
 constexpr int64_t kDaySeconds = 86400;
 constexpr int64_t kWeekSeconds = 7 * kDaySeconds;
-// A month walk ends here; an event a century behind fires again at the
-// next tick and walks on from there.
-constexpr int kMostMonthSteps = 1200;
+// A month walk ends here: enough to cross every year the C runtime
+// converts (1970 to 3000), so a monthly event always lands after now.
+constexpr int kMostMonthSteps = 12 * 1031;
 
 class SystemClock : public ScheduleClock {
   public:
