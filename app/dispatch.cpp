@@ -17,6 +17,7 @@
 #include "radio/radio_dialog.h"
 #include "settings/settings.h"
 #include "storage/bookmarks.h"
+#include "storage/scheduler.h"
 #include "trackinfo/info_texts.h"
 #include "trackinfo/readouts.h"
 #include "youtube/youtube.h"
@@ -47,7 +48,7 @@ const CommandRow kCommandTable[] = {
     {CMD_YOUTUBE, ShowYouTubeDialog},
     {CMD_HIDE_TO_TRAY, HideToTray},
     {CMD_RADIO, [](HWND) { ShowInternetRadioDialog(); }},
-    {CMD_SCHEDULE, NotBuiltYet},
+    {CMD_SCHEDULE, [](HWND) { ShowSchedulerDialog(); }},
     {CMD_LOADED_PLUGINS, [](HWND window) { ShowPluginReport(window); }},
     {CMD_ADD_FOLDER, [](HWND) { AddFolderCommand(); }},
     {CMD_PLAYLIST, [](HWND) { ShowPlaylistManagerDialog(); }},
