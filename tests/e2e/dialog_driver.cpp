@@ -169,21 +169,37 @@ bool PostKey(HWND list, WORD key, bool alt) {
     return E2ePost(list, alt ? WM_SYSKEYUP : WM_KEYUP, key, flags | (1u << 30) | (1u << 31));
 }
 
-bool PressCtrlKey(HWND dialog, HWND list, WORD key) {
+bool PressCtrlKey(HWND dialog, HWND list, WORD key) { return PressKeys(dialog, list, {VK_CONTROL, key}); }
+
+bool PressKeys(HWND dialog, HWND target, const std::vector<WORD>& keys) {
     SetForegroundWindow(dialog);
     // Input goes to the focused window of the foreground thread.
-    DWORD thread = GetWindowThreadProcessId(list, nullptr);
+    DWORD thread = GetWindowThreadProcessId(target, nullptr);
     AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
-    SetFocus(list);
+    SetFocus(target);
     AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
-    INPUT keys[4] = {};
-    const WORD sequence[4] = {VK_CONTROL, key, key, VK_CONTROL};
-    for (int i = 0; i < 4; ++i) {
-        keys[i].type = INPUT_KEYBOARD;
-        keys[i].ki.wVk = sequence[i];
-        keys[i].ki.dwFlags = (i >= 2) ? KEYEVENTF_KEYUP : 0;
+    std::vector<INPUT> input(keys.size() * 2);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        input[i].type = INPUT_KEYBOARD;
+        input[i].ki.wVk = keys[i];
+        INPUT& release = input[input.size() - 1 - i];
+        release.type = INPUT_KEYBOARD;
+        release.ki.wVk = keys[i];
+        release.ki.dwFlags = KEYEVENTF_KEYUP;
     }
-    return SendInput(4, keys, sizeof(INPUT)) == 4;
+    return SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) == input.size();
+}
+
+bool PickListItem(HWND dialog, int control, int item) {
+    HWND combo = GetDlgItem(dialog, control);
+    return combo != nullptr && E2eSend(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0) &&
+           E2eSend(dialog, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+bool SetCheckBox(HWND dialog, int control, bool checked) {
+    HWND box = GetDlgItem(dialog, control);
+    return box != nullptr && E2eSend(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0) &&
+           E2eSend(dialog, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED), reinterpret_cast<LPARAM>(box));
 }
 
 ClipboardLease::ClipboardLease() {
