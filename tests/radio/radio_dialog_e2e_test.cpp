@@ -268,8 +268,6 @@ wchar_t Mnemonic(const std::wstring& text) {
     return 0;
 }
 
-bool IsClass(HWND window, const wchar_t* name) { return _wcsicmp(E2eWindowClass(window).c_str(), name) == 0; }
-
 // What a page shows, and what a screen reader and the keyboard find there.
 void CheckPage(HWND dialog, int page) {
     SCOPED_TRACE(page == 0 ? "Favorites page" : "Search page");
@@ -335,6 +333,7 @@ TEST(RadioDialogE2e, TheKeyboardReachesBothPagesWhoseControlsAreLabelledAtAnySiz
     EXPECT_EQ(DialogListSelection(dialog, IDC_RADIO_FAVORITES), LB_ERR);
     EXPECT_EQ(FocusedWindow(dialog), GetDlgItem(dialog, IDC_RADIO_FAVORITES));
     CheckPage(dialog, 0);
+    CheckTextsFit(dialog);
 
     // Tab goes round the page's controls to the tab control; Right there
     // shows the Search page and Left the Favorites page again.
