@@ -20,7 +20,7 @@ constexpr int kFavoritesPage = 0;
 constexpr int kSearchPage = 1;
 constexpr int kBothPages = -1;
 
-// The longest search text and station name read from their fields.
+// The longest search text read from its field.
 constexpr size_t kMaxFieldChars = 255;
 
 // How a place follows the client area: x or y counted back from the right
