@@ -14,8 +14,10 @@ target_link_libraries(corvanta_test_main PUBLIC gtest)
 # holding the same lock (for example corvanta_instance: tests that start
 # corvanta.exe, whose single-instance mutex the whole Wine session shares).
 # FIXTURES_REQUIRED names CTest fixtures (a test server, say) the tests need.
+# ENVIRONMENT lists NAME=value pairs set for these tests alone (the Wine
+# runner takes CORVANTA_WINEPREFIX and WINEDLLOVERRIDES from there).
 function(corvanta_add_test name)
-  cmake_parse_arguments(T "" "RESOURCE_LOCK;FIXTURES_REQUIRED" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "RESOURCE_LOCK;FIXTURES_REQUIRED" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   set(T_PROPERTIES TIMEOUT 300)
   if(T_RESOURCE_LOCK)
     list(APPEND T_PROPERTIES RESOURCE_LOCK ${T_RESOURCE_LOCK})
@@ -24,6 +26,13 @@ function(corvanta_add_test name)
     list(APPEND T_PROPERTIES FIXTURES_REQUIRED ${T_FIXTURES_REQUIRED})
   endif()
   add_executable(${name} ${T_SOURCES})
+  if(T_ENVIRONMENT)
+    # A test property cannot carry a list through the discovery script, so
+    # the pairs go in front of the Wine runner, for the tests and their
+    # discovery alike.
+    get_property(emulator TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR)
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${T_ENVIRONMENT} ${emulator})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest corvanta_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
