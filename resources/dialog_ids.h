@@ -113,4 +113,10 @@
 #define IDC_ASSOC_MID 537
 #define IDC_ASSOC_MIDI 538
 
+/* YouTube */
+#define IDD_YOUTUBE 750
+#define IDC_YOUTUBE_QUERY 751
+#define IDC_YOUTUBE_RESULTS 752
+#define IDC_YOUTUBE_LOAD_MORE 753
+
 #endif
