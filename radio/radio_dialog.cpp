@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "core/core.h"
+#include "platform/system/system.h"
 #include "playback/transport.h"
 #include "resources/dialog_ids.h"
 
