@@ -315,8 +315,12 @@ TEST_F(YouTubeDialogE2e, WithAKeyTheDataApiPagesAndTheKeyGoesNowhereElse) {
     ASSERT_TRUE(player_.WaitForQueue());
     EXPECT_TRUE(player_.SpokenSince(mark).empty());
 
+    // A double click on a line plays it.
     mark = player_.Mark();
-    ASSERT_NO_FATAL_FAILURE(PlayLine(dialog, 60));
+    HWND list = GetDlgItem(dialog, IDC_YOUTUBE_RESULTS);
+    ASSERT_TRUE(E2eSend(list, LB_SETCURSEL, 60, 0));
+    ASSERT_TRUE(
+        E2ePost(dialog, WM_COMMAND, MAKEWPARAM(IDC_YOUTUBE_RESULTS, LBN_DBLCLK), reinterpret_cast<LPARAM>(list)));
     ExpectPlayedBesideThePlaylist(mark);
     EXPECT_EQ(standin_.Runs().back().back(), "https://www.youtube.com/watch?v=api61");
     EXPECT_TRUE(standin_.Runs().size() == 1u) << "the searches went to the API";
