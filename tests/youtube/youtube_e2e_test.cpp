@@ -84,19 +84,24 @@ HWND OpenYouTube(Player& player) {
 }
 
 TEST(YouTubeE2e, WithoutYtDlpCtrlYOnlyWarns) {
-    Player player;
-    ASSERT_TRUE(player.Prepare({}, std::string(), PlayerBuild::TestBuild));
-    ASSERT_TRUE(player.Start());
-    ASSERT_TRUE(player.WaitUntilRunning());
-    ASSERT_TRUE(E2ePostCommand(player.window, CMD_YOUTUBE));
-    E2eMessageBox box;
-    ASSERT_TRUE(E2eWaitForMessageBox(player.app.Id(), &box, L"yt-dlp"));
-    EXPECT_EQ(box.caption, L"YouTube");
-    EXPECT_EQ(box.text, L"yt-dlp is not configured. Please set the yt-dlp path in Options > YouTube tab.");
-    ASSERT_TRUE(E2ePressButton(box.window, IDOK));
-    ASSERT_TRUE(E2eWaitForWindowGone(box.window));
-    EXPECT_TRUE(E2eTopLevelWindows(player.app.Id(), L"#32770").empty()) << "no dialog opened";
-    EXPECT_EQ(player.Close(), 0);
+    // No path, or a batch file beside the program: neither counts.
+    for (const char* ini : {"", "[YouTube]\r\nYtdlpPath=yt-dlp.bat\r\n"}) {
+        Player player;
+        ASSERT_TRUE(player.Prepare({}, ini, PlayerBuild::TestBuild));
+        ASSERT_TRUE(player.box.WriteFile(L"yt-dlp.bat", "@echo off\r\necho ran> \"%~dp0marker.txt\"\r\n"));
+        ASSERT_TRUE(player.Start());
+        ASSERT_TRUE(player.WaitUntilRunning());
+        ASSERT_TRUE(E2ePostCommand(player.window, CMD_YOUTUBE));
+        E2eMessageBox box;
+        ASSERT_TRUE(E2eWaitForMessageBox(player.app.Id(), &box, L"yt-dlp")) << ini;
+        EXPECT_EQ(box.caption, L"YouTube");
+        EXPECT_EQ(box.text, L"yt-dlp is not configured. Please set the yt-dlp path in Options > YouTube tab.");
+        ASSERT_TRUE(E2ePressButton(box.window, IDOK));
+        ASSERT_TRUE(E2eWaitForWindowGone(box.window));
+        EXPECT_TRUE(E2eTopLevelWindows(player.app.Id(), L"#32770").empty()) << "no dialog opened";
+        EXPECT_FALSE(player.box.Exists(L"marker.txt"));
+        EXPECT_EQ(player.Close(), 0);
+    }
 }
 
 class YouTubeDialogE2e : public testing::Test {
