@@ -15,8 +15,10 @@ target_link_libraries(corvanta_test_main PUBLIC gtest)
 # corvanta.exe, whose single-instance mutex the whole Wine session shares).
 # It may name several, each then held.
 # FIXTURES_REQUIRED names CTest fixtures (a test server, say) the tests need.
+# ENVIRONMENT lists NAME=value pairs set for these tests alone (the Wine
+# runner takes CORVANTA_WINEPREFIX and WINEDLLOVERRIDES from there).
 function(corvanta_add_test name)
-  cmake_parse_arguments(T "" "FIXTURES_REQUIRED" "SOURCES;LIBS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "" "FIXTURES_REQUIRED" "SOURCES;LIBS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
   set(T_PROPERTIES TIMEOUT 300)
   list(LENGTH T_RESOURCE_LOCK lockCount)
   if(lockCount EQUAL 1)
@@ -26,6 +28,13 @@ function(corvanta_add_test name)
     list(APPEND T_PROPERTIES FIXTURES_REQUIRED ${T_FIXTURES_REQUIRED})
   endif()
   add_executable(${name} ${T_SOURCES})
+  if(T_ENVIRONMENT)
+    # A test property cannot carry a list through the discovery script, so
+    # the pairs go in front of the Wine runner, for the tests and their
+    # discovery alike.
+    get_property(emulator TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR)
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${T_ENVIRONMENT} ${emulator})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest corvanta_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
