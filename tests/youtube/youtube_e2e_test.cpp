@@ -255,6 +255,12 @@ TEST_F(YouTubeDialogE2e, SearchesPlaysAndListsThroughYtDlp) {
     EXPECT_EQ(standin_.Runs().back().back(), "ytsearch25:https://www.youtube.com/@SomeChannel");
     EXPECT_TRUE(Lines(dialog).empty());
 
+    // A longer text is cut to its first 511 characters.
+    mark = player_.Mark();
+    ASSERT_NO_FATAL_FAILURE(Submit(dialog, std::wstring(511, L'a') + L"bcd"));
+    ASSERT_TRUE(player_.WaitSpoken(mark, "No results or search failed"));
+    EXPECT_EQ(standin_.Runs().back().back(), "ytsearch25:" + std::string(511, 'a'));
+
     // Escape closes it.
     ASSERT_TRUE(PostKey(edit, VK_ESCAPE));
     EXPECT_TRUE(E2eWaitForWindowGone(dialog));
