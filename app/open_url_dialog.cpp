@@ -5,6 +5,7 @@
 
 #include "app/shell.h"
 #include "app/shell_dialogs.h"
+#include "platform/system/system.h"
 #include "playback/playlist.h"
 #include "playback/transport.h"
 #include "resources/dialog_ids.h"
@@ -36,16 +37,6 @@ std::wstring AddressOnClipboard(HWND owner) {
     }
     CloseClipboard();
     return address;
-}
-
-// The whole text of a control, however long.
-std::wstring ControlText(HWND control) {
-    int length = GetWindowTextLengthW(control);
-    if (length <= 0) return std::wstring();
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    int read = GetWindowTextW(control, &text[0], length + 1);
-    text.resize(read > 0 ? static_cast<size_t>(read) : 0);
-    return text;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The convolution reverb: uniformly partitioned overlap-add convolution of
 // the running input with a recorded impulse response, blocks of 1024
-// frames through 2048-point transforms and a frequency-domain delay line.
+// frames through 2048-point real transforms and a frequency-domain delay
+// line.
 //
 // Threads: the GUI thread loads responses while the audio thread may be
 // running Process. A response is built whole aside (spectra, its own zeroed
@@ -23,20 +24,32 @@
 // (512 partitions). Longer ones are refused before anything is allocated.
 constexpr size_t kMaxImpulseResponseFrames = size_t(1) << 19;
 
-// One loaded response with the state that runs it.
+struct kiss_fftr_state;
+
+// One loaded response with the state that runs it. Spectra and delay-line
+// slots keep the 1025 bins 0..N/2 of each 2048-point real transform, their
+// real and imaginary parts in separate arrays so the multiply-accumulate
+// runs over plain float rows the compiler vectorises. Index 0 is the left
+// side, 1 the right.
 struct ConvolutionResponse {
-    int partitionCount = 0;  // P
-    // Spectra and delay-line slots keep the 1025 bins 0..N/2 of each
-    // 2048-point transform; the other half of a real signal's spectrum is
-    // their mirror image and is rebuilt before the inverse transform.
-    std::vector<Complex> spectraLeft, spectraRight;      // P x 1025
-    std::vector<Complex> delayLineLeft, delayLineRight;  // P x 1025
-    std::vector<float> inputLeft, inputRight;            // 1024: the block being filled
-    std::vector<float> overlapLeft, overlapRight;        // 2048: now playing, then the tail
-    std::vector<Complex> fftBuffer;                      // 2048
+    int partitionCount = 0;                       // P
+    std::vector<float> spectraRe[2], spectraIm[2];  // P x 1025, scaled by 1/2048
+    std::vector<float> delayRe[2], delayIm[2];      // P x 1025
+    std::vector<float> input[2];                    // 1024: the block being filled
+    std::vector<float> overlap[2];                  // 2048: now playing, then the tail
+    std::vector<float> sumRe, sumIm;                // 1025: one block's accumulated spectrum
+    std::vector<float> timeBuffer;                  // 2048
+    std::vector<float> binBuffer;                   // 2 x 1025, interleaved for the transforms
+    kiss_fftr_state* forward = nullptr;
+    kiss_fftr_state* inverse = nullptr;
     int inputCount = 0;
     int delayLinePosition = 0;
     bool prepared = false;
+
+    ConvolutionResponse() = default;
+    ~ConvolutionResponse();
+    ConvolutionResponse(const ConvolutionResponse&) = delete;
+    ConvolutionResponse& operator=(const ConvolutionResponse&) = delete;
 };
 
 struct ConvolutionReverb {

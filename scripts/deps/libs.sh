@@ -4,6 +4,7 @@
 # Expects: CROSS, CC, CXX, AR, RANLIB, JOBS, STAGE, WORK, TOOLCHAIN_FILE.
 
 DEPS_CFLAGS="-O2 -pipe"
+DEPS_SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 build_sqlite3() {
   local src=$1
@@ -24,7 +25,13 @@ build_rubberband() {
   local src=$1
   # The single-file build holds both engines (R2 "faster", R3 "finer") with
   # the built-in FFT and resampler.
-  $CXX -O3 -pipe -std=c++14 -DNDEBUG -c "$src/single/RubberBandSingle.cpp" -o "$src/rubberband.o"
+  # Its phase arithmetic calls atan2 for every bin of every block, and
+  # mingw-w64's atan2 runs on the x87 unit, a third of R2's time: our
+  # rubberband_atan2.h, forced in first, takes those calls (exact to a few
+  # units in the last place, so nothing heard changes). -ffast-math is not
+  # used: it would change the library's results beyond its own tests.
+  $CXX -O3 -pipe -std=c++14 -DNDEBUG -include "$DEPS_SCRIPTS/rubberband_atan2.h" \
+    -c "$src/single/RubberBandSingle.cpp" -o "$src/rubberband.o"
   $AR rcs "$STAGE/lib/librubberband.a" "$src/rubberband.o"
   mkdir -p "$STAGE/include/rubberband"
   install -m 644 "$src/rubberband/RubberBandStretcher.h" "$src/rubberband/rubberband-c.h" \
@@ -72,16 +79,22 @@ build_flac() {
   rm -rf "$STAGE/include/FLAC++"
 }
 
+# autotools_cross SRC [configure options]; CFLAGS from $cflags when set.
 autotools_cross() {
   local src=$1; shift
-  (cd "$src" && CC="$CC" AR="$AR" RANLIB="$RANLIB" CFLAGS="$DEPS_CFLAGS" \
+  (cd "$src" && CC="$CC" AR="$AR" RANLIB="$RANLIB" CFLAGS="${cflags:-$DEPS_CFLAGS}" \
     PKG_CONFIG_LIBDIR="$STAGE/lib/pkgconfig" PKG_CONFIG_PATH="$STAGE/lib/pkgconfig" \
     ./configure --host="$CROSS" --prefix="$STAGE" --disable-shared --enable-static "$@" &&
     make -j"$JOBS" && make install)
 }
 
+# LAME and libvorbis get the flags their own configure picks for a Linux
+# host with GCC, as their Linux packages are built: for a mingw host they
+# fall back to plain flags (libvorbis drops -ffast-math, LAME everything
+# once CFLAGS is given), and the encoders then run markedly slower.
 build_lame() {
-  autotools_cross "$1" --disable-frontend --disable-gtktest
+  cflags="-O3 -fomit-frame-pointer -ffast-math -funroll-loops -pipe" \
+    autotools_cross "$1" --disable-frontend --disable-gtktest
 }
 
 build_libogg() {
@@ -89,7 +102,8 @@ build_libogg() {
 }
 
 build_libvorbis() {
-  autotools_cross "$1" --with-ogg="$STAGE" --disable-docs --disable-examples --disable-oggtest
+  cflags="-O3 -ffast-math -mno-ieee-fp -D_REENTRANT -fsigned-char -pipe" \
+    autotools_cross "$1" --with-ogg="$STAGE" --disable-docs --disable-examples --disable-oggtest
 }
 
 FFMPEG_DECODERS="mp3,mp3float,mp2,mp2float,mp1,mp1float,vorbis,opus,flac,alac,aac,aac_latm,ape,wavpack,\
