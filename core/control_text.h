@@ -1,4 +1,4 @@
-// The text of a dialog control, for the dialogs of every feature.
+// Texts of dialog controls, for the dialogs of every feature.
 #pragma once
 
 #include <windows.h>
@@ -7,3 +7,7 @@
 
 // The whole text of a control, however long; empty for none.
 std::wstring ControlText(HWND control);
+
+// Characters of the file-name buffer an Open dialog of the program gets:
+// room for a multiple selection, or one long path.
+constexpr DWORD OpenFileBufferChars = 32768;

@@ -11,7 +11,6 @@
 
 #include "core/core.h"
 #include "playback/playlist.h"
-#include "playlists/playlists.h"
 #include "storage/schedule_rules.h"
 #include "storage/scheduler.h"
 
