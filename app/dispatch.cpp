@@ -14,11 +14,13 @@
 #include "playback/transport.h"
 #include "playback/volume.h"
 #include "playlists/playlists.h"
+#include "radio/radio_dialog.h"
 #include "settings/settings.h"
 #include "storage/bookmarks.h"
 #include "storage/scheduler.h"
 #include "trackinfo/info_texts.h"
 #include "trackinfo/readouts.h"
+#include "youtube/youtube.h"
 
 namespace {
 
@@ -43,9 +45,9 @@ const CommandRow kCommandTable[] = {
     {CMD_EXIT, [](HWND window) { DestroyWindow(window); }},
     {CMD_OPTIONS, NotBuiltYet},
     {CMD_OPEN_URL, [](HWND) { OpenUrlCommand(); }},
-    {CMD_YOUTUBE, NotBuiltYet},
+    {CMD_YOUTUBE, ShowYouTubeDialog},
     {CMD_HIDE_TO_TRAY, HideToTray},
-    {CMD_RADIO, NotBuiltYet},
+    {CMD_RADIO, [](HWND) { ShowInternetRadioDialog(); }},
     {CMD_SCHEDULE, [](HWND) { ShowSchedulerDialog(); }},
     {CMD_LOADED_PLUGINS, [](HWND window) { ShowPluginReport(window); }},
     {CMD_ADD_FOLDER, [](HWND) { AddFolderCommand(); }},

@@ -30,6 +30,7 @@
 #include "storage/database.h"
 #include "storage/scheduler.h"
 #include "trackinfo/readouts.h"
+#include "youtube/youtube.h"
 
 namespace {
 
@@ -43,9 +44,10 @@ bool StartUp(HWND window) {
 
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
-    // The status bar, the hotkey control of the hotkey dialog and the
-    // scheduler's date and time pickers.
-    controls.dwICC = ICC_BAR_CLASSES | ICC_HOTKEY_CLASS | ICC_DATE_CLASSES;
+    // The status bar, the hotkey control of the hotkey dialog, the tabs of
+    // the Internet Radio and Options dialogs and the scheduler's date and
+    // time pickers.
+    controls.dwICC = ICC_BAR_CLASSES | ICC_HOTKEY_CLASS | ICC_TAB_CLASSES | ICC_DATE_CLASSES;
     InitCommonControlsEx(&controls);
 
     CreateStatusBar(window, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)));
@@ -135,7 +137,7 @@ void ShutDown(HWND window) {
     RemoveTrayIcon();
     UnregisterAllHotkeys();
     SaveForExit();
-    // LATER: YouTube: ResetYouTubeState().
+    ResetYouTubeState();
     CloseDatabase();
     ShutdownAudio();
     ShutdownSpeech();
@@ -149,7 +151,10 @@ void ShutDown(HWND window) {
 
 void HandleTimer(HWND window, UINT_PTR timer) {
     switch (timer) {
-        case TIMER_STATUS: UpdateStatusBar(); break;
+        case TIMER_STATUS:
+            UpdateStatusBar();
+            StorePlayingPositionWhenDue();
+            break;
         case TIMER_PENDING_FILES: PlayPendingFiles(window); break;
         case TIMER_SCHEDULER: CheckScheduledEvents(); break;
         case TIMER_SCHEDULED_END:

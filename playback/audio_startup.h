@@ -34,5 +34,13 @@ std::wstring BuildPluginReport();
 // The Loaded Plugins command: the report in an information box.
 void ShowPluginReport(HWND owner);
 
+// Restarts the library on another output device (as the library numbers
+// them, -1 the system default) and opens the playlist's current entry again
+// at its position, playing or paused as it was; AppSettings::DeviceName
+// becomes the device's name (empty for the default). True when the device
+// started; otherwise the default device is started in its place when it
+// can be, and nothing is opened again.
+bool SelectOutputDevice(int device);
+
 // Frees both streams and the library, while the main window is destroyed.
 void ShutdownAudio();

@@ -133,6 +133,17 @@ void ReadSourceRate() {
 
 }  // namespace
 
+void FreePlaybackStreams() {
+    FreePlaybackStream();
+    if (g_Playback.SourceStream != 0) {
+        if (g_Playback.MetaSync != 0) BASS_ChannelRemoveSync(g_Playback.SourceStream, g_Playback.MetaSync);
+        BASS_StreamFree(g_Playback.SourceStream);
+        g_Playback.SourceStream = 0;
+    }
+    // A sync goes with its channel, which a tempo stream may have owned.
+    g_Playback.MetaSync = 0;
+}
+
 void SetStreamEffectHooks(const StreamEffectHooks& hooks) { s_EffectHooks = hooks; }
 
 std::wstring FileErrorText(const std::wstring& path, int errorCode) {
@@ -151,16 +162,16 @@ bool IsStaleEndOfStream(LPARAM lParam) {
     return lParam != 0 && static_cast<DWORD>(lParam) != g_Playback.PlaybackStream;
 }
 
-bool OpenAndPlay(const std::wstring& path) {
-    if (IsUrl(path)) return OpenAndPlayUrl(path);
+bool OpenAndPlay(const std::wstring& path) { return OpenStream(path, true); }
+
+bool OpenAndPlayUrl(const std::wstring& url) { return OpenStreamUrl(url, true); }
+
+bool OpenStream(const std::wstring& path, bool start) {
+    if (IsUrl(path)) return OpenStreamUrl(path, start);
     // Whoever opens for the playlist's current entry says so after the open.
     g_Playback.OpenedForCurrentEntry = false;
     g_Playback.StreamLoading = true;
-    FreePlaybackStream();
-    if (g_Playback.SourceStream != 0) {
-        BASS_StreamFree(g_Playback.SourceStream);
-        g_Playback.SourceStream = 0;
-    }
+    FreePlaybackStreams();
 
     // MIDI with sinc interpolation goes to the MIDI renderer with the
     // SoundFont; every other file, MIDI without it included, to the file
@@ -203,7 +214,7 @@ bool OpenAndPlay(const std::wstring& path) {
     const double resume = GetResumePosition(path);
     if (resume > 0.0) GetTempoProcessor()->SetPosition(resume);
 
-    BASS_ChannelPlay(g_Playback.PlaybackStream, FALSE);
+    if (start) BASS_ChannelPlay(g_Playback.PlaybackStream, FALSE);
 
     // Chapters of the new file: Vorbis chapter comments, or the ID3v2
     // chapter frames when there are none.
@@ -217,18 +228,10 @@ bool OpenAndPlay(const std::wstring& path) {
     return true;
 }
 
-bool OpenAndPlayUrl(const std::wstring& url) {
+bool OpenStreamUrl(const std::wstring& url, bool start) {
     g_Playback.OpenedForCurrentEntry = false;
     g_Playback.StreamLoading = true;
-    FreePlaybackStream();
-    if (g_Playback.SourceStream != 0) {
-        if (g_Playback.MetaSync != 0) {
-            BASS_ChannelRemoveSync(g_Playback.SourceStream, g_Playback.MetaSync);
-            g_Playback.MetaSync = 0;
-        }
-        BASS_StreamFree(g_Playback.SourceStream);
-        g_Playback.SourceStream = 0;
-    }
+    FreePlaybackStreams();
 
     const std::string narrow = WideToUtf8(url);
     const DWORD flagSets[] = {kUrlFlagsBlocks, kUrlFlagsWhole};
@@ -280,7 +283,7 @@ bool OpenAndPlayUrl(const std::wstring& url) {
 
     if (s_EffectHooks.attach) s_EffectHooks.attach();
     g_Playback.EndSync = BASS_ChannelSetSync(g_Playback.PlaybackStream, BASS_SYNC_END, 0, OnStreamEndSync, nullptr);
-    BASS_ChannelPlay(g_Playback.PlaybackStream, FALSE);
+    if (start) BASS_ChannelPlay(g_Playback.PlaybackStream, FALSE);
 
     // No chapters and no remembered position for a stream.
     g_ChapterList.clear();

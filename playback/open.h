@@ -30,6 +30,15 @@ bool OpenAndPlay(const std::wstring& path);
 // after an error box with the URL, the reason and the library's error code.
 bool OpenAndPlayUrl(const std::wstring& url);
 
+// The same, started only when start is true: unstarted, the stream waits
+// (stopped, at its remembered position) for its caller to seek and start it.
+bool OpenStream(const std::wstring& path, bool start);
+bool OpenStreamUrl(const std::wstring& url, bool start);
+
+// Frees the playback stream (its end sync, its effects, a recording on it)
+// and the source stream with its metadata sync; both handles become 0.
+void FreePlaybackStreams();
+
 // The end-of-stream sync posts WM_COMMAND with CMD_NEXT and, in lParam, the
 // playback stream that ended. True when such a message is stale: it names a
 // stream other than the one that plays now, because the user opened another

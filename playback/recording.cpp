@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "platform/files/device_names.h"
 #include "playback/playback_state.h"
 #include "settings/settings.h"
 
@@ -68,15 +69,6 @@ std::wstring Cut(const std::wstring& stem, size_t length) {
     return stem.substr(0, length);
 }
 
-std::wstring RecordingFolder() {
-    if (!g_Settings.RecordingPath.empty()) return g_Settings.RecordingPath;
-    wchar_t buffer[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_MYMUSIC, nullptr, 0, buffer))) return buffer;
-    buffer[0] = 0;
-    GetCurrentDirectoryW(MAX_PATH, buffer);
-    return buffer;
-}
-
 std::wstring WithSeparator(std::wstring folder) {
     if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
     return folder;
@@ -95,12 +87,24 @@ void Recorded(HENCODE encoder) {
 
 }  // namespace
 
+std::wstring RecordingFolder() {
+    if (!g_Settings.RecordingPath.empty()) return g_Settings.RecordingPath;
+    wchar_t buffer[MAX_PATH] = {};
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_MYMUSIC, nullptr, 0, buffer))) return buffer;
+    buffer[0] = 0;
+    GetCurrentDirectoryW(MAX_PATH, buffer);
+    return buffer;
+}
+
 std::wstring MakeRecordingFileNameAt(const std::wstring& pattern, const std::tm& time, int format) {
     std::wstring stem = Expand(pattern, time);
     for (wchar_t& c : stem)
         if (Unfit(c)) c = L'-';
     const std::wstring extension = Extension(format);
-    return Cut(stem, kMaxNameLength - extension.size()) + extension;
+    const std::wstring name = Cut(stem, kMaxNameLength - extension.size()) + extension;
+    // "NUL.wav" or "COM1.mp3" would open the device: the encoder would
+    // start and no file would ever appear.
+    return IsReservedDeviceName(name) ? L"-" + name : name;
 }
 
 std::wstring MakeRecordingFileName() {

@@ -27,13 +27,6 @@ void RewindProcessor() {
     if (TempoProcessor* processor = ReadyTempoProcessor()) processor->SetPosition(0.0);
 }
 
-// A stream that waits for data (an internet stream buffering) is still
-// playing as far as the user is concerned: the toggle pauses it.
-bool IsPlaying(HSTREAM stream) {
-    DWORD state = BASS_ChannelIsActive(stream);
-    return state == BASS_ACTIVE_PLAYING || state == BASS_ACTIVE_STALLED;
-}
-
 int RandomIndexOtherThan(int current, int count) {
     static std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, count - 1);
@@ -52,6 +45,11 @@ double ClampPosition(double target, double length) {
 }
 
 }  // namespace
+
+bool IsPlaying(HSTREAM stream) {
+    DWORD state = BASS_ChannelIsActive(stream);
+    return state == BASS_ACTIVE_PLAYING || state == BASS_ACTIVE_STALLED;
+}
 
 DWORD CurrentTagChannel() { return g_Playback.SourceStream != 0 ? g_Playback.SourceStream : g_Playback.PlaybackStream; }
 
@@ -145,6 +143,7 @@ void PlayNextTrack() {
     if (g_Playback.PlaybackStream != 0) {
         BASS_ChannelStop(g_Playback.PlaybackStream);
         RewindProcessor();
+        SaveCurrentEntryPosition();
     }
     RefreshTitleAndStatus();
 }
@@ -169,8 +168,12 @@ void PlayPreviousTrack() {
 void TogglePlayPause() {
     HSTREAM stream = g_Playback.PlaybackStream;
     if (stream != 0) {
-        if (IsPlaying(stream)) BASS_ChannelPause(stream);
-        else BASS_ChannelPlay(stream, FALSE);
+        if (IsPlaying(stream)) {
+            BASS_ChannelPause(stream);
+            SaveCurrentEntryPosition();
+        } else {
+            BASS_ChannelPlay(stream, FALSE);
+        }
         RefreshTitleAndStatus();
     } else if (!g_Playlist.entries.empty()) {
         PlayTrack(0);
@@ -192,6 +195,7 @@ void StartPlayback() {
 void PausePlayback() {
     if (g_Playback.PlaybackStream == 0) return;
     BASS_ChannelPause(g_Playback.PlaybackStream);
+    SaveCurrentEntryPosition();
     RefreshTitleAndStatus();
 }
 
@@ -199,6 +203,8 @@ void StopPlayback() {
     if (g_Playback.PlaybackStream != 0) {
         BASS_ChannelStop(g_Playback.PlaybackStream);
         RewindProcessor();
+        // What the exit would store now: the start.
+        SaveCurrentEntryPosition();
     }
     RefreshTitleAndStatus();
 }

@@ -66,6 +66,10 @@ void SkipTracks(int count);
 // than two entries falling back to the first enabled time step.
 void SeekInDirection(int direction);
 
+// Whether the stream plays as far as the user is concerned: one that waits
+// for data (an internet stream buffering) counts, so the toggle pauses it.
+bool IsPlaying(HSTREAM stream);
+
 // The position in the track that plays, seconds; 0 when nothing plays.
 double GetPositionSeconds();
 

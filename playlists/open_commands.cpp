@@ -4,12 +4,12 @@
 #include <windows.h>
 
 #include <commdlg.h>
-#include <objbase.h>
 #include <shlobj.h>
 
 #include <algorithm>
 
 #include "core/core.h"
+#include "platform/system/system.h"
 #include "playback/transport.h"
 #include "playlists/playlists.h"
 #include "settings/settings.h"
@@ -19,8 +19,6 @@ namespace {
 // Room for a multiple selection: the folder, then each name, each ended by
 // NUL, the whole by a second NUL.
 constexpr DWORD kOpenBufferChars = OpenFileBufferChars;
-// Long enough for a folder deep in a tree; SHGetPathFromIDListEx fills it.
-constexpr DWORD kFolderBufferChars = 32768;
 
 const wchar_t kOpenFilter[] =
     L"All Supported\0*.mp3;*.wav;*.ogg;*.flac;*.m4a;*.wma;*.aac;*.opus;*.aiff;*.ape;*.wv;*.mid;*.midi;*.dff;"
@@ -29,19 +27,6 @@ const wchar_t kOpenFilter[] =
     L"*.dsf;*.alac\0"
     L"Playlists\0*.m3u;*.m3u8;*.pls\0"
     L"All Files (*.*)\0*.*\0";
-
-// The chosen folder's path, however long; empty for a shell item that has
-// no file-system path.
-std::wstring FolderPathOf(PCIDLIST_ABSOLUTE item) {
-    std::wstring path(kFolderBufferChars, L'\0');
-    if (!SHGetPathFromIDListEx(item, &path[0], kFolderBufferChars, GPFIDL_DEFAULT) || path[0] == L'\0') {
-        // Systems without the long form give at most MAX_PATH characters.
-        path.assign(MAX_PATH, L'\0');
-        if (!SHGetPathFromIDListW(item, &path[0])) return std::wstring();
-    }
-    path.resize(wcslen(path.c_str()));
-    return path;
-}
 
 }  // namespace
 
@@ -82,19 +67,8 @@ void OpenFilesCommand() {
 }
 
 void AddFolderCommand() {
-    // The new dialog style needs OLE on this thread.
-    HRESULT ole = OleInitialize(nullptr);
-    BROWSEINFOW browse{};
-    browse.hwndOwner = g_Shell.MainWindow;
-    browse.lpszTitle = L"Select folder to add to playlist";
-    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;
-    PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&browse);
-    std::wstring folder;
-    if (item != nullptr) {
-        folder = FolderPathOf(item);
-        CoTaskMemFree(item);
-    }
-    if (SUCCEEDED(ole)) OleUninitialize();
+    const std::wstring folder = BrowseForFolder(g_Shell.MainWindow, L"Select folder to add to playlist",
+                                                BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON);
     if (folder.empty()) return;
 
     std::vector<std::wstring> files;

@@ -17,6 +17,10 @@ bool HasUtf8Bom(const unsigned char* data, size_t length) {
     return length >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
 }
 
+bool HasUtf16Bom(const unsigned char* data, size_t length) {
+    return length >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+}
+
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string LowerAscii(std::string text) {
@@ -86,34 +90,57 @@ std::map<std::string, std::string> ReadPlaylistSection(const char* text, size_t 
     return values;
 }
 
-}  // namespace
-
-std::vector<std::string> ReadM3uLines(const unsigned char* data, size_t length) {
+std::vector<std::string> M3uLines(const unsigned char* data, size_t length, bool keepDirectives) {
     std::vector<std::string> lines;
     if (data == nullptr) return lines;
+    std::string converted;
     const char* text = reinterpret_cast<const char*>(data);
-    const char* const stop = text + length;
-    if (HasUtf8Bom(data, length)) text += 3;
+    const char* stop = text + length;
+    if (HasUtf16Bom(data, length)) {
+        converted = Utf16ToUtf8(data + 2, length - 2, data[0] == 0xFE);
+        text = converted.data();
+        stop = text + converted.size();
+    } else if (HasUtf8Bom(data, length)) {
+        text += 3;
+    }
     for (const char* line = text; line < stop;) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(stop - line)));
-        const char* next = lineEnd != nullptr ? lineEnd + 1 : stop;
-        if (lineEnd == nullptr) lineEnd = stop;
+        // CR LF, LF and a lone CR each end a line; the empty line between
+        // the CR and the LF of a pair is skipped below.
+        const char* lineEnd = line;
+        while (lineEnd < stop && *lineEnd != '\n' && *lineEnd != '\r') ++lineEnd;
+        const char* next = lineEnd < stop ? lineEnd + 1 : stop;
         const char* nul = static_cast<const char*>(std::memchr(line, '\0', static_cast<size_t>(lineEnd - line)));
         const char* begin = line;
         const char* end = nul != nullptr ? nul : lineEnd;
         line = next;
         Trim(begin, end, " \t", "\t\n\r ");
-        if (begin == end || *begin == '#') continue;
+        if (begin == end || (*begin == '#' && !keepDirectives)) continue;
         lines.emplace_back(begin, end);
     }
     return lines;
 }
 
-std::vector<std::string> ReadPlsFileValues(const unsigned char* data, size_t length) {
-    std::vector<std::string> entries;
+// A value as the profile reader hands it over: up to its first NUL.
+std::string ProfileValue(const std::map<std::string, std::string>& values, const std::string& key) {
+    auto found = values.find(key);
+    return found == values.end() ? std::string() : std::string(found->second.c_str());
+}
+
+}  // namespace
+
+std::vector<std::string> ReadM3uLines(const unsigned char* data, size_t length) {
+    return M3uLines(data, length, false);
+}
+
+std::vector<std::string> ReadM3uAllLines(const unsigned char* data, size_t length) {
+    return M3uLines(data, length, true);
+}
+
+std::vector<PlsEntry> ReadPlsEntries(const unsigned char* data, size_t length) {
+    std::vector<PlsEntry> entries;
     if (data == nullptr) return entries;
     std::string text;
-    if (length >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
+    if (HasUtf16Bom(data, length)) {
         text = Utf16ToUtf8(data + 2, length - 2, data[0] == 0xFE);
     } else if (HasUtf8Bom(data, length)) {
         text.assign(reinterpret_cast<const char*>(data) + 3, length - 3);
@@ -122,14 +149,17 @@ std::vector<std::string> ReadPlsFileValues(const unsigned char* data, size_t len
     }
     const std::map<std::string, std::string> values = ReadPlaylistSection(text.data(), text.size());
     for (int n = 1; n <= MaxPlsEntries; ++n) {
-        auto found = values.find("file" + std::to_string(n));
-        if (found == values.end() || found->second.empty()) break;
-        // A value is read up to a NUL, as the profile reader hands it over.
-        std::string value(found->second.c_str());
-        if (value.empty()) break;
-        entries.push_back(std::move(value));
+        std::string file = ProfileValue(values, "file" + std::to_string(n));
+        if (file.empty()) break;
+        entries.push_back(PlsEntry{std::move(file), ProfileValue(values, "title" + std::to_string(n))});
     }
     return entries;
+}
+
+std::vector<std::string> ReadPlsFileValues(const unsigned char* data, size_t length) {
+    std::vector<std::string> values;
+    for (PlsEntry& entry : ReadPlsEntries(data, length)) values.push_back(std::move(entry.file));
+    return values;
 }
 
 std::string FindStreamUrlInPlaylistBody(const char* body, size_t length) {

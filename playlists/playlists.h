@@ -42,6 +42,26 @@ bool IsDevicePath(const std::wstring& path);
 // '\' or '/', so D:\ and a.mp3 give D:\a.mp3.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 
+// Where a playlist file sits, for resolving its entries: its folder (up to
+// and including its last '\' or '/', empty without one) and its root (the
+// drive "D:" or the share "\\server\share", empty for a relative path). A
+// playlist named in the long form (\\?\D:\..., \\?\UNC\server\share\...)
+// gives the plain folder and root, and its relative entries are normalised,
+// since nothing resolves '.', '..' or '/' in a long-form path.
+struct PlaylistPlace {
+    std::wstring folder;
+    std::wstring root;
+    bool normalize = false;
+};
+PlaylistPlace PlaylistPlaceOf(const std::wstring& playlist);
+
+// One entry of a playlist (decoded, not empty, not a URL) made into the path
+// the player opens: a drive path ("E:\c.flac") or a UNC path stays as
+// written, a rooted one ("\x.mp3") takes the playlist's drive or share, and
+// any other is joined to the playlist's folder (and normalised for a
+// long-form playlist, never climbing above its drive or share).
+std::wstring ResolvePlaylistEntry(const PlaylistPlace& place, const std::wstring& entry);
+
 // ---- Folders (folder_scan.cpp) ----
 
 // Appends every audio file under folder, depth-first in the file system's
@@ -57,6 +77,14 @@ void ScanFolderRecursive(const std::wstring& folder, std::vector<std::wstring>& 
 int ExpandFileToFolder(const std::wstring& file, std::vector<std::wstring>& out);
 
 // ---- Playlist files (playlist_files.cpp) ----
+
+// The whole file as bytes; false when it cannot be opened or read, or is
+// not a disk file below 2 GiB. A bare name is looked up in the current
+// folder; long paths are read through their long form.
+bool ReadWholeFile(const std::wstring& path, std::string* bytes);
+// One entry's bytes as text: UTF-8 when they are valid UTF-8, else the ANSI
+// code page; empty when neither decodes.
+std::wstring DecodeEntryText(const std::string& text);
 
 // The entries of a playlist file: ".pls" (any case) is read as PLS, any
 // other extension as M3U; a path without a '.' gives nothing. Relative

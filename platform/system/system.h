@@ -1,8 +1,8 @@
-// Text conversions and the program's own path: the one copy every folder
-// uses. Paths and window texts are wide strings, tags, spoken texts and
-// network texts UTF-8, and a few outside interfaces (device names, narrow
-// file arguments) use the ANSI code page; these are the bridges, used only at
-// the edges.
+// Text conversions, the program's own path, window texts and the folder
+// dialog: the one copy every folder uses. Paths and window texts are wide
+// strings, tags, spoken texts and network texts UTF-8, and a few outside
+// interfaces (device names, narrow file arguments) use the ANSI code page;
+// these are the bridges, used only at the edges.
 #pragma once
 
 #include <windows.h>
@@ -51,3 +51,12 @@ std::wstring PathForShortPathApis(const std::wstring& path);
 // The folder part of a path up to and with its last '\' or '/'; empty when
 // the path has neither.
 std::wstring FolderOfPath(const std::wstring& path);
+
+// The whole text of a window or control, however long; empty when it has
+// none.
+std::wstring ControlText(HWND control);
+
+// The system's folder dialog owned by owner, with title and the BIF_* flags;
+// the chosen folder's whole path (however long), or empty when the user
+// cancelled or chose something without a file-system path.
+std::wstring BrowseForFolder(HWND owner, const wchar_t* title, UINT flags);

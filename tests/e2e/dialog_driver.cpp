@@ -169,21 +169,37 @@ bool PostKey(HWND list, WORD key, bool alt) {
     return E2ePost(list, alt ? WM_SYSKEYUP : WM_KEYUP, key, flags | (1u << 30) | (1u << 31));
 }
 
-bool PressCtrlKey(HWND dialog, HWND list, WORD key) {
+bool PressCtrlKey(HWND dialog, HWND list, WORD key) { return PressKeys(dialog, list, {VK_CONTROL, key}); }
+
+bool PressKeys(HWND dialog, HWND target, const std::vector<WORD>& keys) {
     SetForegroundWindow(dialog);
     // Input goes to the focused window of the foreground thread.
-    DWORD thread = GetWindowThreadProcessId(list, nullptr);
+    DWORD thread = GetWindowThreadProcessId(target, nullptr);
     AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
-    SetFocus(list);
+    SetFocus(target);
     AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
-    INPUT keys[4] = {};
-    const WORD sequence[4] = {VK_CONTROL, key, key, VK_CONTROL};
-    for (int i = 0; i < 4; ++i) {
-        keys[i].type = INPUT_KEYBOARD;
-        keys[i].ki.wVk = sequence[i];
-        keys[i].ki.dwFlags = (i >= 2) ? KEYEVENTF_KEYUP : 0;
+    std::vector<INPUT> input(keys.size() * 2);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        input[i].type = INPUT_KEYBOARD;
+        input[i].ki.wVk = keys[i];
+        INPUT& release = input[input.size() - 1 - i];
+        release.type = INPUT_KEYBOARD;
+        release.ki.wVk = keys[i];
+        release.ki.dwFlags = KEYEVENTF_KEYUP;
     }
-    return SendInput(4, keys, sizeof(INPUT)) == 4;
+    return SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) == input.size();
+}
+
+bool PickListItem(HWND dialog, int control, int item) {
+    HWND combo = GetDlgItem(dialog, control);
+    return combo != nullptr && E2eSend(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0) &&
+           E2eSend(dialog, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+bool SetCheckBox(HWND dialog, int control, bool checked) {
+    HWND box = GetDlgItem(dialog, control);
+    return box != nullptr && E2eSend(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0) &&
+           E2eSend(dialog, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED), reinterpret_cast<LPARAM>(box));
 }
 
 ClipboardLease::ClipboardLease() {
@@ -201,30 +217,48 @@ ClipboardLease::~ClipboardLease() {
 
 namespace {
 
-bool PutOnClipboard(UINT format, const void* data, size_t bytes) {
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (memory == nullptr) return false;
-    std::memcpy(GlobalLock(memory), data, bytes);
-    GlobalUnlock(memory);
-    bool opened = E2eWaitFor([] { return OpenClipboard(nullptr) != FALSE; }, 5000);
+struct ClipboardFormat {
+    UINT format;
+    const void* data;
+    size_t bytes;
+};
+
+// Replaces the clipboard's contents with these formats, all at once.
+bool PutOnClipboard(const std::vector<ClipboardFormat>& formats) {
+    std::vector<HGLOBAL> blocks;
+    for (const ClipboardFormat& f : formats) {
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, f.bytes);
+        if (memory == nullptr) break;
+        std::memcpy(GlobalLock(memory), f.data, f.bytes);
+        GlobalUnlock(memory);
+        blocks.push_back(memory);
+    }
+    bool opened = blocks.size() == formats.size() &&
+                  E2eWaitFor([] { return OpenClipboard(nullptr) != FALSE; }, 5000);
     if (!opened) {
-        GlobalFree(memory);
+        for (HGLOBAL memory : blocks) GlobalFree(memory);
         return false;
     }
     EmptyClipboard();
-    bool ok = SetClipboardData(format, memory) != nullptr;
+    bool ok = true;
+    for (size_t i = 0; i < formats.size(); ++i) {
+        // The clipboard owns a block once it took it.
+        if (SetClipboardData(formats[i].format, blocks[i]) == nullptr) {
+            GlobalFree(blocks[i]);
+            ok = false;
+        }
+    }
     CloseClipboard();
-    if (!ok) GlobalFree(memory);
     return ok;
 }
 
 }  // namespace
 
 bool PutTextOnClipboard(const std::wstring& text) {
-    return PutOnClipboard(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    return PutOnClipboard({{CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t)}});
 }
 
-bool PutFilesOnClipboard(const std::vector<std::wstring>& paths) {
+bool PutFilesOnClipboard(const std::vector<std::wstring>& paths, const std::wstring& text) {
     std::wstring names;
     for (const std::wstring& path : paths) names += path + L'\0';
     names += L'\0';
@@ -233,5 +267,7 @@ bool PutFilesOnClipboard(const std::vector<std::wstring>& paths) {
     header->pFiles = sizeof(DROPFILES);
     header->fWide = TRUE;
     std::memcpy(drop.data() + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
-    return PutOnClipboard(CF_HDROP, drop.data(), drop.size());
+    std::vector<ClipboardFormat> formats = {{CF_HDROP, drop.data(), drop.size()}};
+    if (!text.empty()) formats.push_back({CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t)});
+    return PutOnClipboard(formats);
 }

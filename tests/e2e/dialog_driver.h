@@ -32,6 +32,15 @@ bool PostKey(HWND list, WORD key, bool alt = false);
 // Ctrl with a key as real keyboard input to the focused list: the list
 // reads the Control key's state, which only real input sets.
 bool PressCtrlKey(HWND dialog, HWND list, WORD key);
+// The keys pressed in order and let go in reverse order, as real keyboard
+// input to target, focused in the foreground dialog.
+bool PressKeys(HWND dialog, HWND target, const std::vector<WORD>& keys);
+
+// A list item chosen as the user chooses it: the combo box's selection and
+// its CBN_SELCHANGE to the dialog.
+bool PickListItem(HWND dialog, int control, int item);
+// A check box set as a click sets it: its state and its BN_CLICKED.
+bool SetCheckBox(HWND dialog, int control, bool checked);
 
 // Holds the clipboard for one test from its first copy to its last paste.
 // Tests that run side by side under one Wine server share one clipboard, so
@@ -51,6 +60,7 @@ private:
     bool held_ = false;
 };
 
-// Puts text, or a file list, on the clipboard.
+// Puts text, or a file list (with a text beside it when text is not
+// empty), on the clipboard.
 bool PutTextOnClipboard(const std::wstring& text);
-bool PutFilesOnClipboard(const std::vector<std::wstring>& paths);
+bool PutFilesOnClipboard(const std::vector<std::wstring>& paths, const std::wstring& text = std::wstring());

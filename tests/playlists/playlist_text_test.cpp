@@ -50,7 +50,14 @@ TEST(M3uLines, Table) {
         {"indented directive is still a directive", "  #EXTINF:1,a\nb.mp3\n", {"b.mp3"}},
         {"a NUL ends the line's text", std::string("ab\0cd.mp3\nnext.mp3\n", 19), {"ab", "next.mp3"}},
         {"a line that starts with NUL is empty", std::string("\0x\ny.mp3", 8), {"y.mp3"}},
-        {"inner CR stays", "a\rb.mp3\r\n", {"a\rb.mp3"}},
+        {"a lone CR ends a line", "a\rb.mp3\r\n", {"a", "b.mp3"}},
+        {"CR-only line ends", "#EXTM3U\ra.mp3\r\rb.mp3\r", {"a.mp3", "b.mp3"}},
+        {"mixed line ends", "a.mp3\r\nb.mp3\rc.mp3\nd.mp3", {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}},
+        {"UTF-16LE with its mark",
+         std::string("\xFF\xFE#\0E\0\r\0\n\0\xE9\0.\0m\0p\0\x33\0\r\0b\0", 24),
+         {"\xC3\xA9.mp3", "b"}},
+        {"UTF-16BE with its mark", std::string("\xFE\xFF\0a\0\n\x65\xE5\0\r\0\n", 12), {"a", "\xE6\x97\xA5"}},
+        {"UTF-16 mark alone", "\xFF\xFE", {}},
         {"undecoded bytes are kept", "caf\xE9.mp3\n\xC3\xA9t\xC3\xA9.mp3\n", {"caf\xE9.mp3", "\xC3\xA9t\xC3\xA9.mp3"}},
         {"a line longer than 4095 bytes is one entry", longLine + "\nz.mp3\n", {longLine, "z.mp3"}},
         {"empty body", "", {}},
@@ -101,6 +108,37 @@ TEST(PlsValues, Table) {
     const std::string be("\xFE\xFF\0[\0p\0l\0a\0y\0l\0i\0s\0t\0]\0\n\0F\0i\0l\0e\0\x31\0=\0x", 38);
     EXPECT_EQ(Pls(be), Lines{"x"});
     EXPECT_TRUE(Pls("").empty());
+}
+
+// The sibling readers of the favourites import: the same lines with the
+// directives kept, and each File n with its Title n.
+TEST(M3uAllLines, KeepDirectivesUnderTheSameRules) {
+    const std::string longLine(5000, 'x');
+    GuardedBytes bytes("\xEF\xBB\xBF  #EXTINF:-1, Caf\xC3\xA9 \t\r\n\r\n \t\nhttp://a/" + longLine +
+                       std::string("\n#x\0tail\n# comment", 18));
+    EXPECT_EQ(ReadM3uAllLines(static_cast<const unsigned char*>(bytes.data()), bytes.size()),
+              (Lines{"#EXTINF:-1, Caf\xC3\xA9", "http://a/" + longLine, "#x", "# comment"}));
+    EXPECT_TRUE(ReadM3uAllLines(nullptr, 3).empty());
+}
+
+TEST(PlsEntries, EachFileHasTheTitleOfItsNumber) {
+    GuardedBytes bytes(
+        "[Playlist]\r\nfile1=http://a/1\r\nTITLE1= \"One\" \r\nFile2=http://a/2\r\nTitle3=Three\r\n"
+        "File3=http://a/3\r\nTitle2=\r\nFile5=http://a/5\r\nTitle5=Five\r\n");
+    const std::vector<PlsEntry> entries = ReadPlsEntries(static_cast<const unsigned char*>(bytes.data()), bytes.size());
+    ASSERT_EQ(entries.size(), 3u);  // File4 is missing: File5 is not read
+    EXPECT_EQ(entries[0].file, "http://a/1");
+    EXPECT_EQ(entries[0].title, "One");
+    EXPECT_EQ(entries[1].title, "");
+    EXPECT_EQ(entries[2].title, "Three");
+    const std::string titled =
+        "[playlist]\nFile1=http://a/" + std::string(5000, 'u') + "\nTitle1=" + std::string("T\0cut", 5) + "\n";
+    GuardedBytes whole(titled);
+    const std::vector<PlsEntry> one = ReadPlsEntries(static_cast<const unsigned char*>(whole.data()), whole.size());
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].file.size(), 5000u + 9u);
+    EXPECT_EQ(one[0].title, "T");  // up to its NUL, as the profile reader hands it over
+    EXPECT_TRUE(ReadPlsEntries(nullptr, 3).empty());
 }
 
 TEST(StreamUrlInBody, Table) {
@@ -157,6 +195,43 @@ TEST(PathRules, DevicePaths) {
          {L"\\\\?\\C:\\music\\a.mp3", L"C:\\music\\a.mp3", L"\\\\srv\\share\\a.mp3", L"COM0", L"com10.mp3", L"LPT",
           L"console.mp3", L"C:\\CON\\a.mp3", L"nulx.mp3", L"a.con", L"", L"C:\\music\\"})
         EXPECT_FALSE(IsDevicePath(file)) << file;
+}
+
+TEST(PathRules, PlaylistEntriesResolveAgainstTheirPlaylist) {
+    const struct {
+        const wchar_t* playlist;
+        const wchar_t* entry;
+        const wchar_t* resolved;
+    } cases[] = {
+        {L"D:\\lists\\mix.m3u", L"sub\\b.mp3", L"D:\\lists\\sub\\b.mp3"},
+        {L"D:\\lists\\mix.m3u", L"E:\\c.flac", L"E:\\c.flac"},
+        {L"D:\\lists\\mix.m3u", L"\\x.mp3", L"D:\\x.mp3"},
+        {L"D:/lists/mix.m3u", L"/x.mp3", L"D:/x.mp3"},
+        {L"D:\\lists\\mix.m3u", L"\\\\srv\\share\\u.mp3", L"\\\\srv\\share\\u.mp3"},
+        // Plain folders are joined as they stand; Windows resolves the rest.
+        {L"D:\\lists\\mix.m3u", L"../b.mp3", L"D:\\lists\\../b.mp3"},
+        {L"D:\\lists\\mix.m3u", L"C:", L"D:\\lists\\C:"},
+        {L"mix.m3u", L"a.mp3", L"a.mp3"},
+        // A playlist on a network share.
+        {L"\\\\srv\\share\\lists\\mix.m3u", L"\\x.mp3", L"\\\\srv\\share\\x.mp3"},
+        {L"\\\\srv\\share\\lists\\mix.m3u", L"sub\\a.mp3", L"\\\\srv\\share\\lists\\sub\\a.mp3"},
+        {L"//srv/share/mix.m3u", L"\\x.mp3", L"//srv/share\\x.mp3"},
+        // The same share named in the long form.
+        {L"\\\\?\\UNC\\srv\\share\\lists\\mix.m3u", L"\\x.mp3", L"\\\\srv\\share\\x.mp3"},
+        {L"\\\\?\\UNC\\srv\\share\\lists\\mix.m3u", L"sub\\a.mp3", L"\\\\srv\\share\\lists\\sub\\a.mp3"},
+        {L"\\\\?\\unc\\srv\\share\\lists\\mix.m3u", L"sub/./a.mp3", L"\\\\srv\\share\\lists\\sub\\a.mp3"},
+        {L"\\\\?\\UNC\\srv\\share\\lists\\mix.m3u", L"..\\..\\..\\a.mp3", L"\\\\srv\\share\\a.mp3"},
+        // A long-form drive folder: '.', '..', '/' and doubled separators
+        // resolved, never above the drive.
+        {L"\\\\?\\D:\\lists\\mix.m3u", L"../b//./c.mp3", L"D:\\b\\c.mp3"},
+        {L"\\\\?\\D:\\lists\\mix.m3u", L"..\\..\\c.mp3", L"D:\\c.mp3"},
+        {L"\\\\?\\D:\\lists\\mix.m3u", L"\\x.mp3", L"D:\\x.mp3"},
+        {L"\\\\?\\D:\\lists\\mix.m3u", L"\\\\?\\E:\\y.mp3", L"\\\\?\\E:\\y.mp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::wstring(c.playlist) + L" | " + c.entry);
+        EXPECT_EQ(ResolvePlaylistEntry(PlaylistPlaceOf(c.playlist), c.entry), c.resolved);
+    }
 }
 
 TEST(PathRules, JoinPathUsesOneSeparator) {

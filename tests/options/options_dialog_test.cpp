@@ -1,0 +1,490 @@
+// Dialog 500 from this program's own copy of the resources, run modally on a
+// thread of its own over settings loaded from a scratch file and the audio
+// library on made-up devices, driven by the messages a user's clicks and
+// keys produce.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cwctype>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "options/options.h"
+#include "platform/audio/audio_library.h"
+#include "platform/audio/audio_test.h"
+#include "playback/audio_startup.h"
+#include "playback/playback_state.h"
+#include "resources/dialog_ids.h"
+#include "settings/settings.h"
+#include "tests/e2e/dialog_driver.h"
+#include "tests/support/e2e.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+// The Options dialog of one thread.
+HWND FindOptionsDialog(DWORD threadId) {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        threadId,
+        [](HWND window, LPARAM param) -> BOOL {
+            if (E2eWindowClass(window) == L"#32770" && GetDlgItem(window, IDC_OPTIONS_TABS) != nullptr) {
+                *reinterpret_cast<HWND*>(param) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Runs the dialog on its own thread until it ends.
+struct DialogRun {
+    INT_PTR result = -1;
+    std::thread thread;
+    HWND dialog = nullptr;
+    std::atomic<DWORD> threadId{0};
+
+    DialogRun() {
+        thread = std::thread([this] {
+            threadId = GetCurrentThreadId();
+            result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_OPTIONS), nullptr,
+                                     OptionsDialogProc, 0);
+        });
+        // The dialog is shown once WM_INITDIALOG has filled it.
+        E2eWaitFor([&] {
+            return threadId != 0 && (dialog = FindOptionsDialog(threadId)) != nullptr && IsWindowVisible(dialog);
+        });
+    }
+    HWND Item(int id) const { return GetDlgItem(dialog, id); }
+    // Presses a button and gives the dialog's result once it has closed.
+    INT_PTR Press(int button) {
+        E2ePressButton(dialog, button);
+        E2eWaitForWindowGone(dialog);
+        if (thread.joinable()) thread.join();
+        return result;
+    }
+    HWND Focus() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(threadId, &info) ? info.hwndFocus : nullptr;
+    }
+    ~DialogRun() {
+        if (dialog != nullptr && IsWindow(dialog)) E2ePressButton(dialog, IDCANCEL);
+        if (thread.joinable()) thread.join();
+    }
+};
+
+// The devices the library offers: the second is the system's default.
+const AudioTestDevice kDevices[] = {
+    {"Speakers", BASS_DEVICE_ENABLED, false},
+    {"Unplugged", 0, false},
+    {"Headphones", BASS_DEVICE_ENABLED | BASS_DEVICE_DEFAULT, false},
+};
+
+std::vector<int> g_SelectedDevices;
+
+DWORD CALLBACK Silence(HSTREAM, void* buffer, DWORD length, void*) {
+    ZeroMemory(buffer, length);
+    return length;
+}
+
+class OptionsDialog : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TAB_CLASSES};
+        ASSERT_TRUE(InitCommonControlsEx(&controls));
+        AudioTestSetDeviceList(kDevices, 3);
+        ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+        g_Playback = PlaybackState();
+        LoadSettingsWith(L"");
+    }
+    void TearDown() override {
+        if (g_Playback.PlaybackStream != 0) BASS_StreamFree(g_Playback.PlaybackStream);
+        g_Playback = PlaybackState();
+        BASS_Free();
+        AudioTestUseRealDevices();
+    }
+    // Settings as the program loads them, from a file that holds only text.
+    void LoadSettingsWith(const std::wstring& text) {
+        ini_ = (TestScratchFolder() / L"Corvanta.ini").wstring();
+        ASSERT_TRUE(E2eWriteFile(ini_, E2eUtf16File(text)));
+        g_Settings = AppSettings();
+        LoadSettingsFromFile(ini_);
+    }
+    std::wstring ini_;
+};
+
+std::wstring SelectedText(HWND list) {
+    LRESULT item = SendMessageW(list, CB_GETCURSEL, 0, 0);
+    if (item < 0) return L"(none)";
+    std::wstring text(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXTLEN, item, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(&text[0]))));
+    return text;
+}
+
+// ---- Pages
+
+// The controls the Part names for each page; a page's labels join them.
+// The later pages add theirs as they are built.
+const std::vector<std::vector<int>> kPartControls = {
+    {502, 503, 504, 505, 531, 532, 539, 506, 507},
+    {830, 831, 832, 833, 834},
+    {840, 841, 842},
+    {510, 511, 512, 513, 514, 515, 516, 517, 518, 519, 900},
+    {520, 521, 522, 523, 524, 525, 526, 527, 528, 529, 530, 534, 535, 536, 537, 538},
+};
+
+bool IsFrame(int id) { return id == IDC_OPTIONS_TABS || id == IDOK || id == IDCANCEL; }
+
+std::vector<HWND> PageWindows(HWND dialog) {
+    std::vector<HWND> windows;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        if (!IsFrame(GetDlgCtrlID(child))) windows.push_back(child);
+    return windows;
+}
+
+std::set<int> VisibleControls(HWND dialog) {
+    std::set<int> ids;
+    for (HWND child : PageWindows(dialog))
+        if (IsWindowVisible(child)) ids.insert(GetDlgCtrlID(child));
+    return ids;
+}
+
+// The letter after a single '&', upper case; 0 when there is none.
+wchar_t Mnemonic(const std::wstring& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != L'&') continue;
+        if (text[i + 1] != L'&') return static_cast<wchar_t>(std::towupper(text[i + 1]));
+        ++i;
+    }
+    return 0;
+}
+
+// What the page test asks of the page on show: exactly its controls, a
+// label before every field, no mnemonic twice, the focus on something seen.
+void ExpectPageShown(DialogRun& run, int page) {
+    SCOPED_TRACE(E2eToUtf8(OptionsPageTable[page].tabText));
+    const OptionsPage& row = OptionsPageTable[page];
+    EXPECT_EQ(VisibleControls(run.dialog), std::set<int>(row.controls, row.controls + row.controlCount));
+    if (page < static_cast<int>(kPartControls.size())) {
+        for (int id : kPartControls[page]) EXPECT_TRUE(IsWindowVisible(run.Item(id))) << id;
+    }
+
+    std::map<wchar_t, int> mnemonics;
+    for (HWND child : PageWindows(run.dialog)) {
+        if (!IsWindowVisible(child)) continue;
+        const int id = GetDlgCtrlID(child);
+        const std::wstring kind = E2eWindowClass(child);
+        if (kind == L"Edit" || kind == L"ComboBox" || kind == L"ListBox") {
+            HWND label = GetWindow(child, GW_HWNDPREV);
+            EXPECT_TRUE(label != nullptr && E2eWindowClass(label) == L"Static" && IsWindowVisible(label) &&
+                        Mnemonic(E2eWindowText(label)) != 0)
+                << "no label with a key before " << id;
+        }
+        const wchar_t key = Mnemonic(E2eWindowText(child));
+        if (key == 0) continue;
+        EXPECT_EQ(mnemonics.count(key), 0u) << "&" << char(key) << " on " << id << " and " << mnemonics[key];
+        mnemonics[key] = id;
+    }
+    HWND focus = run.Focus();
+    EXPECT_TRUE(focus != nullptr && IsWindowVisible(focus) && IsChild(run.dialog, focus)) << "focus on a hidden control";
+}
+
+// The first visible control that takes the focus, or the tab control.
+HWND FocusablePageControl(DialogRun& run) {
+    for (HWND child : PageWindows(run.dialog))
+        if (IsWindowVisible(child) && (GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) != 0) return child;
+    return run.Item(IDC_OPTIONS_TABS);
+}
+
+void SelectTab(DialogRun& run, int page) {
+    HWND tabs = run.Item(IDC_OPTIONS_TABS);
+    ASSERT_TRUE(E2eSend(tabs, TCM_SETCURSEL, static_cast<WPARAM>(page), 0));
+    NMHDR change{tabs, IDC_OPTIONS_TABS, static_cast<UINT>(TCN_SELCHANGE)};
+    ASSERT_TRUE(E2eSend(run.dialog, WM_NOTIFY, IDC_OPTIONS_TABS, reinterpret_cast<LPARAM>(&change)));
+}
+
+int CurrentTab(DialogRun& run) {
+    return static_cast<int>(SendMessageW(run.Item(IDC_OPTIONS_TABS), TCM_GETCURSEL, 0, 0));
+}
+
+void FocusOn(DialogRun& run, HWND control) {
+    ASSERT_TRUE(E2eSend(run.dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE));
+}
+
+TEST_F(OptionsDialog, EveryPageShowsItsOwnControlsWithLabelsAndKeysByTabAndByCtrlTab) {
+    DialogRun run;
+    ASSERT_NE(run.dialog, nullptr);
+    EXPECT_EQ(E2eWindowText(run.dialog), L"Options");
+    HWND tabs = run.Item(IDC_OPTIONS_TABS);
+    ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), OptionsPageCount);
+    for (int page = 0; page < OptionsPageCount; ++page) {
+        wchar_t text[64] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(tabs, TCM_GETITEMW, page, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(std::wstring(text), OptionsPageTable[page].tabText);
+    }
+
+    // Every control but the frame belongs to exactly one page, labels too.
+    std::map<int, int> pagesOf;
+    for (const OptionsPage& row : OptionsPageTable)
+        for (int i = 0; i < row.controlCount; ++i) ++pagesOf[row.controls[i]];
+    for (HWND child : PageWindows(run.dialog)) EXPECT_EQ(pagesOf[GetDlgCtrlID(child)], 1) << GetDlgCtrlID(child);
+
+    // It opens on Playback.
+    EXPECT_EQ(CurrentTab(run), 0);
+    ExpectPageShown(run, 0);
+
+    // By the tab control, from a control of the page that goes.
+    for (int page = 0; page < OptionsPageCount; ++page) {
+        FocusOn(run, FocusablePageControl(run));
+        SelectTab(run, (page + 1) % OptionsPageCount);
+        ExpectPageShown(run, (page + 1) % OptionsPageCount);
+    }
+    ASSERT_EQ(CurrentTab(run), 0);
+
+    // By Ctrl+Tab from a control of the page, all the way round, and back
+    // by Ctrl+Shift+Tab.
+    for (int step = 1; step <= OptionsPageCount; ++step) {
+        const int page = step % OptionsPageCount;
+        ASSERT_TRUE(PressKeys(run.dialog, FocusablePageControl(run), {VK_CONTROL, VK_TAB}));
+        ASSERT_TRUE(E2eWaitFor([&] { return CurrentTab(run) == page; })) << "Ctrl+Tab to page " << page;
+        ExpectPageShown(run, page);
+    }
+    ASSERT_TRUE(PressKeys(run.dialog, FocusablePageControl(run), {VK_CONTROL, VK_SHIFT, VK_TAB}));
+    ASSERT_TRUE(E2eWaitFor([&] { return CurrentTab(run) == OptionsPageCount - 1; })) << "Ctrl+Shift+Tab";
+    ExpectPageShown(run, OptionsPageCount - 1);
+
+    EXPECT_EQ(run.Press(IDCANCEL), IDCANCEL);
+}
+
+// ---- Values
+
+struct ValueCase {
+    const char* name;
+    std::wstring ini;
+    std::function<void(DialogRun&)> atOpening;  // checks of the opened dialog
+    std::function<void(DialogRun&)> change;     // what the user does before OK
+    std::function<void()> afterOk;              // checks of the settings
+};
+
+const ValueCase kValueCases[] = {
+    {"a volume step not in the list opens on 2% and stores it",
+     L"[Playback]\r\nVolumeStep=3\r\n",
+     [](DialogRun& run) { EXPECT_EQ(SelectedText(run.Item(IDC_VOLUME_STEP)), L"2%"); },
+     nullptr,
+     [] { EXPECT_FLOAT_EQ(g_Settings.VolumeStep, 0.02f); }},
+    {"a chosen volume step and remember-position time",
+     L"",
+     nullptr,
+     [](DialogRun& run) {
+         ASSERT_TRUE(PickListItem(run.dialog, IDC_VOLUME_STEP, 6));
+         ASSERT_TRUE(PickListItem(run.dialog, IDC_REMEMBER_POSITION, 5));
+     },
+     [] {
+         EXPECT_FLOAT_EQ(g_Settings.VolumeStep, 0.25f);
+         EXPECT_EQ(g_Settings.RememberPosMinutes, 45);
+     }},
+    {"a bitrate and a remember-position time not in their lists become 192 and Off",
+     L"[Recording]\r\nBitrate=200\r\nFormat=1\r\n[Playback]\r\nRememberPosMinutes=15\r\n",
+     [](DialogRun& run) {
+         EXPECT_EQ(SelectedText(run.Item(IDC_RECORDING_BITRATE)), L"192 kbps");
+         EXPECT_EQ(SelectedText(run.Item(IDC_REMEMBER_POSITION)), L"Off");
+         EXPECT_EQ(SelectedText(run.Item(IDC_RECORDING_FORMAT)), L"MP3");
+     },
+     nullptr,
+     [] {
+         EXPECT_EQ(g_Settings.RecordingBitrate, 192);
+         EXPECT_EQ(g_Settings.RememberPosMinutes, 0);
+         EXPECT_EQ(g_Settings.RecordingFormat, 1);
+     }},
+    {"FLAC disables the bitrate list at once and OGG enables it",
+     L"[Recording]\r\nFormat=3\r\nBitrate=320\r\n",
+     [](DialogRun& run) { EXPECT_FALSE(IsWindowEnabled(run.Item(IDC_RECORDING_BITRATE))); },
+     [](DialogRun& run) {
+         ASSERT_TRUE(PickListItem(run.dialog, IDC_RECORDING_FORMAT, 2));
+         EXPECT_TRUE(IsWindowEnabled(run.Item(IDC_RECORDING_BITRATE)));
+         ASSERT_TRUE(PickListItem(run.dialog, IDC_RECORDING_FORMAT, 3));
+         EXPECT_FALSE(IsWindowEnabled(run.Item(IDC_RECORDING_BITRATE)));
+         ASSERT_TRUE(PickListItem(run.dialog, IDC_RECORDING_FORMAT, 2));
+         EXPECT_TRUE(IsWindowEnabled(run.Item(IDC_RECORDING_BITRATE)));
+     },
+     [] {
+         EXPECT_EQ(g_Settings.RecordingFormat, 2);
+         EXPECT_EQ(g_Settings.RecordingBitrate, 320);
+     }},
+    {"unchecking the current seek row moves it to the first row on",
+     L"[Movement]\r\nSeek5s=1\r\nSeek1m=1\r\nCurrentSeek=4\r\n",
+     [](DialogRun& run) {
+         EXPECT_TRUE(IsDlgButtonChecked(run.dialog, IDC_SEEK_5_SECONDS));
+         EXPECT_TRUE(IsDlgButtonChecked(run.dialog, IDC_SEEK_1_MINUTE));
+         EXPECT_FALSE(IsDlgButtonChecked(run.dialog, IDC_SEEK_1_SECOND));
+     },
+     [](DialogRun& run) { ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SEEK_1_MINUTE, false)); },
+     [] {
+         EXPECT_EQ(g_Settings.CurrentSeek, 1);
+         EXPECT_FALSE(g_Settings.SeekAmountEnabled[4]);
+     }},
+    {"with every time and track row off the current seek amount stays",
+     L"[Movement]\r\nSeek5s=1\r\nSeek1m=1\r\nCurrentSeek=4\r\nChapterSeek=1\r\n",
+     nullptr,
+     [](DialogRun& run) {
+         ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SEEK_5_SECONDS, false));
+         ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SEEK_1_MINUTE, false));
+     },
+     [] {
+         EXPECT_EQ(g_Settings.CurrentSeek, 4);
+         EXPECT_TRUE(g_Settings.SeekAmountEnabled[10]);
+         for (int row = 0; row < 10; ++row) EXPECT_FALSE(g_Settings.SeekAmountEnabled[row]) << row;
+     }},
+    {"AllowAmplify off brings a volume of 250% down to 100%",
+     L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\n",
+     [](DialogRun& run) { EXPECT_TRUE(IsDlgButtonChecked(run.dialog, IDC_ALLOW_AMPLIFY)); },
+     [](DialogRun& run) { ASSERT_TRUE(SetCheckBox(run.dialog, IDC_ALLOW_AMPLIFY, false)); },
+     [] {
+         EXPECT_FALSE(g_Settings.AllowAmplify);
+         EXPECT_FLOAT_EQ(g_Settings.Volume, 1.0f);
+     }},
+    {"AllowAmplify kept on keeps the volume",
+     L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\n",
+     nullptr,
+     nullptr,
+     [] {
+         EXPECT_TRUE(g_Settings.AllowAmplify);
+         EXPECT_FLOAT_EQ(g_Settings.Volume, 2.5f);
+     }},
+    {"the texts keep what the settings file keeps",
+     L"[Recording]\r\nPath=C:\\Rec\r\nTemplate=%Y\r\n",
+     [](DialogRun& run) {
+         EXPECT_EQ(E2eWindowText(run.Item(IDC_RECORDING_FOLDER)), L"C:\\Rec");
+         EXPECT_EQ(E2eWindowText(run.Item(IDC_RECORDING_TEMPLATE)), L"%Y");
+         for (int id : {IDC_RECORDING_FOLDER, IDC_RECORDING_TEMPLATE})
+             EXPECT_EQ(SendMessageW(run.Item(id), EM_GETLIMITTEXT, 0, 0), 511) << id;
+     },
+     [](DialogRun& run) {
+         ASSERT_TRUE(E2eSend(run.Item(IDC_RECORDING_TEMPLATE), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"take-%H")));
+     },
+     [] {
+         EXPECT_EQ(g_Settings.RecordingPath, L"C:\\Rec");
+         EXPECT_EQ(g_Settings.RecordingTemplate, L"take-%H");
+     }},
+    {"the speech and playback switches",
+     L"[Speech]\r\nTrackChange=0\r\nVolume=1\r\n[Playback]\r\nRememberState=0\r\nShowTitleInWindow=1\r\n",
+     nullptr,
+     [](DialogRun& run) {
+         ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SPEAK_TRACK_CHANGE, true));
+         ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SPEAK_VOLUME, false));
+         ASSERT_TRUE(SetCheckBox(run.dialog, IDC_REMEMBER_STATE, true));
+         ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SHOW_TITLE, false));
+     },
+     [] {
+         EXPECT_TRUE(g_Settings.SpeakTrackChange);
+         EXPECT_FALSE(g_Settings.SpeakVolume);
+         EXPECT_TRUE(g_Settings.SpeakEffect);
+         EXPECT_TRUE(g_Settings.RememberState);
+         EXPECT_FALSE(g_Settings.ShowTitleInWindow);
+     }},
+};
+
+TEST_F(OptionsDialog, OkStoresEachValueAsItsListAndRulesSay) {
+    for (const ValueCase& c : kValueCases) {
+        SCOPED_TRACE(c.name);
+        LoadSettingsWith(c.ini);
+        DialogRun run;
+        ASSERT_NE(run.dialog, nullptr);
+        if (c.atOpening) c.atOpening(run);
+        if (c.change) c.change(run);
+        ASSERT_EQ(run.Press(IDOK), IDOK);
+        c.afterOk();
+        // What OK stored is in the file, and loads back as it was. (Not the
+        // current seek amount: with no time or track row on, the dialog
+        // keeps it where it was, and a load then moves it to row 1.)
+        const AppSettings stored = g_Settings;
+        g_Settings = AppSettings();
+        LoadSettingsFromFile(ini_);
+        EXPECT_FLOAT_EQ(g_Settings.VolumeStep, stored.VolumeStep);
+        EXPECT_EQ(g_Settings.RememberPosMinutes, stored.RememberPosMinutes);
+        EXPECT_EQ(g_Settings.RecordingFormat, stored.RecordingFormat);
+        EXPECT_EQ(g_Settings.RecordingBitrate, stored.RecordingBitrate);
+        EXPECT_EQ(g_Settings.RecordingTemplate, stored.RecordingTemplate);
+        EXPECT_FLOAT_EQ(g_Settings.Volume, stored.Volume);
+    }
+}
+
+TEST_F(OptionsDialog, CancelStoresNothingButTheRecordingFolderFilledInAtOpening) {
+    LoadSettingsWith(L"[Playback]\r\nVolumeStep=5\r\n");
+    const std::string before = E2eReadFile(ini_).value_or("");
+    {
+        DialogRun run;
+        ASSERT_NE(run.dialog, nullptr);
+        // The music folder stands in the field and in the setting at once.
+        EXPECT_FALSE(g_Settings.RecordingPath.empty());
+        EXPECT_EQ(E2eWindowText(run.Item(IDC_RECORDING_FOLDER)), g_Settings.RecordingPath);
+        ASSERT_TRUE(PickListItem(run.dialog, IDC_VOLUME_STEP, 0));
+        ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SPEAK_EFFECT, false));
+        ASSERT_EQ(run.Press(IDCANCEL), IDCANCEL);
+    }
+    EXPECT_FLOAT_EQ(g_Settings.VolumeStep, 0.05f);
+    EXPECT_TRUE(g_Settings.SpeakEffect);
+    EXPECT_EQ(E2eReadFile(ini_).value_or(""), before);
+}
+
+// ---- The output device
+
+TEST_F(OptionsDialog, DeviceSwitchesOnlyWhenAnotherIsChosen) {
+    HSTREAM stream = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT, Silence, nullptr);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+    g_Playback.PlaybackStream = stream;
+    g_SelectedDevices.clear();
+
+    // On the system's default: OK, twice, changes nothing.
+    for (int round = 0; round < 2; ++round) {
+        DialogRun run;
+        ASSERT_NE(run.dialog, nullptr);
+        HWND list = run.Item(IDC_OUTPUT_DEVICE);
+        // Enabled devices only, in their order.
+        ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 2);
+        EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, 0, 0), 1);
+        EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, 1, 0), 3);
+        EXPECT_EQ(SelectedText(list), L"Headphones");
+        ASSERT_EQ(run.Press(IDOK), IDOK);
+        EXPECT_TRUE(g_SelectedDevices.empty());
+        EXPECT_EQ(g_Settings.DeviceName, L"");
+        EXPECT_EQ(g_Playback.PlaybackStream, stream);
+    }
+
+    // Another device chosen: the switch is asked for it.
+    DialogRun run;
+    ASSERT_NE(run.dialog, nullptr);
+    ASSERT_TRUE(PickListItem(run.dialog, IDC_OUTPUT_DEVICE, 0));
+    ASSERT_EQ(run.Press(IDOK), IDOK);
+    EXPECT_EQ(g_SelectedDevices, std::vector<int>{1});
+
+    // A stored device is the one the dialog opens on.
+    g_Playback.OutputDeviceIndex = 1;
+    DialogRun again;
+    ASSERT_NE(again.dialog, nullptr);
+    EXPECT_EQ(SelectedText(again.Item(IDC_OUTPUT_DEVICE)), L"Speakers");
+}
+
+}  // namespace
+
+// LATER: the device switch of playback/ is not built yet; until it is, the
+// test stands in for it and records what the dialog asked of it.
+bool SelectOutputDevice(int device) {
+    g_SelectedDevices.push_back(device);
+    return true;
+}
