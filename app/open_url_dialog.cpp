@@ -5,7 +5,6 @@
 
 #include "app/shell.h"
 #include "app/shell_dialogs.h"
-#include "core/control_text.h"
 #include "platform/system/system.h"
 #include "playback/playlist.h"
 #include "playback/transport.h"

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/commands.h"
-#include "core/control_text.h"
 #include "core/shell_state.h"
 #include "core/speech.h"
 #include "core/text_utils.h"
