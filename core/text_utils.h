@@ -20,7 +20,3 @@ std::wstring GetFileNameFromPath(const std::wstring& path);
 
 // True when text begins with http://, https:// or ftp://, in any case.
 bool IsUrl(const std::wstring& text);
-
-// The whole text of a window or control, however long; empty when it has
-// none.
-std::wstring ControlText(HWND control);

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "core/core.h"
+#include "platform/system/system.h"
 #include "playback/transport.h"
 #include "resources/dialog_ids.h"
 
@@ -20,7 +21,7 @@ constexpr int kFavoritesPage = 0;
 constexpr int kSearchPage = 1;
 constexpr int kBothPages = -1;
 
-// The longest search text and station name read from their fields.
+// The longest search text read from its field.
 constexpr size_t kMaxFieldChars = 255;
 
 // How a place follows the client area: x or y counted back from the right
@@ -47,9 +48,9 @@ const RadioControl kRadioControls[] = {
     {IDC_RADIO_TABS, kBothPages, 7, 7, -14, -35, kWidthGrows | kHeightGrows},
     {IDC_RADIO_FAVORITES_LABEL, kFavoritesPage, 14, 28, 100, 10, kFixed},
     {IDC_RADIO_FAVORITES, kFavoritesPage, 14, 40, -28, -96, kWidthGrows | kHeightGrows},
-    {IDC_RADIO_FAVORITES_HINT, kFavoritesPage, 14, -52, -200, 10, kFromBottom | kWidthGrows},
-    {IDC_RADIO_ADD, kFavoritesPage, -180, -54, 50, 14, kFromRight | kFromBottom},
-    {IDC_RADIO_IMPORT, kFavoritesPage, -126, -54, 50, 14, kFromRight | kFromBottom},
+    {IDC_RADIO_FAVORITES_HINT, kFavoritesPage, 14, -52, -182, 10, kFromBottom | kWidthGrows},
+    {IDC_RADIO_ADD, kFavoritesPage, -166, -54, 50, 14, kFromRight | kFromBottom},
+    {IDC_RADIO_IMPORT, kFavoritesPage, -112, -54, 50, 14, kFromRight | kFromBottom},
     {IDC_RADIO_SOURCE_LABEL, kSearchPage, 14, 30, 30, 10, kFixed},
     {IDC_RADIO_SOURCE, kSearchPage, 47, 28, 90, 80, kFixed},
     {IDC_RADIO_SEARCH_TEXT_LABEL, kSearchPage, 14, 48, 45, 10, kFixed},

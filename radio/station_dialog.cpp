@@ -4,6 +4,7 @@
 #include "radio/radio_dialog.h"
 
 #include "core/core.h"
+#include "platform/system/system.h"
 #include "resources/dialog_ids.h"
 
 namespace {

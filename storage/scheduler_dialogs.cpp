@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "platform/system/system.h"
 #include "playback/playlist.h"
 #include "storage/schedule_rules.h"
 #include "storage/scheduler.h"
