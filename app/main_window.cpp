@@ -42,8 +42,9 @@ bool StartUp(HWND window) {
 
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
-    // The status bar, and the hotkey control of the hotkey dialog.
-    controls.dwICC = ICC_BAR_CLASSES | ICC_HOTKEY_CLASS;
+    // The status bar, the hotkey control of the hotkey dialog and the tab
+    // control of the Options dialog.
+    controls.dwICC = ICC_BAR_CLASSES | ICC_HOTKEY_CLASS | ICC_TAB_CLASSES;
     InitCommonControlsEx(&controls);
 
     CreateStatusBar(window, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)));
