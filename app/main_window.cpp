@@ -148,7 +148,10 @@ void ShutDown(HWND window) {
 
 void HandleTimer(HWND window, UINT_PTR timer) {
     switch (timer) {
-        case TIMER_STATUS: UpdateStatusBar(); break;
+        case TIMER_STATUS:
+            UpdateStatusBar();
+            StorePlayingPositionWhenDue();
+            break;
         case TIMER_PENDING_FILES: PlayPendingFiles(window); break;
         case TIMER_SCHEDULER:
             // LATER: CheckScheduledEvents().

@@ -41,19 +41,27 @@ void RestoreFromTray(HWND window) {
     if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
 }
 
-void ShowTrayMenu(HWND window) {
-    POINT cursor{};
-    GetCursorPos(&cursor);
+HMENU CreateTrayMenu() {
     HMENU menu = CreatePopupMenu();
-    if (menu == nullptr) return;
+    if (menu == nullptr) return nullptr;
     AppendMenuW(menu, MF_STRING, CMD_RESTORE_WINDOW, L"&Restore");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, CMD_PLAY_PAUSE, L"&Play/Pause");
     AppendMenuW(menu, MF_STRING, CMD_STOP, L"&Stop");
-    AppendMenuW(menu, MF_STRING, CMD_PREVIOUS, L"P&revious");
+    // V, not R: Restore has R, and a key two items share only moves
+    // between them.
+    AppendMenuW(menu, MF_STRING, CMD_PREVIOUS, L"Pre&vious");
     AppendMenuW(menu, MF_STRING, CMD_NEXT, L"&Next");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, CMD_TRAY_EXIT, L"E&xit");
+    return menu;
+}
+
+void ShowTrayMenu(HWND window) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    HMENU menu = CreateTrayMenu();
+    if (menu == nullptr) return;
     // In front, so the menu closes when the user clicks elsewhere.
     SetForegroundWindow(window);
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, window, nullptr);

@@ -15,6 +15,10 @@ void RemoveTrayIcon();
 // Shows the window again and brings it forward; the icon stays.
 void RestoreFromTray(HWND window);
 
+// The tray menu's items, built anew each time it is shown; the caller
+// destroys it. Null when no menu could be made.
+HMENU CreateTrayMenu();
+
 // The tray menu at the mouse position; the chosen item reaches the window as
 // an ordinary WM_COMMAND.
 void ShowTrayMenu(HWND window);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/text_utils.h"
@@ -22,7 +23,6 @@ const wchar_t* const kEffectKeys[EffectTypeCount] = {
 };
 
 const DWORD kNumberChars = 32;
-const DWORD kPathChars = 260;
 
 const int kFirstStoredParameter = ParamReverbMix;
 const int kLastStoredParameter = ParamConvGain;
@@ -34,13 +34,15 @@ std::wstring ReadString(const wchar_t* section, const wchar_t* key, DWORD chars)
     return buffer;
 }
 
-// A stored parameter: its decimal text, or the table default when the key
-// is missing or empty, or its text is not a finite number.
+// A stored parameter: its decimal text held within the row's range, or the
+// table default when the key is missing or empty, or its text is not a
+// finite number. The range is applied before the value becomes a float, so
+// a number beyond float range ("1e39") is held at its bound like any other.
 float ReadParameter(const EffectParameterDef& row) {
     const std::wstring text = ReadString(kParamsSection, Utf8ToWide(row.settingsKey).c_str(), kNumberChars);
     double value = 0;
     if (text.empty() || !ParseDecimalPrefix(text.data(), text.size(), value)) return row.defaultValue;
-    return static_cast<float>(value);
+    return static_cast<float>(std::clamp<double>(value, row.minValue, row.maxValue));
 }
 
 void Write(const wchar_t* section, const wchar_t* key, const std::wstring& value) {
@@ -54,7 +56,7 @@ void LoadEffectSettings() {
     for (int type = 0; type < EffectTypeCount; ++type)
         SetEffectEnabled(type, GetPrivateProfileIntW(kEffectsSection, kEffectKeys[type], 0, ini) != 0);
 
-    g_Settings.ConvolutionIR = ReadString(kEffectsSection, L"ConvolutionIR", kPathChars);
+    g_Settings.ConvolutionIR = ReadSettingsText(kEffectsSection, L"ConvolutionIR", L"");
     // A missing or unreadable file leaves the reverb without a response; the
     // path stays in the setting either way.
     if (!g_Settings.ConvolutionIR.empty()) GetConvolutionReverb()->LoadImpulseResponse(g_Settings.ConvolutionIR);

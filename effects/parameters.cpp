@@ -97,7 +97,7 @@ void SetParameterValue(int id, float value) {
 
     switch (id) {
         case ParamVolume:
-            g_Settings.Volume = value;
+            StoreVolume(value);
             // Without LegacyVolume the volume DSP reads the setting itself.
             if (g_Settings.LegacyVolume && g_Playback.PlaybackStream != 0)
                 BASS_ChannelSetAttribute(g_Playback.PlaybackStream, BASS_ATTRIB_VOL,

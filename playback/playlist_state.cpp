@@ -2,9 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/files/long_path.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
 #include "playback/playlist.h"
@@ -38,8 +42,44 @@ std::wstring ReadWhole(const wchar_t* section, const wchar_t* key, const wchar_t
     }
 }
 
-bool Exists(const std::wstring& path) {
-    return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+// The number n of TrackN in "TrackN=value", -1 for any other line. Keys
+// are matched as the profile reader matches them: blanks around the name
+// dropped, letters in any case, n written as Track<n> writes it.
+int TrackNumberOf(const wchar_t* line) {
+    while (*line == L' ' || *line == L'\t') ++line;
+    if (_wcsnicmp(line, L"Track", 5) != 0) return -1;
+    const wchar_t* digits = line + 5;
+    const wchar_t* end = digits;
+    while (*end >= L'0' && *end <= L'9') ++end;
+    const size_t count = static_cast<size_t>(end - digits);
+    if (count == 0 || count > 9 || (count > 1 && *digits == L'0')) return -1;
+    const wchar_t* rest = end;
+    while (*rest == L' ' || *rest == L'\t') ++rest;
+    if (*rest != L'=') return -1;
+    return static_cast<int>(std::wcstol(digits, nullptr, 10));
+}
+
+// The numbers of the TrackN keys [Playlist] holds, ascending, each once.
+// The restore reads only these: a TrackCount far beyond them (a corrupt
+// 2000000000) would otherwise be read key by key for minutes.
+std::vector<int> HeldTrackNumbers() {
+    std::vector<wchar_t> buffer(4096);
+    DWORD length = 0;
+    for (;;) {
+        length = GetPrivateProfileSectionW(kPlaylistSection, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                           g_Settings.IniPath.c_str());
+        // A section that does not fit comes back cut, at size - 2.
+        if (length + 2 < buffer.size() || buffer.size() >= (1u << 26)) break;
+        buffer.resize(buffer.size() * 2);
+    }
+    std::vector<int> numbers;
+    for (const wchar_t* at = buffer.data(); at < buffer.data() + length && *at; at += std::wcslen(at) + 1) {
+        const int number = TrackNumberOf(at);
+        if (number >= 0) numbers.push_back(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
 }
 
 // LastPosition as written ('.' whatever the locale); 0 for anything that is
@@ -96,16 +136,14 @@ void RestorePlaylistState() {
     g_Playlist.entries.clear();
     g_Playlist.currentIndex = -1;
 
-    // Where each saved entry landed in the rebuilt list, -1 when dropped.
-    std::vector<int> rebuiltIndex;
-    for (int i = 0; i < trackCount; ++i) {
-        const std::wstring entry = ReadWhole(kPlaylistSection, TrackKey(static_cast<size_t>(i)).c_str(), L"");
-        if (Exists(entry)) {
-            rebuiltIndex.push_back(static_cast<int>(g_Playlist.entries.size()));
-            g_Playlist.entries.push_back(entry);
-        } else {
-            rebuiltIndex.push_back(-1);
-        }
+    // Where each saved entry that survived landed in the rebuilt list.
+    std::map<int, int> rebuiltIndex;
+    for (const int number : HeldTrackNumbers()) {
+        if (number >= trackCount) break;
+        const std::wstring entry = ReadWhole(kPlaylistSection, TrackKey(static_cast<size_t>(number)).c_str(), L"");
+        if (!PathExists(entry)) continue;
+        rebuiltIndex[number] = static_cast<int>(g_Playlist.entries.size());
+        g_Playlist.entries.push_back(entry);
     }
 
     const std::wstring lastFile = ReadWhole(kStateSection, L"LastFile", L"");
@@ -116,11 +154,10 @@ void RestorePlaylistState() {
     if (!g_Playlist.entries.empty()) {
         // The saved current entry when it survived as LastFile (a list may
         // hold a file twice), else the first entry that is LastFile.
-        const bool currentSurvived =
-            currentTrack >= 0 && currentTrack < trackCount && rebuiltIndex[static_cast<size_t>(currentTrack)] >= 0;
-        if (currentSurvived && !lastFile.empty() &&
-            g_Playlist.entries[static_cast<size_t>(rebuiltIndex[static_cast<size_t>(currentTrack)])] == lastFile) {
-            chosen = rebuiltIndex[static_cast<size_t>(currentTrack)];
+        const auto current = rebuiltIndex.find(currentTrack);
+        if (current != rebuiltIndex.end() && !lastFile.empty() &&
+            g_Playlist.entries[static_cast<size_t>(current->second)] == lastFile) {
+            chosen = current->second;
         }
         for (size_t i = 0; chosen < 0 && !lastFile.empty() && i < g_Playlist.entries.size(); ++i) {
             if (g_Playlist.entries[i] == lastFile) chosen = static_cast<int>(i);
@@ -130,7 +167,7 @@ void RestorePlaylistState() {
         // survived, from the start.
         if (chosen < 0) chosen = IsValidIndex(currentTrack) ? currentTrack : 0;
     } else {
-        if (!Exists(lastFile)) return;
+        if (!PathExists(lastFile)) return;
         g_Playlist.entries.push_back(lastFile);
         chosen = 0;
         seek = true;

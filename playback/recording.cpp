@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "platform/files/device_names.h"
 #include "playback/playback_state.h"
 #include "settings/settings.h"
 
@@ -100,7 +101,10 @@ std::wstring MakeRecordingFileNameAt(const std::wstring& pattern, const std::tm&
     for (wchar_t& c : stem)
         if (Unfit(c)) c = L'-';
     const std::wstring extension = Extension(format);
-    return Cut(stem, kMaxNameLength - extension.size()) + extension;
+    const std::wstring name = Cut(stem, kMaxNameLength - extension.size()) + extension;
+    // "NUL.wav" or "COM1.mp3" would open the device: the encoder would
+    // start and no file would ever appear.
+    return IsReservedDeviceName(name) ? L"-" + name : name;
 }
 
 std::wstring MakeRecordingFileName() {

@@ -27,7 +27,8 @@ std::wstring MakeRecordingFileName();
 // other WAV) from a template: only the conversions the C runtime knows
 // are expanded (any other '%' stays as it is), characters a file name
 // cannot hold become '-', and the name is cut to 255 characters with its
-// extension kept.
+// extension kept. A name Windows takes for a device ("NUL.wav") gets a '-'
+// before it.
 std::wstring MakeRecordingFileNameAt(const std::wstring& pattern, const std::tm& time, int format);
 // folder + name, or with " (2)", " (3)"... before the extension the first
 // that names no file yet. folder ends with a separator or is empty.

@@ -1,6 +1,9 @@
 // Long files resume where they were left: the position of an entry is
-// stored when it is left and applied when it is opened again. Only files
-// at least RememberPosMinutes minutes long take part; 0 switches it off.
+// stored when it is left and applied when it is opened again. So that a
+// kill or a power cut loses little, the entry that plays also stores its
+// position when it pauses or stops, and once a minute while it plays. Only
+// files at least RememberPosMinutes minutes long take part; 0 switches it
+// off.
 #pragma once
 
 #include <string>
@@ -24,3 +27,12 @@ double GetResumePosition(const std::wstring& path);
 // current entry: a stream played beside the playlist never stores its
 // position under an entry.
 void SaveResumePosition(const std::wstring& path);
+
+// Stores the position of the current entry's stream as it stands: when it
+// pauses or stops.
+void SaveCurrentEntryPosition();
+
+// Called by the 250 ms status timer: while the current entry's stream plays,
+// its position is stored once a minute, when it moved since the last store.
+// Between those times it only reads the clock.
+void StorePlayingPositionWhenDue();

@@ -143,6 +143,7 @@ void PlayNextTrack() {
     if (g_Playback.PlaybackStream != 0) {
         BASS_ChannelStop(g_Playback.PlaybackStream);
         RewindProcessor();
+        SaveCurrentEntryPosition();
     }
     RefreshTitleAndStatus();
 }
@@ -167,8 +168,12 @@ void PlayPreviousTrack() {
 void TogglePlayPause() {
     HSTREAM stream = g_Playback.PlaybackStream;
     if (stream != 0) {
-        if (IsPlaying(stream)) BASS_ChannelPause(stream);
-        else BASS_ChannelPlay(stream, FALSE);
+        if (IsPlaying(stream)) {
+            BASS_ChannelPause(stream);
+            SaveCurrentEntryPosition();
+        } else {
+            BASS_ChannelPlay(stream, FALSE);
+        }
         RefreshTitleAndStatus();
     } else if (!g_Playlist.entries.empty()) {
         PlayTrack(0);
@@ -190,6 +195,7 @@ void StartPlayback() {
 void PausePlayback() {
     if (g_Playback.PlaybackStream == 0) return;
     BASS_ChannelPause(g_Playback.PlaybackStream);
+    SaveCurrentEntryPosition();
     RefreshTitleAndStatus();
 }
 
@@ -197,6 +203,8 @@ void StopPlayback() {
     if (g_Playback.PlaybackStream != 0) {
         BASS_ChannelStop(g_Playback.PlaybackStream);
         RewindProcessor();
+        // What the exit would store now: the start.
+        SaveCurrentEntryPosition();
     }
     RefreshTitleAndStatus();
 }

@@ -8,10 +8,6 @@
 
 namespace {
 
-// The DSP procedures read the level on the audio thread; a whole 32-bit
-// store keeps every read a value that was set.
-void StoreVolume(float level) { __atomic_store(&g_Settings.Volume, &level, __ATOMIC_RELAXED); }
-
 void ApplyLegacyVolume() {
     if (g_Settings.LegacyVolume && g_Playback.PlaybackStream)
         BASS_ChannelSetAttribute(g_Playback.PlaybackStream, BASS_ATTRIB_VOL,
@@ -19,6 +15,8 @@ void ApplyLegacyVolume() {
 }
 
 }  // namespace
+
+void StoreVolume(float level) { __atomic_store(&g_Settings.Volume, &level, __ATOMIC_RELAXED); }
 
 float LegacyVolumeAttribute(float level, bool muted) { return muted ? 0.0f : level * level; }
 

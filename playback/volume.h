@@ -8,6 +8,10 @@
 // stores it, sets the attribute with the legacy volume, and speaks
 // "Volume N%" when volume changes are spoken.
 void SetVolume(float level);
+// Stores the level as it is. The DSP procedures read it on the audio
+// thread; one whole atomic 32-bit store keeps every read a value that was
+// set. Every writer of AppSettings::Volume while a stream may play uses it.
+void StoreVolume(float level);
 // The Volume Up and Volume Down keys: one VolumeStep up or down.
 void StepVolume(int direction);
 // Flips Muted, sets the attribute with the legacy volume, and speaks

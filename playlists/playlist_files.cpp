@@ -13,8 +13,6 @@
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 // The whole file; false when it cannot be opened or read. A bare name is
 // looked up in the current folder.
 bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
@@ -45,47 +43,6 @@ std::wstring DecodeEntryText(const std::string& text) {
     return wide.empty() ? BytesToWide(CP_ACP, text.data(), text.size()) : wide;
 }
 
-// Where a playlist sits: its folder (up to and including the last
-// separator, empty without one) and its root (the drive "D:" or the share
-// "\\server\share", empty for a relative playlist path).
-struct PlaylistPlace {
-    std::wstring folder;
-    std::wstring root;
-};
-
-PlaylistPlace PlaceOf(const std::wstring& playlist) {
-    PlaylistPlace place;
-    size_t separator = playlist.find_last_of(L"\\/");
-    if (separator != std::wstring::npos) place.folder = playlist.substr(0, separator + 1);
-    std::wstring path = playlist;
-    // The long forms \\?\D:\ and \\?\UNC\server\share give plain roots.
-    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
-        path = L"\\\\" + path.substr(8);
-    } else if (path.compare(0, 4, L"\\\\?\\") == 0) {
-        path = path.substr(4);
-    }
-    if (path.size() >= 2 && path[1] == L':' && std::iswalpha(path[0])) {
-        place.root = path.substr(0, 2);
-    } else if (path.size() > 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-        // \\server\share: up to the separator after the share's name.
-        size_t server = path.find_first_of(L"\\/", 2);
-        size_t share = server == std::wstring::npos ? std::wstring::npos : path.find_first_of(L"\\/", server + 1);
-        if (server != std::wstring::npos && server > 2)
-            place.root = share == std::wstring::npos ? path : path.substr(0, share);
-    }
-    return place;
-}
-
-// One entry as written in a playlist, made into what the player opens.
-std::wstring ResolveEntry(const PlaylistPlace& place, const std::wstring& entry) {
-    if (entry.size() >= 3 && entry[1] == L':') return entry;
-    if (!IsSeparator(entry[0])) return place.folder + entry;
-    // \\server\share\x is used as it is; \x takes the playlist's drive or
-    // share, as it would in the folder the playlist was made in.
-    if (entry.size() >= 2 && IsSeparator(entry[1])) return entry;
-    return place.root + entry;
-}
-
 void AppendEntry(const PlaylistPlace& place, const std::string& text, std::vector<std::wstring>& out) {
     const std::wstring decoded = DecodeEntryText(text);
     if (decoded.empty()) return;
@@ -96,7 +53,7 @@ void AppendEntry(const PlaylistPlace& place, const std::string& text, std::vecto
     // A playlist may name anything; it never makes the player touch a
     // device, not even to ask for its attributes, as written or resolved.
     if (IsDevicePath(decoded)) return;
-    std::wstring entry = ResolveEntry(place, decoded);
+    std::wstring entry = ResolvePlaylistEntry(place, decoded);
     if (IsDevicePath(entry)) return;
     DWORD attributes = GetFileAttributesW(LongPathForm(entry).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -119,7 +76,7 @@ std::vector<std::wstring> ReadM3uPlaylist(const std::wstring& path) {
     std::vector<std::wstring> entries;
     std::string bytes;
     if (!ReadWholeFile(path, &bytes)) return entries;
-    const PlaylistPlace place = PlaceOf(path);
+    const PlaylistPlace place = PlaylistPlaceOf(path);
     for (const std::string& line : ReadM3uLines(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
         AppendEntry(place, line, entries);
     return entries;
@@ -129,7 +86,7 @@ std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path) {
     std::vector<std::wstring> entries;
     std::string bytes;
     if (!ReadWholeFile(path, &bytes)) return entries;
-    const PlaylistPlace place = PlaceOf(path);
+    const PlaylistPlace place = PlaylistPlaceOf(path);
     for (const std::string& value :
          ReadPlsFileValues(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
         AppendEntry(place, value, entries);

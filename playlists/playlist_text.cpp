@@ -17,6 +17,10 @@ bool HasUtf8Bom(const unsigned char* data, size_t length) {
     return length >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
 }
 
+bool HasUtf16Bom(const unsigned char* data, size_t length) {
+    return length >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+}
+
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string LowerAscii(std::string text) {
@@ -91,13 +95,22 @@ std::map<std::string, std::string> ReadPlaylistSection(const char* text, size_t 
 std::vector<std::string> ReadM3uLines(const unsigned char* data, size_t length) {
     std::vector<std::string> lines;
     if (data == nullptr) return lines;
+    std::string converted;
     const char* text = reinterpret_cast<const char*>(data);
-    const char* const stop = text + length;
-    if (HasUtf8Bom(data, length)) text += 3;
+    const char* stop = text + length;
+    if (HasUtf16Bom(data, length)) {
+        converted = Utf16ToUtf8(data + 2, length - 2, data[0] == 0xFE);
+        text = converted.data();
+        stop = text + converted.size();
+    } else if (HasUtf8Bom(data, length)) {
+        text += 3;
+    }
     for (const char* line = text; line < stop;) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(stop - line)));
-        const char* next = lineEnd != nullptr ? lineEnd + 1 : stop;
-        if (lineEnd == nullptr) lineEnd = stop;
+        // CR LF, LF and a lone CR each end a line; the empty line between
+        // the CR and the LF of a pair is skipped below.
+        const char* lineEnd = line;
+        while (lineEnd < stop && *lineEnd != '\n' && *lineEnd != '\r') ++lineEnd;
+        const char* next = lineEnd < stop ? lineEnd + 1 : stop;
         const char* nul = static_cast<const char*>(std::memchr(line, '\0', static_cast<size_t>(lineEnd - line)));
         const char* begin = line;
         const char* end = nul != nullptr ? nul : lineEnd;
@@ -113,7 +126,7 @@ std::vector<std::string> ReadPlsFileValues(const unsigned char* data, size_t len
     std::vector<std::string> entries;
     if (data == nullptr) return entries;
     std::string text;
-    if (length >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
+    if (HasUtf16Bom(data, length)) {
         text = Utf16ToUtf8(data + 2, length - 2, data[0] == 0xFE);
     } else if (HasUtf8Bom(data, length)) {
         text.assign(reinterpret_cast<const char*>(data) + 3, length - 3);

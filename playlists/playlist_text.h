@@ -12,11 +12,12 @@
 constexpr int MaxPlsEntries = 1000;
 
 // The entry lines of an M3U or M3U8 body, undecoded, in file order: a
-// leading UTF-8 byte-order mark is passed over; lines end at '\n' and are
-// taken up to their first NUL byte; leading blanks and tabs and trailing
-// blanks, tabs, CRs and LFs are cut; empty lines and lines that begin with
-// '#' (comments and #EXTM3U / #EXTINF directives) are skipped. A line is
-// taken whole, however long.
+// leading UTF-8 byte-order mark is passed over, and a body that begins with
+// a UTF-16 byte-order mark (LE or BE) is read as UTF-16 and given back as
+// UTF-8; lines end at CR LF, LF or a lone CR and are taken up to their
+// first NUL byte; leading blanks and tabs and trailing blanks and tabs are
+// cut; empty lines and lines that begin with '#' (comments and #EXTM3U /
+// #EXTINF directives) are skipped. A line is taken whole, however long.
 std::vector<std::string> ReadM3uLines(const unsigned char* data, size_t length);
 
 // The File1, File2, ... values of the [playlist] section of a PLS body, in

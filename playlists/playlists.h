@@ -42,6 +42,26 @@ bool IsDevicePath(const std::wstring& path);
 // '\' or '/', so D:\ and a.mp3 give D:\a.mp3.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 
+// Where a playlist file sits, for resolving its entries: its folder (up to
+// and including its last '\' or '/', empty without one) and its root (the
+// drive "D:" or the share "\\server\share", empty for a relative path). A
+// playlist named in the long form (\\?\D:\..., \\?\UNC\server\share\...)
+// gives the plain folder and root, and its relative entries are normalised,
+// since nothing resolves '.', '..' or '/' in a long-form path.
+struct PlaylistPlace {
+    std::wstring folder;
+    std::wstring root;
+    bool normalize = false;
+};
+PlaylistPlace PlaylistPlaceOf(const std::wstring& playlist);
+
+// One entry of a playlist (decoded, not empty, not a URL) made into the path
+// the player opens: a drive path ("E:\c.flac") or a UNC path stays as
+// written, a rooted one ("\x.mp3") takes the playlist's drive or share, and
+// any other is joined to the playlist's folder (and normalised for a
+// long-form playlist, never climbing above its drive or share).
+std::wstring ResolvePlaylistEntry(const PlaylistPlace& place, const std::wstring& entry);
+
 // ---- Folders (folder_scan.cpp) ----
 
 // Appends every audio file under folder, depth-first in the file system's

@@ -40,7 +40,7 @@ PINS=(
 . "$here/deps/libs.sh"
 
 compiler_version=$($CC -dumpfullversion 2>/dev/null || echo none)
-key=$( { cat "$here/build-deps.sh" "$here"/deps/*.sh; printf '%s\n' "${PINS[@]}" "$compiler_version"; } |
+key=$( { cat "$here/build-deps.sh" "$here"/deps/*.sh "$here"/deps/*.h; printf '%s\n' "${PINS[@]}" "$compiler_version"; } |
   sha256sum | cut -c1-12)
 PREFIX="$CACHE/deps-$key"
 STAMP="$PREFIX/.built"

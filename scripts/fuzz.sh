@@ -17,7 +17,8 @@ readers=("$src/trackinfo/text_encoding.cpp" "$src/trackinfo/id3_tags.cpp"
          "$src/trackinfo/tag_text.cpp" "$src/trackinfo/tag_lookup.cpp"
          "$src/platform/audio/tag_readers.cpp" "$src/playlists/playlist_text.cpp"
          "$src/trackinfo/chapter_readers.cpp" "$src/settings/setting_text.cpp"
-         "$src/radio/radio_text.cpp" "$src/radio/query_encoding.cpp")
+         "$src/radio/radio_text.cpp" "$src/radio/query_encoding.cpp"
+         "$src/playlists/path_rules.cpp" "$src/platform/files/device_names.cpp")
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$src")
 targets=(id3_tags tag_blocks stream_title audio_tag_readers playlist_text chapters radio_text)
@@ -50,6 +51,9 @@ seed stream_title quoted 'StreamTitle="Double";'
 seed playlist_text m3u '\xef\xbb\xbf#EXTM3U\r\n#EXTINF:10,A - B\r\n\tsub\\a.mp3 \r\nhttp://h/s\n'
 seed playlist_text pls '[playlist]\r\nNumberOfEntries=2\r\nFile1= "http://h/x" \r\nFILE2=b.mp3\r\n'
 seed playlist_text pls-utf16 '\xff\xfe[\x00p\x00l\x00a\x00y\x00l\x00i\x00s\x00t\x00]\x00\n\x00F\x00i\x00l\x00e\x001\x00=\x00x\x00'
+seed playlist_text m3u-cr '#EXTM3U\ra.mp3\r\rb.mp3\r\nc.mp3'
+seed playlist_text m3u-utf16be '\xfe\xff\x00a\x00\r\x00\n\x65\xe5\x00\r'
+seed playlist_text long-form-entry '\\\\?\\UNC\\srv\\share\\lists\\mix.m3u\nsub/../..\\.\\a.mp3'
 
 seed chapters vorbis 'CHAPTER001=00:00:00.000\x00CHAPTER001NAME=Intro\x00CHAPTER002=1:30.5\x00\x00'
 seed chapters chap 'ID3\x04\x00\x00\x00\x00\x00\x2bCHAP\x00\x00\x00\x21\x00\x00c1\x00\x00\x00\x03\xe8\x00\x00\x07\xd0\xff\xff\xff\xff\xff\xff\xff\xffTIT2\x00\x00\x00\x04\x00\x00\x00One'

@@ -133,6 +133,11 @@ std::wstring SettingsPathForModule(const std::wstring& modulePath);
 // folder of their own.
 void LoadSettingsFromFile(const std::wstring& iniPath);
 
+// The value of key in section of the settings file (IniPath), read whole
+// however long it is; byDefault when the key is missing. A path cut short
+// could name another file, or a folder.
+std::wstring ReadSettingsText(const wchar_t* section, const wchar_t* key, const wchar_t* byDefault);
+
 // Makes sure the settings file is stored as UTF-16 before anything writes to
 // it, so the private-profile functions keep every character of paths and
 // names: a missing file is created holding only the UTF-16LE byte-order mark,

@@ -89,6 +89,18 @@ void ConvertToUtf16(const std::wstring& path, const std::vector<char>& bytes) {
 
 }  // namespace
 
+std::wstring ReadSettingsText(const wchar_t* section, const wchar_t* key, const wchar_t* byDefault) {
+    std::vector<wchar_t> buffer(260);
+    for (;;) {
+        const DWORD length = GetPrivateProfileStringW(section, key, byDefault, buffer.data(),
+                                                      static_cast<DWORD>(buffer.size()), g_Settings.IniPath.c_str());
+        // The functions fill the buffer to its last character but one when
+        // the value does not fit.
+        if (length + 1 < buffer.size() || buffer.size() >= (1u << 20)) return std::wstring(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 std::wstring SettingsPathForModule(const std::wstring& modulePath) {
     size_t separator = modulePath.find_last_of(L"\\/");
     if (separator == std::wstring::npos) return modulePath + kSettingsFileName;

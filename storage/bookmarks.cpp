@@ -7,6 +7,7 @@
 #include "playback/playlist.h"
 #include "playback/transport.h"
 #include "platform/audio/audio_library.h"
+#include "platform/files/long_path.h"
 
 BookmarkState g_Bookmarks;
 
@@ -46,7 +47,7 @@ void GoToBookmark(const Bookmark& bookmark) {
     if (found < 0) {
         // Replacing the user's playlist by a file that is gone would only
         // lose the playlist.
-        if (!IsUrl(bookmark.path) && GetFileAttributesW(bookmark.path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (!IsUrl(bookmark.path) && !PathExists(bookmark.path)) {
             MessageBoxW(g_Shell.MainWindow, FileErrorText(bookmark.path, BASS_ERROR_FILEOPEN).c_str(), AppTitle,
                         MB_ICONERROR);
             return;

@@ -47,7 +47,7 @@ int32_t AddBookmark(const std::wstring& path, double seconds) {
 
 std::vector<Bookmark> GetBookmarks() {
     std::vector<Bookmark> bookmarks;
-    Statement statement("SELECT id, path, position, created FROM bookmarks ORDER BY created DESC;");
+    Statement statement("SELECT id, path, position, created FROM bookmarks ORDER BY created DESC, id DESC;");
     if (!statement.Prepared()) return bookmarks;
     while (statement.Step() == SQLITE_ROW) {
         Bookmark bookmark;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <new>
 
 #include "tempo/engine_support.h"
@@ -57,6 +58,18 @@ RubberBandProcessor::~RubberBandProcessor() { Release(); }
 
 HSTREAM RubberBandProcessor::Create(DWORD source, float sourceRate) {
     std::unique_lock<std::mutex> lock(mutex);
+    try {
+        return BuildEngine(source, sourceRate);
+    } catch (const std::exception&) {
+        // The stretcher allocates its buffers in its constructor and throws
+        // when memory runs out: the engine is not made, and the caller falls
+        // back to another one.
+        FreeEngine();
+        return 0;
+    }
+}
+
+HSTREAM RubberBandProcessor::BuildEngine(DWORD source, float sourceRate) {
     sourceChannel = source;
     sampleRate = sourceRate;
     ended = false;

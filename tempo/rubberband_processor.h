@@ -40,6 +40,7 @@ class RubberBandProcessor : public QueuedEngineProcessor {
 
   private:
     bool EngineExists() const override { return stretcher != nullptr; }
+    HSTREAM BuildEngine(DWORD source, float sourceRate);  // mutex held
     void ApplyParameters() override;
     bool ProcessBlock();
     void QueueAvailable();

@@ -2,6 +2,11 @@
 // the higher first; of equal priorities, the one set first runs first.
 // Removing one waits for a chain run in progress, so it is never called
 // after its removal has returned.
+//
+// A run happens on the update thread for every block, so it neither locks
+// nor allocates: it takes the published snapshot of the chain. Adding and
+// removing make a new snapshot, publish it, and wait for a run in progress
+// before they let the old one go, so a run never frees one either.
 #include "platform/audio/channel.h"
 #include "platform/audio/samples.h"
 
@@ -12,9 +17,21 @@ namespace {
 std::atomic<uint64_t> g_chainOrder{0};
 std::atomic<AudioEffectFactory> g_effectFactory{AudioMakeBuiltInEffect};
 
+// Publishes the chain as it now stands (lock held); gives the snapshot it
+// replaces, for the caller to let go once no run holds it.
+std::shared_ptr<AudioChainSnapshot> PublishChain(AudioChannel& ch) {
+    auto run = std::make_shared<AudioChainSnapshot>();
+    run->entries = ch.chain;
+    const bool hasEffect = std::any_of(ch.chain.begin(), ch.chain.end(),
+                                       [](const std::shared_ptr<AudioChainEntry>& e) { return e->effect != nullptr; });
+    if (hasEffect && !ch.format.isFloat) run->floatScratch.resize(kAudioMaxBlockFrames * ch.format.chans);
+    return std::atomic_exchange(&ch.chainRun, run);
+}
+
 DWORD AddEntry(AudioChannel& ch, std::shared_ptr<AudioChainEntry> entry) {
     entry->handle = AudioNewHandle();
     entry->order = ++g_chainOrder;
+    std::shared_ptr<AudioChainSnapshot> replaced;
     {
         std::lock_guard<std::mutex> lock(ch.lock);
         if (ch.freed) return AudioFail(BASS_ERROR_HANDLE, 0u);
@@ -22,11 +39,14 @@ DWORD AddEntry(AudioChannel& ch, std::shared_ptr<AudioChainEntry> entry) {
             return e->priority < entry->priority;
         });
         ch.chain.insert(at, entry);
+        replaced = PublishChain(ch);
     }
     {
         std::lock_guard<std::mutex> lock(g_AudioRegistry.lock);
         g_AudioRegistry.owners[entry->handle] = ch.handle;
     }
+    AudioWaitForCallbacks(ch);
+    replaced.reset();
     AudioSetError(BASS_OK);
     return entry->handle;
 }
@@ -35,6 +55,7 @@ BOOL RemoveEntry(DWORD handle, DWORD entryHandle, bool effect) {
     std::shared_ptr<AudioChannel> ch = AudioFindChannel(handle);
     if (!ch) return FALSE;
     std::shared_ptr<AudioChainEntry> removed;
+    std::shared_ptr<AudioChainSnapshot> replaced;
     {
         std::lock_guard<std::mutex> lock(ch->lock);
         auto it = std::find_if(ch->chain.begin(), ch->chain.end(), [&](const std::shared_ptr<AudioChainEntry>& e) {
@@ -43,12 +64,14 @@ BOOL RemoveEntry(DWORD handle, DWORD entryHandle, bool effect) {
         if (it == ch->chain.end()) return AudioFail(BASS_ERROR_HANDLE, FALSE);
         removed = *it;
         ch->chain.erase(it);
+        replaced = PublishChain(*ch);
     }
     {
         std::lock_guard<std::mutex> lock(g_AudioRegistry.lock);
         g_AudioRegistry.owners.erase(entryHandle);
     }
     AudioWaitForCallbacks(*ch);
+    replaced.reset();
     AudioSetError(BASS_OK);
     return TRUE;
 }
@@ -133,15 +156,11 @@ BOOL BASS_FXReset(HFX handle) {
 }
 
 void AudioRunChain(AudioChannel& ch, void* buffer, DWORD bytes) {
-    std::vector<std::shared_ptr<AudioChainEntry>> chain;
-    {
-        std::lock_guard<std::mutex> lock(ch.lock);
-        if (ch.chain.empty()) return;
-        chain = ch.chain;
-    }
+    const std::shared_ptr<AudioChainSnapshot> run = std::atomic_load(&ch.chainRun);
+    if (!run || run->entries.empty()) return;
     const size_t samples = bytes / ch.format.SampleBytes();
     const DWORD frames = static_cast<DWORD>(samples / ch.format.chans);
-    for (const auto& e : chain) {
+    for (const auto& e : run->entries) {
         if (e->proc) {
             e->proc(e->handle, ch.handle, buffer, bytes, e->user);
             continue;
@@ -149,22 +168,24 @@ void AudioRunChain(AudioChannel& ch, void* buffer, DWORD bytes) {
         std::lock_guard<std::mutex> lock(e->effectLock);
         if (ch.format.isFloat) {
             e->effect->Process(static_cast<float*>(buffer), frames);
-        } else {
-            ch.floatScratch.resize(samples);
-            AudioS16ToFloat(static_cast<const int16_t*>(buffer), ch.floatScratch.data(), samples);
-            e->effect->Process(ch.floatScratch.data(), frames);
-            AudioFloatToS16(ch.floatScratch.data(), static_cast<int16_t*>(buffer), samples);
+            continue;
+        }
+        // A 16-bit block goes through the float scratch a piece at a time.
+        int16_t* pcm = static_cast<int16_t*>(buffer);
+        const size_t piece = run->floatScratch.size() - run->floatScratch.size() % ch.format.chans;
+        for (size_t done = 0; piece && done < samples; done += piece) {
+            const size_t n = std::min(piece, samples - done);
+            AudioS16ToFloat(pcm + done, run->floatScratch.data(), n);
+            e->effect->Process(run->floatScratch.data(), static_cast<DWORD>(n / ch.format.chans));
+            AudioFloatToS16(run->floatScratch.data(), pcm + done, n);
         }
     }
 }
 
 void AudioResetEffects(AudioChannel& ch) {
-    std::vector<std::shared_ptr<AudioChainEntry>> chain;
-    {
-        std::lock_guard<std::mutex> lock(ch.lock);
-        chain = ch.chain;
-    }
-    for (const auto& e : chain) {
+    const std::shared_ptr<AudioChainSnapshot> run = std::atomic_load(&ch.chainRun);
+    if (!run) return;
+    for (const auto& e : run->entries) {
         if (!e->effect) continue;
         std::lock_guard<std::mutex> lock(e->effectLock);
         e->effect->Reset();

@@ -38,6 +38,20 @@ struct AudioChainEntry {
     std::mutex effectLock;  // Process against Set/GetParameters
 };
 
+// The most frames a fill or a BASS_ChannelGetData reads from a source at
+// once, and so the largest block a chain run is given.
+constexpr size_t kAudioMaxBlockFrames = 16384;
+
+// The chain as a run sees it: made whole whenever an entry is added or
+// removed and published with one atomic store, so a run takes it without a
+// lock and copies nothing. Its float scratch, for effects on a 16-bit
+// channel, is sized for the largest block when it is made; only the run
+// holding the callback lock touches it.
+struct AudioChainSnapshot {
+    std::vector<std::shared_ptr<AudioChainEntry>> entries;
+    std::vector<float> floatScratch;
+};
+
 struct AudioSync {
     HSYNC handle = 0;
     DWORD type = 0;
@@ -63,7 +77,8 @@ struct AudioChannel {
     // The buffers guarded by callbackLock.
     std::shared_ptr<AudioSource> source;  // pointer guarded by lock; Read and Seek under callbackLock
     std::vector<uint8_t> scratch;         // a block read from the source
-    std::vector<float> floatScratch;      // effects on 16-bit channels
+    // What the runs use, read and replaced with std::atomic_load/store.
+    std::shared_ptr<AudioChainSnapshot> chainRun;
 
     std::mutex callbackLock;
     std::atomic<DWORD> callbackThread{0};  // the thread holding callbackLock
@@ -76,7 +91,7 @@ struct AudioChannel {
     bool ended = false;                                   // ...and it has been heard (or delivered)
     uint64_t seekGeneration = 0;                          // a fill begun before a seek is dropped
     uint64_t decodeFrame = 0;                             // next frame the source gives
-    std::vector<std::shared_ptr<AudioChainEntry>> chain;  // run order
+    std::vector<std::shared_ptr<AudioChainEntry>> chain;  // run order; chainRun is made from it
     std::vector<AudioSync> syncs;
     float attribFreq = 0.0f;  // 0: the stream's own rate
     float attribVol = 1.0f;

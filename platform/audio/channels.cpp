@@ -192,7 +192,7 @@ DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
     size_t done = 0;
     bool ended = false;
     while (done < frames && !ended) {
-        size_t want = std::min<size_t>(frames - done, 16384);
+        size_t want = std::min<size_t>(frames - done, kAudioMaxBlockFrames);
         ch->scratch.resize(want * frameBytes);
         DWORD got = source->Read(ch->scratch.data(), static_cast<DWORD>(want * frameBytes), &ended);
         got -= got % frameBytes;

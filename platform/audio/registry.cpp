@@ -23,14 +23,17 @@ AudioCallbackGuard::~AudioCallbackGuard() {
     // so nothing of it is destroyed while one of its callbacks is on the stack.
     std::shared_ptr<AudioSource> source;
     std::vector<std::shared_ptr<AudioChainEntry>> chain;
+    std::shared_ptr<AudioChainSnapshot> run;
     {
         std::lock_guard<std::mutex> lock(channel_.lock);
         if (channel_.freed) {
             source.swap(channel_.source);
             chain.swap(channel_.chain);
+            run = std::atomic_exchange(&channel_.chainRun, std::shared_ptr<AudioChainSnapshot>());
         }
     }
     source.reset();
+    run.reset();
     chain.clear();
     channel_.callbackThread = 0;
     channel_.callbackLock.unlock();

@@ -85,7 +85,7 @@ void FillChannel(const std::shared_ptr<AudioChannel>& chp) {
             SizeRingForRate(ch);
             size_t target = FillTarget(ch);
             if (ch.ringFrames >= target) return;
-            want = std::min<size_t>(target - ch.ringFrames, 16384);
+            want = std::min<size_t>(target - ch.ringFrames, kAudioMaxBlockFrames);
             generation = ch.seekGeneration;
             source = ch.source;
         }

@@ -27,3 +27,7 @@ std::wstring LongPathForm(const std::wstring& path) {
         return L"\\\\?\\UNC\\" + full.substr(2);
     return path;
 }
+
+bool PathExists(const std::wstring& path) {
+    return !path.empty() && GetFileAttributesW(LongPathForm(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}

@@ -9,3 +9,8 @@
 // long enough that plain calls may refuse it; the path unchanged when it is
 // short, already in that form, or cannot be made full.
 std::wstring LongPathForm(const std::wstring& path);
+
+// True when a file or folder exists at path, asked through its long form,
+// so an entry deeper than MAX_PATH is found on a system without the
+// long-path opt-in.
+bool PathExists(const std::wstring& path);

@@ -4,6 +4,7 @@
 # Expects: CROSS, CC, CXX, AR, RANLIB, JOBS, STAGE, WORK, TOOLCHAIN_FILE.
 
 DEPS_CFLAGS="-O2 -pipe"
+DEPS_SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 build_sqlite3() {
   local src=$1
@@ -24,7 +25,13 @@ build_rubberband() {
   local src=$1
   # The single-file build holds both engines (R2 "faster", R3 "finer") with
   # the built-in FFT and resampler.
-  $CXX -O3 -pipe -std=c++14 -DNDEBUG -c "$src/single/RubberBandSingle.cpp" -o "$src/rubberband.o"
+  # Its phase arithmetic calls atan2 for every bin of every block, and
+  # mingw-w64's atan2 runs on the x87 unit, a third of R2's time: our
+  # rubberband_atan2.h, forced in first, takes those calls (exact to a few
+  # units in the last place, so nothing heard changes). -ffast-math is not
+  # used: it would change the library's results beyond its own tests.
+  $CXX -O3 -pipe -std=c++14 -DNDEBUG -include "$DEPS_SCRIPTS/rubberband_atan2.h" \
+    -c "$src/single/RubberBandSingle.cpp" -o "$src/rubberband.o"
   $AR rcs "$STAGE/lib/librubberband.a" "$src/rubberband.o"
   mkdir -p "$STAGE/include/rubberband"
   install -m 644 "$src/rubberband/RubberBandStretcher.h" "$src/rubberband/rubberband-c.h" \

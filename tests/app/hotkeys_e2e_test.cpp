@@ -19,9 +19,11 @@ std::string IniValue(const std::wstring& ini, const wchar_t* section, const wcha
     return E2eToUtf8(value);
 }
 
-// The settings file with hotkeys enabled is started; the malformed first
-// line takes no id, so Ctrl+Shift+P (Toggle Shuffle, row 34) is binding 1
-// whether or not this system lets the program register the combination.
+// The id under which this test registers a combination itself.
+constexpr int kTestHotkeyId = 77;
+
+// The settings file with hotkeys on or off is started; the malformed first
+// line takes no id, so Ctrl+Shift+P (Toggle Shuffle, row 34) is binding 1.
 void RunHotkeys(const wchar_t* enabled) {
     E2eSandbox box;
     ASSERT_TRUE(box.CopyProgram(E2eProgramPath()));
@@ -37,6 +39,13 @@ void RunHotkeys(const wchar_t* enabled) {
     ASSERT_TRUE(E2ePost(window, WM_HOTKEY, 1, MAKELPARAM(MOD_CONTROL | MOD_SHIFT, 'P')));
     ASSERT_TRUE(box.WaitForSpeechLine("SPEAK Shuffle on"));
     EXPECT_EQ(IniValue(ini, L"Playback", L"Shuffle"), "1");
+
+    // The combination is the program's while hotkeys are on, and free for
+    // another program (this test) while they are off.
+    const bool on = std::wstring(enabled) != L"0";
+    const bool taken = !RegisterHotKey(nullptr, kTestHotkeyId, MOD_CONTROL | MOD_SHIFT, 'P');
+    if (!taken) UnregisterHotKey(nullptr, kTestHotkeyId);
+    EXPECT_EQ(taken, on);
 
     // Ids no binding has: nothing is spoken and the setting stays. The
     // binding's own id, posted after them, shows they were all handled.
@@ -56,12 +65,15 @@ void RunHotkeys(const wchar_t* enabled) {
     EXPECT_EQ(IniValue(ini, L"Hotkeys", L"Count"), "2");
     EXPECT_EQ(IniValue(ini, L"Hotkeys", L"Hotkey0"), "5,65");
     EXPECT_EQ(IniValue(ini, L"Hotkeys", L"Hotkey1"), "6,80,34");
+    // The exit gave the combination back.
+    EXPECT_TRUE(RegisterHotKey(nullptr, kTestHotkeyId, MOD_CONTROL | MOD_SHIFT, 'P'));
+    UnregisterHotKey(nullptr, kTestHotkeyId);
 }
 
 TEST(HotkeysE2e, BindingIdRunsItsActionAndUnknownIdsDoNothing) { RunHotkeys(L"1"); }
 
-// Switched off, nothing is registered, yet the bindings are kept and a
-// WM_HOTKEY that arrives still finds its binding.
+// Switched off, nothing is registered (the combination stays free), yet the
+// bindings are kept and a WM_HOTKEY that arrives still finds its binding.
 TEST(HotkeysE2e, SwitchedOffKeepsTheBindings) { RunHotkeys(L"0"); }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,26 +69,56 @@ std::vector<Loaded> Bindings() {
     return result;
 }
 
+// Every row as the bindings store it: the row number is what the settings
+// file holds, so a row never moves. The ids are written out, not taken from
+// the command names, so a wrong id there shows too.
 TEST(HotkeyActions, RowsCarryTheirCommandsAndNames) {
-    EXPECT_EQ(HotkeyActionTable[0].commandId, CMD_PLAY_PAUSE);
-    EXPECT_STREQ(HotkeyActionTable[0].label, L"Play/Pause");
-    EXPECT_EQ(HotkeyActionTable[10].commandId, CMD_SPEAK_SEEK_AMOUNT);
-    EXPECT_STREQ(HotkeyActionTable[10].label, L"Speak Seek Unit");
-    EXPECT_EQ(HotkeyActionTable[31].commandId, CMD_TOGGLE_WINDOW);
-    EXPECT_STREQ(HotkeyActionTable[31].label, L"Toggle Window");
-    EXPECT_EQ(HotkeyActionTable[32].commandId, CMD_YOUTUBE);
-    EXPECT_EQ(HotkeyActionTable[33].commandId, CMD_TOGGLE_RECORDING);
-    EXPECT_EQ(HotkeyActionTable[34].commandId, CMD_SHUFFLE);
-    EXPECT_STREQ(HotkeyActionTable[34].label, L"Toggle Shuffle");
-    // Each row is a different action with a name of its own.
-    std::set<int32_t> ids;
-    std::set<std::wstring> labels;
-    for (const HotkeyAction& action : HotkeyActionTable) {
-        ids.insert(action.commandId);
-        labels.insert(action.label);
+    const struct {
+        int32_t commandId;
+        const wchar_t* label;
+    } rows[] = {
+        {201, L"Play/Pause"},
+        {212, L"Play"},
+        {213, L"Pause"},
+        {202, L"Stop"},
+        {203, L"Previous Track"},
+        {204, L"Next Track"},
+        {205, L"Seek Backward"},
+        {206, L"Seek Forward"},
+        {220, L"Previous Seek Unit"},
+        {221, L"Next Seek Unit"},
+        {250, L"Speak Seek Unit"},
+        {207, L"Volume Up"},
+        {208, L"Volume Down"},
+        {209, L"Speak Elapsed"},
+        {210, L"Speak Remaining"},
+        {211, L"Speak Total"},
+        {214, L"Speak Now Playing"},
+        {230, L"Previous Effect"},
+        {231, L"Next Effect"},
+        {232, L"Increase Effect"},
+        {233, L"Decrease Effect"},
+        {240, L"Toggle Volume"},
+        {241, L"Toggle Pitch"},
+        {242, L"Toggle Tempo"},
+        {243, L"Toggle Rate"},
+        {244, L"Toggle Reverb"},
+        {245, L"Toggle Echo"},
+        {246, L"Toggle EQ"},
+        {247, L"Toggle Compressor"},
+        {248, L"Toggle Stereo Width"},
+        {249, L"Toggle Center Cancel"},
+        {702, L"Toggle Window"},
+        {105, L"YouTube Search"},
+        {820, L"Toggle Recording"},
+        {215, L"Toggle Shuffle"},
+    };
+    ASSERT_EQ(std::size(HotkeyActionTable), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(HotkeyActionTable[i].commandId, rows[i].commandId);
+        EXPECT_STREQ(HotkeyActionTable[i].label, rows[i].label);
     }
-    EXPECT_EQ(ids.size(), 35u);
-    EXPECT_EQ(labels.size(), 35u);
 }
 
 struct SectionCase {

@@ -51,6 +51,23 @@ TEST(JumpTime, NumbersNeverWrapAndTheTextEndsAtItsLength) {
     EXPECT_EQ(ParseJumpTime(nullptr, 4), -1.0);
 }
 
+// Blanks before a number are skipped, as formatted input skips them; one
+// before a colon ends the pattern, and trailing text is ignored.
+TEST(JumpTime, BlanksBeforeNumbersAreSkipped) {
+    const struct {
+        const wchar_t* text;
+        double seconds;
+    } cases[] = {
+        {L"1: 30", 90.0},   {L" 1:30", 90.0}, {L"1:30 ", 90.0},    {L" 1: 02: 03", 3723.0},
+        {L"\t1:\t30", 90.0}, {L"1 :30", 1.0},  {L" 2.5 s", 2.5},    {L"1: -30", 30.0},
+        {L"   ", -1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        EXPECT_DOUBLE_EQ(ParseJumpTime(c.text, wcslen(c.text)), c.seconds);
+    }
+}
+
 TEST(TagViewerText, EveryLineBreakBecomesCrLf) {
     const std::pair<std::wstring, std::wstring> cases[] = {
         {L"one\ntwo", L"one\r\ntwo"}, {L"one\rtwo", L"one\r\ntwo"}, {L"one\r\ntwo", L"one\r\ntwo"},

@@ -217,30 +217,48 @@ ClipboardLease::~ClipboardLease() {
 
 namespace {
 
-bool PutOnClipboard(UINT format, const void* data, size_t bytes) {
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (memory == nullptr) return false;
-    std::memcpy(GlobalLock(memory), data, bytes);
-    GlobalUnlock(memory);
-    bool opened = E2eWaitFor([] { return OpenClipboard(nullptr) != FALSE; }, 5000);
+struct ClipboardFormat {
+    UINT format;
+    const void* data;
+    size_t bytes;
+};
+
+// Replaces the clipboard's contents with these formats, all at once.
+bool PutOnClipboard(const std::vector<ClipboardFormat>& formats) {
+    std::vector<HGLOBAL> blocks;
+    for (const ClipboardFormat& f : formats) {
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, f.bytes);
+        if (memory == nullptr) break;
+        std::memcpy(GlobalLock(memory), f.data, f.bytes);
+        GlobalUnlock(memory);
+        blocks.push_back(memory);
+    }
+    bool opened = blocks.size() == formats.size() &&
+                  E2eWaitFor([] { return OpenClipboard(nullptr) != FALSE; }, 5000);
     if (!opened) {
-        GlobalFree(memory);
+        for (HGLOBAL memory : blocks) GlobalFree(memory);
         return false;
     }
     EmptyClipboard();
-    bool ok = SetClipboardData(format, memory) != nullptr;
+    bool ok = true;
+    for (size_t i = 0; i < formats.size(); ++i) {
+        // The clipboard owns a block once it took it.
+        if (SetClipboardData(formats[i].format, blocks[i]) == nullptr) {
+            GlobalFree(blocks[i]);
+            ok = false;
+        }
+    }
     CloseClipboard();
-    if (!ok) GlobalFree(memory);
     return ok;
 }
 
 }  // namespace
 
 bool PutTextOnClipboard(const std::wstring& text) {
-    return PutOnClipboard(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    return PutOnClipboard({{CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t)}});
 }
 
-bool PutFilesOnClipboard(const std::vector<std::wstring>& paths) {
+bool PutFilesOnClipboard(const std::vector<std::wstring>& paths, const std::wstring& text) {
     std::wstring names;
     for (const std::wstring& path : paths) names += path + L'\0';
     names += L'\0';
@@ -249,5 +267,7 @@ bool PutFilesOnClipboard(const std::vector<std::wstring>& paths) {
     header->pFiles = sizeof(DROPFILES);
     header->fWide = TRUE;
     std::memcpy(drop.data() + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
-    return PutOnClipboard(CF_HDROP, drop.data(), drop.size());
+    std::vector<ClipboardFormat> formats = {{CF_HDROP, drop.data(), drop.size()}};
+    if (!text.empty()) formats.push_back({CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t)});
+    return PutOnClipboard(formats);
 }

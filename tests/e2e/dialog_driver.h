@@ -60,6 +60,7 @@ private:
     bool held_ = false;
 };
 
-// Puts text, or a file list, on the clipboard.
+// Puts text, or a file list (with a text beside it when text is not
+// empty), on the clipboard.
 bool PutTextOnClipboard(const std::wstring& text);
-bool PutFilesOnClipboard(const std::vector<std::wstring>& paths);
+bool PutFilesOnClipboard(const std::vector<std::wstring>& paths, const std::wstring& text = std::wstring());

@@ -80,12 +80,17 @@ TEST(EffectSettingsE2e, AnEmptyFileIsWrittenBackWithEveryKeyAtItsDefault) {
 }
 
 TEST(EffectSettingsE2e, StoredValuesAreClampedCheckedAndWrittenBack) {
+    // A response path longer than 260 characters is kept whole.
+    const std::string folder = "C:\\no such folder\\" + std::string(300, 'x');
     Player player;
     ASSERT_TRUE(player.Prepare({},
                                "[Effects]\r\nReverbAlgorithm=0\r\n"
-                               "[DSPEffects]\r\nReverb=1\r\nEcho=1\r\nConvolutionIR=C:\\no such folder\\hall.wav\r\n"
-                               "[DSPParams]\r\nReverbMix=250\r\nDX8ReverbHFRatio=0.5\r\nCenterCancel=nan\r\n"
-                               "EchoFeedback=inf\r\nEchoMix=loud\r\nStereoWidth=\r\nCompRatio=-3\r\n"));
+                               "[DSPEffects]\r\nReverb=1\r\nEcho=1\r\nConvolutionIR=" +
+                                   folder +
+                                   "\\hall.wav\r\n"
+                                   "[DSPParams]\r\nReverbMix=250\r\nDX8ReverbHFRatio=0.5\r\nCenterCancel=nan\r\n"
+                                   "EchoFeedback=inf\r\nEchoMix=loud\r\nStereoWidth=\r\nCompRatio=-3\r\n"
+                                   "DX8ReverbTime=1e39\r\nI3DL2Room=-1e39\r\n"));
     ASSERT_TRUE(player.Start());
     // The echo is on, so its parameters follow the volume in the cycle.
     EXPECT_EQ(player.Ask(CMD_NEXT_EFFECT), "Echo Delay 300ms");
@@ -97,7 +102,7 @@ TEST(EffectSettingsE2e, StoredValuesAreClampedCheckedAndWrittenBack) {
     std::map<std::wstring, std::wstring> effects = Section(ini, L"DSPEffects", &count);
     EXPECT_EQ(effects[L"Reverb"], L"0");  // the reverb follows ReverbAlgorithm
     EXPECT_EQ(effects[L"Echo"], L"1");
-    EXPECT_EQ(effects[L"ConvolutionIR"], L"C:\\no such folder\\hall.wav");
+    EXPECT_EQ(effects[L"ConvolutionIR"], std::wstring(folder.begin(), folder.end()) + L"\\hall.wav");
     std::map<std::wstring, std::wstring> params = Section(ini, L"DSPParams", &count);
     EXPECT_EQ(params[L"ReverbMix"], L"100.00");  // held at the top of its range
     EXPECT_EQ(params[L"DX8ReverbHFRatio"], L"0.500");
@@ -106,6 +111,9 @@ TEST(EffectSettingsE2e, StoredValuesAreClampedCheckedAndWrittenBack) {
     EXPECT_EQ(params[L"EchoMix"], L"30.00");
     EXPECT_EQ(params[L"StereoWidth"], L"100.00");  // empty: the default
     EXPECT_EQ(params[L"CompRatio"], L"1.00");      // held at the bottom
+    // Beyond float range: held at the bounds as well.
+    EXPECT_EQ(params[L"DX8ReverbTime"], L"3000.00");
+    EXPECT_EQ(params[L"I3DL2Room"], L"-10000.00");
     EXPECT_EQ(params[L"EchoDelay"], L"350.00");
 
     // The next run starts from what this one kept.

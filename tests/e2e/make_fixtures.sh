@@ -39,6 +39,13 @@ lame --quiet -b 128 --id3v2-only --tt "Morning Song" --ta "Anna Berg" --tl "Firs
 lame --quiet -b 128 --id3v2-only --tt "Lonely Title" untagged.wav title-only.mp3
 flac -s -f -T "TITLE=River Song" -T "ARTIST=Flac Artist" -T "ALBUM=Flac Album" -T "DATE=2019" \
     -T "TRACKNUMBER=2" -T "GENRE=Folk" -T "COMMENT=From the hills" -o tagged.flac untagged.wav
+# MPEG-2 and MPEG-2.5 Layer III, whose frames hold 576 samples, each with
+# its Info header.
+sox untagged.wav -r 22050 lsf22.wav
+sox untagged.wav -r 11025 lsf11.wav
+lame --quiet -b 64 lsf22.wav mpeg2.mp3
+lame --quiet -b 32 lsf11.wav mpeg25.mp3
+rm lsf22.wav lsf11.wav
 
 # Six seconds, to hear a tempo step shorten what is left of it.
 sox -n -r 22050 -c 1 -b 16 six.wav synth 6 sine 440

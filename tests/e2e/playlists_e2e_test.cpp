@@ -287,6 +287,22 @@ TEST(PlaylistManagerE2e, EnterPlaysDeleteRemovesAndAltArrowsMove) {
     EXPECT_EQ(run.player.CurrentIndex(), 3);
     EXPECT_EQ(ListSelection(run.list), (std::vector<int>{3, 4}));
 
+    // The entry a move displaces may be the one that plays: it goes the
+    // other way past the whole pair, and the current index follows it.
+    ASSERT_TRUE(SelectItems(run.list, {1, 2}));
+    ASSERT_TRUE(PostKey(run.list, VK_DOWN, true));
+    ASSERT_TRUE(E2eWaitFor([&] { return ListLines(run.list)[1] == L"2. t6.wav"; }));
+    EXPECT_EQ(run.player.Entries(),
+              run.PathsOf({L"t1.wav", L"t6.wav", L"t2.wav", L"t5.wav", L"t7.wav", L"short-one.wav", L"short-two.wav"}));
+    EXPECT_EQ(run.player.CurrentIndex(), 1);
+    EXPECT_EQ(ListSelection(run.list), (std::vector<int>{2, 3}));
+    ASSERT_TRUE(PostKey(run.list, VK_UP, true));
+    ASSERT_TRUE(E2eWaitFor([&] { return ListLines(run.list)[1] == L"2. t2.wav"; }));
+    EXPECT_EQ(run.player.Entries(),
+              run.PathsOf({L"t1.wav", L"t2.wav", L"t5.wav", L"t6.wav", L"t7.wav", L"short-one.wav", L"short-two.wav"}));
+    EXPECT_EQ(run.player.CurrentIndex(), 3);
+    EXPECT_EQ(ListSelection(run.list), (std::vector<int>{1, 2}));
+
     // Past either end the keys change nothing.
     const Entries unchanged = run.player.Entries();
     ASSERT_TRUE(SelectItems(run.list, {0, 1}));
@@ -347,14 +363,17 @@ TEST(PlaylistManagerE2e, CtrlVPastesAfterTheFocusAndCtrlAWithDeleteEmptiesTheLis
     EXPECT_EQ(ListLines(run.list)[5], L"6. ");
     EXPECT_EQ(ListLines(run.list)[7], L"8. x.wav");
 
-    // A copied file list wins over text; folders are scanned.
-    ASSERT_TRUE(PutFilesOnClipboard({run.player.Path(L"extra"), run.player.Path(L"t1.wav")}));
+    // A copied file list wins over the text copied with it; folders are
+    // scanned.
+    ASSERT_TRUE(PutFilesOnClipboard({run.player.Path(L"extra"), run.player.Path(L"t1.wav")},
+                                    L"http://radio.example/text"));
     ASSERT_TRUE(SelectItems(run.list, {12}));
     mark = run.player.Mark();
     ASSERT_TRUE(PressCtrlKey(run.dialog, run.list, 'V'));
     ASSERT_TRUE(run.player.WaitSpoken(mark, "2 files pasted"));
     ASSERT_TRUE(run.WaitLines(15));
-    EXPECT_EQ(run.player.Entries().back(), run.player.Path(L"t1.wav"));
+    const Entries files = run.player.Entries();
+    EXPECT_EQ(Entries(files.end() - 2, files.end()), (Entries{run.player.Path(L"extra\\x.wav"), run.player.Path(L"t1.wav")}));
 
     // Ctrl+A selects every line; Delete then empties the playlist.
     ASSERT_TRUE(PressCtrlKey(run.dialog, run.list, 'A'));

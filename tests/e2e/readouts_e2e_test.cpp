@@ -82,12 +82,27 @@ const ReadoutCase kReadouts[] = {
      "0:00",
      "0:05",
      "0:05"},
+    {L"mpeg2.mp3",
+     "mpeg2.mp3",
+     {"Filename: mpeg2.mp3", "No title", "No artist", "No album", "No year", "No track number", "No genre",
+      "No comment", "64 kbps, 22050 Hz, stereo", "Duration: 5 seconds"},
+     "0:00",
+     "0:05",
+     "0:05"},
+    {L"mpeg25.mp3",
+     "mpeg25.mp3",
+     {"Filename: mpeg25.mp3", "No title", "No artist", "No album", "No year", "No track number", "No genre",
+      "No comment", "32 kbps, 11025 Hz, stereo", "Duration: 5 seconds"},
+     "0:00",
+     "0:05",
+     "0:05"},
 };
 
 TEST(ReadoutsE2e, EveryKeyOnEveryFile) {
     Player player;
-    ASSERT_TRUE(player.Prepare({L"untagged.wav", L"untagged.mp3", L"tagged.mp3", L"tagged.flac"},
-                               "[Speech]\r\nTrackChange=1\r\n"));
+    ASSERT_TRUE(
+        player.Prepare({L"untagged.wav", L"untagged.mp3", L"tagged.mp3", L"tagged.flac", L"mpeg2.mp3", L"mpeg25.mp3"},
+                       "[Speech]\r\nTrackChange=1\r\n"));
     std::optional<std::string> plain = player.box.ReadFile(L"untagged.mp3");
     ASSERT_TRUE(plain.has_value());
     ASSERT_TRUE(player.box.WriteFile(L"id3v1.mp3", *plain + Id3v1Record()));

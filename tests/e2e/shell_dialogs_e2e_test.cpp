@@ -53,6 +53,7 @@ const JumpCase kJumps[] = {
     {L"1:30", "1:30"},   {L"1:02:03", "1:02:03"}, {L"90", "1:30"}, {L"2.5", "0:02"},
     {L"1:75", "2:15"},   {L"5:", "0:05"},  // the second number is missing: a plain number
     {L"1 : 30", "0:01"},                   // no blank may stand before a colon
+    {L"1: 30", "1:30"},    {L" 1:30", "1:30"},  // blanks before a number are skipped
     {L"-3", "0:42"},     {L"abc", "0:42"},        {L"", "0:42"},   {L"0:-30", "0:42"},
 };
 

@@ -31,6 +31,7 @@ TEST(StatusBarE2e, NothingLoaded) {
     ASSERT_TRUE(player.WaitUntilRunning());
     HWND bar = player.StatusBar();
     ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(E2eStatusBarParts(bar), (std::vector<int>{200, 300, -1}));
     EXPECT_TRUE(E2eWaitForStatusBarText(bar, kPositionPart, L"--:-- / --:--"));
     EXPECT_EQ(E2eStatusBarText(bar, kVolumePart), L"Vol: 100%");
     EXPECT_EQ(E2eStatusBarText(bar, kStatePart), L"");
@@ -38,6 +39,33 @@ TEST(StatusBarE2e, NothingLoaded) {
     // The volume part follows the volume keys at once.
     ASSERT_TRUE(player.Do(CMD_VOLUME_DOWN));
     EXPECT_EQ(E2eStatusBarText(bar, kVolumePart), L"Vol: 98%");
+    // Stop with nothing loaded refreshes both and changes neither.
+    ASSERT_TRUE(player.Do(CMD_STOP));
+    EXPECT_EQ(E2eWindowText(player.window), L"Corvanta");
+    EXPECT_EQ(E2eStatusBarText(bar, kPositionPart), L"--:-- / --:--");
+    EXPECT_EQ(E2eStatusBarText(bar, kStatePart), L"");
+    EXPECT_EQ(player.Close(), 0);
+}
+
+// The end of the last entry stops it at its start and leaves it current:
+// the title goes on naming it, and so does Stop after that.
+TEST(StatusBarE2e, AnEndedTrackAndStopLeaveTheTitleToTheEntry) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"short-one.wav"}, kSpeakTrackChanges));
+    ASSERT_TRUE(player.Start({L"short-one.wav"}));
+    ASSERT_TRUE(player.WaitSpoken(0, "short-one.wav"));
+    HWND bar = player.StatusBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Stopped"))
+        << E2eToUtf8(E2eStatusBarText(bar, kStatePart));
+    EXPECT_EQ(E2eStatusBarText(bar, kPositionPart), L"0:00 / 0:01");
+    EXPECT_EQ(E2eWindowText(player.window), L"Corvanta - short-one.wav");
+    EXPECT_EQ(player.CurrentIndex(), 0);
+
+    ASSERT_TRUE(player.Do(CMD_STOP));
+    EXPECT_EQ(E2eWindowText(player.window), L"Corvanta - short-one.wav");
+    EXPECT_EQ(E2eStatusBarText(bar, kStatePart), L"Stopped");
+    EXPECT_EQ(E2eStatusBarText(bar, kPositionPart), L"0:00 / 0:01");
     EXPECT_EQ(player.Close(), 0);
 }
 

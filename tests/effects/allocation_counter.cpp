@@ -7,6 +7,7 @@
 namespace {
 std::atomic<uint64_t> g_allocations{0};
 std::atomic<uint64_t> g_frees{0};
+thread_local bool t_failing = false;
 
 void* Allocate(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -18,9 +19,11 @@ void* Allocate(std::size_t size) {
 namespace dsp_test {
 uint64_t HeapAllocations() { return g_allocations.load(); }
 uint64_t HeapFrees() { return g_frees.load(); }
+void SetThreadAllocationsFail(bool fail) { t_failing = fail; }
 }  // namespace dsp_test
 
 void* operator new(std::size_t size) {
+    if (t_failing) throw std::bad_alloc();
     void* p = Allocate(size);
     if (!p) throw std::bad_alloc();
     return p;

@@ -16,6 +16,7 @@
 #include "effects/effects.h"
 #include "platform/audio/internal.h"
 #include "tests/effects/effects_fixture.h"
+#include "tests/effects/parameter_rows.h"
 
 namespace {
 
@@ -344,56 +345,104 @@ class EffectChainOnRealEffects : public EffectsFixture {
     HSTREAM stream_ = 0;
 };
 
-template <class Record>
-bool Same(const Record& a, const Record& b) {
-    return std::memcmp(&a, &b, sizeof(Record)) == 0;
+// The records as the product defines them, from the values v (by id) and
+// the band centres: each field read back from the library's own effect.
+void ExpectFreeverb(const BASS_BFX_FREEVERB& r, const float* v) {
+    EXPECT_FLOAT_EQ(r.fDryMix, 1 - v[4] / 100);
+    EXPECT_FLOAT_EQ(r.fWetMix, 3 * v[4] / 100);
+    EXPECT_FLOAT_EQ(r.fRoomSize, v[5] / 100);
+    EXPECT_FLOAT_EQ(r.fDamp, v[6] / 100);
+    EXPECT_EQ(r.fWidth, 1.0f);
+    EXPECT_EQ(r.lMode, 0u);
+    EXPECT_EQ(r.lChannel, -1);
+}
+void ExpectDx8Reverb(const BASS_DX8_REVERB& r, const float* v) {
+    EXPECT_EQ(r.fInGain, 0.0f);
+    EXPECT_EQ(r.fReverbMix, v[9]);
+    EXPECT_EQ(r.fReverbTime, v[7]);
+    EXPECT_EQ(r.fHighFreqRTRatio, v[8]);
+}
+void ExpectI3dl2Reverb(const BASS_DX8_I3DL2REVERB& r, const float* v) {
+    EXPECT_EQ(r.lRoom, static_cast<int>(v[10]));
+    EXPECT_EQ(r.lRoomHF, 0);
+    EXPECT_EQ(r.flRoomRolloffFactor, 0.0f);
+    EXPECT_EQ(r.flDecayTime, v[11]);
+    EXPECT_EQ(r.flDecayHFRatio, 0.83f);
+    EXPECT_EQ(r.lReflections, -2602);
+    EXPECT_EQ(r.flReflectionsDelay, 0.007f);
+    EXPECT_EQ(r.lReverb, 200);
+    EXPECT_EQ(r.flReverbDelay, 0.011f);
+    EXPECT_EQ(r.flDiffusion, v[12]);
+    EXPECT_EQ(r.flDensity, v[13]);
+    EXPECT_EQ(r.flHFReference, 5000.0f);
+}
+void ExpectEcho(const BASS_BFX_ECHO4& r, const float* v) {
+    EXPECT_FLOAT_EQ(r.fDryMix, 1 - v[16] / 100);
+    EXPECT_FLOAT_EQ(r.fWetMix, v[16] / 100);
+    EXPECT_FLOAT_EQ(r.fFeedback, v[15] / 100);
+    EXPECT_FLOAT_EQ(r.fDelay, v[14] / 1000);
+    EXPECT_EQ(r.bStereo, 1);
+    EXPECT_EQ(r.lChannel, -1);
+}
+void ExpectPreamp(const BASS_BFX_VOLUME& r, const float* v) {
+    EXPECT_EQ(r.lChannel, -1);
+    EXPECT_NEAR(r.fVolume, std::pow(10.0, v[17] / 20.0), 1e-6);
+}
+void ExpectBand(const BASS_BFX_PEAKEQ& r, float centre, float gain) {
+    EXPECT_EQ(r.lBand, 0);
+    EXPECT_EQ(r.fBandwidth, 2.5f);
+    EXPECT_EQ(r.fQ, 0.0f);
+    EXPECT_EQ(r.fCenter, centre);
+    EXPECT_EQ(r.fGain, gain);
+    EXPECT_EQ(r.lChannel, -1);
+}
+void ExpectCompressor(const BASS_BFX_COMPRESSOR2& r, const float* v) {
+    EXPECT_EQ(r.fThreshold, v[21]);
+    EXPECT_EQ(r.fRatio, v[22]);
+    EXPECT_EQ(r.fAttack, v[23]);
+    EXPECT_EQ(r.fRelease, v[24]);
+    EXPECT_EQ(r.fGain, v[25]);
+    EXPECT_EQ(r.lChannel, -1);
 }
 
 TEST_F(EffectChainOnRealEffects, EveryValueOfTheTableIsAcceptedAtBothEnds) {
     // The band centres at their extremes, the treble above this stream's Nyquist.
-    g_Settings.EQBassFreq = 20.0f;
-    g_Settings.EQMidFreq = 5000.0f;
-    g_Settings.EQTrebleFreq = 20000.0f;
+    const float centres[3] = {20.0f, 5000.0f, 20000.0f};
+    g_Settings.EQBassFreq = centres[0];
+    g_Settings.EQMidFreq = centres[1];
+    g_Settings.EQTrebleFreq = centres[2];
     // Switched on while the stream plays: attached at once.
     SetEffectEnabled(EffectEcho, true);
     SetEffectEnabled(EffectEq, true);
     SetEffectEnabled(EffectCompressor, true);
     for (int slot = FxEcho; slot <= FxCompressor; ++slot) ASSERT_NE(g_EffectState.EffectFxHandles[slot], 0u) << slot;
-    EXPECT_EQ(Read<BASS_BFX_PEAKEQ>(FxEqTreble).fCenter, 20000.0f);
 
+    float v[EffectParameterCount];
+    for (int id = 0; id < EffectParameterCount; ++id) v[id] = kParameterRows[id].byDefault;
     for (int id = ParamReverbMix; id <= ParamCompGain; ++id) {
-        const EffectParameterDef& row = EffectParameterTable[id];
+        const ParameterRow& row = kParameterRows[id];
         if (id <= ParamReverbDamp) SetReverbAlgorithm(ReverbFreeverb);
         else if (id <= ParamDx8ReverbMix) SetReverbAlgorithm(ReverbDx8);
         else if (id <= ParamI3dl2Density) SetReverbAlgorithm(ReverbI3dl2);
         ASSERT_NE(g_EffectState.EffectFxHandles[FxReverb], 0u) << row.name;
-        for (float value : {row.minValue, row.maxValue, row.defaultValue}) {
+        for (float value : {row.min, row.max, row.byDefault}) {
             SCOPED_TRACE(std::string(row.name) + " " + std::to_string(value));
             SetParameterValue(id, value);
-            switch (row.effectType) {
-                case EffectReverb:
-                    if (id <= ParamReverbDamp) EXPECT_TRUE(Same(Read<BASS_BFX_FREEVERB>(FxReverb), FreeverbRecord()));
-                    else if (id <= ParamDx8ReverbMix)
-                        EXPECT_TRUE(Same(Read<BASS_DX8_REVERB>(FxReverb), Dx8ReverbRecord()));
-                    else EXPECT_TRUE(Same(Read<BASS_DX8_I3DL2REVERB>(FxReverb), I3dl2ReverbRecord()));
-                    break;
-                case EffectEcho: EXPECT_TRUE(Same(Read<BASS_BFX_ECHO4>(FxEcho), EchoRecord())); break;
-                case EffectEq:
-                    if (id == ParamEqPreamp) {
-                        EXPECT_TRUE(Same(Read<BASS_BFX_VOLUME>(FxEqPreamp), EqPreampRecord()));
-                    } else {
-                        const int slot = FxEqBass + (id - ParamEqBass);
-                        EXPECT_TRUE(Same(Read<BASS_BFX_PEAKEQ>(slot), EqBandRecord(id)));
-                    }
-                    break;
-                default: EXPECT_TRUE(Same(Read<BASS_BFX_COMPRESSOR2>(FxCompressor), CompressorRecord())); break;
-            }
+            v[id] = value;
+            if (id <= ParamReverbDamp) ExpectFreeverb(Read<BASS_BFX_FREEVERB>(FxReverb), v);
+            else if (id <= ParamDx8ReverbMix) ExpectDx8Reverb(Read<BASS_DX8_REVERB>(FxReverb), v);
+            else if (id <= ParamI3dl2Density) ExpectI3dl2Reverb(Read<BASS_DX8_I3DL2REVERB>(FxReverb), v);
+            else if (id <= ParamEchoMix) ExpectEcho(Read<BASS_BFX_ECHO4>(FxEcho), v);
+            else if (id == ParamEqPreamp) ExpectPreamp(Read<BASS_BFX_VOLUME>(FxEqPreamp), v);
+            else if (id <= ParamEqTreble)
+                ExpectBand(Read<BASS_BFX_PEAKEQ>(FxEqBass + (id - ParamEqBass)), centres[id - ParamEqBass], value);
+            else ExpectCompressor(Read<BASS_BFX_COMPRESSOR2>(FxCompressor), v);
         }
     }
     // The sound through all of it stays finite.
     std::vector<float> block(22050);
     ASSERT_EQ(BASS_ChannelGetData(stream_, block.data(), DWORD(block.size() * 4) | BASS_DATA_FLOAT), block.size() * 4);
-    for (float v : block) ASSERT_TRUE(std::isfinite(v));
+    for (float sample : block) ASSERT_TRUE(std::isfinite(sample));
 }
 
 }  // namespace

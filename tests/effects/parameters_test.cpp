@@ -16,6 +16,7 @@
 #include "playback/playback_state.h"
 #include "settings/settings.h"
 #include "tests/effects/effects_fixture.h"
+#include "tests/effects/parameter_rows.h"
 
 namespace {
 
@@ -305,12 +306,20 @@ TEST_F(ParameterKeys, SettingClampsStoresAndIgnoresUnknownIds) {
 
 TEST(ParameterTable, RowsAreInIdOrderWithinTheirRanges) {
     for (int id = 0; id < EffectParameterCount; ++id) {
+        const ParameterRow& want = kParameterRows[id];
         const EffectParameterDef* row = FindParameterDef(id);
-        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row, nullptr) << id;
+        SCOPED_TRACE(want.name);
         EXPECT_EQ(row->id, id);
-        EXPECT_LE(row->minValue, row->defaultValue) << row->name;
-        EXPECT_LE(row->defaultValue, row->maxValue) << row->name;
-        EXPECT_EQ(row->settingsKey == nullptr, id < ParamReverbMix) << row->name;
+        EXPECT_STREQ(row->name, want.name);
+        EXPECT_STREQ(row->unitSuffix, want.unit);
+        EXPECT_EQ(row->minValue, want.min);
+        EXPECT_EQ(row->maxValue, want.max);
+        EXPECT_EQ(row->step, want.step);
+        EXPECT_EQ(row->defaultValue, want.byDefault);
+        EXPECT_EQ(row->effectType, want.effectType);
+        if (want.key) EXPECT_STREQ(row->settingsKey, want.key);
+        else EXPECT_EQ(row->settingsKey, nullptr);
     }
     EXPECT_EQ(FindParameterDef(30), nullptr);
     EXPECT_EQ(FindParameterDef(-1), nullptr);

@@ -1,10 +1,13 @@
 // Fuzzes the M3U line reader, the PLS section reader and the stream-URL
-// scanner of downloaded playlists with the input as a whole file or body.
+// scanner of downloaded playlists with the input as a whole file or body,
+// and the resolving of an entry against its playlist's path with the input
+// split at its first line end into the two.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "playlists/playlist_text.h"
+#include "playlists/playlists.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -14,19 +17,34 @@ bool Within(const std::string& part, const uint8_t* data, size_t size) {
     return text.find(part) != std::string::npos;
 }
 
+// Each byte as the character of the same number.
+std::wstring Widened(const uint8_t* data, size_t size) { return std::wstring(data, data + size); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A UTF-16 body comes back converted, so its lines are not pieces of it.
+    const bool utf16 = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
     size_t total = 0;
     for (const std::string& line : ReadM3uLines(data, size)) {
         // Each line is a trimmed, non-comment piece of the input itself.
         FUZZ_CHECK(!line.empty() && line[0] != '#' && line[0] != ' ' && line[0] != '\t');
         FUZZ_CHECK(std::memchr(line.data(), '\0', line.size()) == nullptr);
         FUZZ_CHECK(std::memchr(line.data(), '\n', line.size()) == nullptr);
-        FUZZ_CHECK(Within(line, data, size));
+        FUZZ_CHECK(std::memchr(line.data(), '\r', line.size()) == nullptr);
+        if (!utf16) FUZZ_CHECK(Within(line, data, size));
         total += line.size();
     }
-    FUZZ_CHECK(total <= size);
+    if (!utf16) FUZZ_CHECK(total <= size);
+
+    const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, '\n', size));
+    if (split != nullptr && split + 1 < data + size) {
+        const std::wstring playlist = Widened(data, static_cast<size_t>(split - data));
+        const std::wstring entry = Widened(split + 1, static_cast<size_t>(data + size - split - 1));
+        const PlaylistPlace place = PlaylistPlaceOf(playlist);
+        FUZZ_CHECK(place.folder.size() <= playlist.size() && place.root.size() <= playlist.size());
+        FUZZ_CHECK(!ResolvePlaylistEntry(place, entry).empty());
+    }
 
     const auto values = ReadPlsFileValues(data, size);
     FUZZ_CHECK(values.size() <= static_cast<size_t>(MaxPlsEntries));

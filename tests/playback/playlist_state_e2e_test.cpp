@@ -10,6 +10,7 @@
 
 #include "core/commands.h"
 #include "tests/e2e/player.h"
+#include "tests/support/plain_path_limit.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ struct RestoreCase {
     std::vector<std::wstring> playlist;  // what comes back
     std::wstring opened;                 // the entry that plays, empty for none
     int fromSecond, toSecond;            // where it plays
+    long long savedTrackCount = -1;      // TrackCount as saved; -1 for the tracks' number
 };
 
 // The case's words name it in test output.
@@ -71,7 +73,8 @@ TEST_P(RestoreTest, ThePlaylistOfTheLastExitComesBack) {
         ASSERT_TRUE(player.box.CopyIn(E2eJoinPath(E2eAudioFixtureDir(), L"seventy.wav"), name));
     ASSERT_TRUE(player.box.CopyIn(E2eJoinPath(E2eAudioFixtureDir(), L"seventy.wav"), kDeepFolder + L"\\deep.wav"));
 
-    std::wstring ini = L"[Playback]\r\nRememberState=1\r\n[State]\r\nTrackCount=" + std::to_wstring(c.tracks.size()) +
+    const long long trackCount = c.savedTrackCount >= 0 ? c.savedTrackCount : static_cast<long long>(c.tracks.size());
+    std::wstring ini = L"[Playback]\r\nRememberState=1\r\n[State]\r\nTrackCount=" + std::to_wstring(trackCount) +
                        L"\r\nCurrentTrack=" + std::to_wstring(c.currentTrack) + L"\r\nLastFile=" +
                        Resolve(player, c.lastFile) + L"\r\nLastPosition=" + E2eFromUtf8(c.lastPosition) +
                        L"\r\n[Playlist]\r\n";
@@ -158,8 +161,50 @@ INSTANTIATE_TEST_SUITE_P(
                                   {kDeepFolder + L"\\deep.wav"},
                                   L"deep.wav",
                                   10,
-                                  13}),
+                                  13},
+                      // Read key by key, this count took minutes.
+                      RestoreCase{"a corrupt TrackCount far beyond the keys held",
+                                  {L"x1.wav", L"x2.wav"},
+                                  1,
+                                  L"x2.wav",
+                                  "42.50",
+                                  {L"x1.wav", L"x2.wav"},
+                                  L"x2.wav",
+                                  42,
+                                  45,
+                                  2000000000}),
     [](const ::testing::TestParamInfo<RestoreCase>& info) { return "Case" + std::to_string(info.index); });
+
+// Wine finds a deep file by its plain path, which Windows without the
+// long-path opt-in refuses: the test build is held to that limit here.
+TEST(PlaylistStateE2e, ADeepEntryComesBackUnderThePlainPathLimit) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({}, std::string(), PlayerBuild::TestBuild));
+    ASSERT_TRUE(player.box.MakeFolder(kDeepFolder));
+    ASSERT_TRUE(player.box.CopyIn(E2eJoinPath(E2eAudioFixtureDir(), L"seventy.wav"), kDeepFolder + L"\\deep.wav"));
+    const std::wstring deep = player.Path(kDeepFolder + L"\\deep.wav");
+    const std::wstring ini =
+        L"[Playback]\r\nRememberState=1\r\n[State]\r\nTrackCount=1\r\nCurrentTrack=0\r\nLastFile=" + deep +
+        L"\r\nLastPosition=10.00\r\n[Playlist]\r\nTrack0=" + deep + L"\r\n";
+    ASSERT_TRUE(player.box.WriteFile(L"Corvanta.ini", E2eToUtf8(ini)));
+    {
+        // The limit is real for this program too: its plain call fails
+        // where the long form finds the file.
+        PlainPathLimit limit;
+        ASSERT_TRUE(limit.Active());
+        ASSERT_GE(deep.size(), static_cast<size_t>(MAX_PATH));
+        EXPECT_EQ(GetFileAttributesW(deep.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_NE(GetFileAttributesW((L"\\\\?\\" + deep).c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    player.variables = {{L"CORVANTA_TEST_PLAIN_PATH_LIMIT", L"1"}};
+    ASSERT_TRUE(player.Start());
+    EXPECT_EQ(player.Location(), "Filename: deep.wav");
+    EXPECT_EQ(player.Playlist(), std::vector<std::wstring>{deep});
+    const int at = ClockSeconds(player.Elapsed());
+    EXPECT_GE(at, 10);
+    EXPECT_LE(at, 13);
+    ASSERT_EQ(player.Close(), 0);
+}
 
 TEST(PlaylistStateE2e, TheExitWritesThePlaylistTheEntryAndItsPosition) {
     Player player;

@@ -59,6 +59,30 @@ TEST(RecordingFileName, TemplatesExpandSafelyIntoNamesAFileCanHave) {
     }
 }
 
+TEST(RecordingFileName, ANameWindowsTakesForADeviceGetsADashBeforeIt) {
+    const struct {
+        const wchar_t* pattern;
+        int format;
+        std::wstring name;
+    } cases[] = {
+        {L"NUL", 0, L"-NUL.wav"},
+        {L"COM1", 1, L"-COM1.mp3"},
+        {L"CON.wav", 0, L"-CON.wav.wav"},
+        {L"aux", 2, L"-aux.ogg"},
+        {L"LPT9 .", 3, L"-LPT9 ..flac"},
+        {L"CONOUT$", 0, L"-CONOUT$.wav"},
+        // Names that only begin like a device are files.
+        {L"COM0", 0, L"COM0.wav"},
+        {L"NULL", 0, L"NULL.wav"},
+        {L"CONSOLE", 0, L"CONSOLE.wav"},
+        {L"my NUL", 0, L"my NUL.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(MakeRecordingFileNameAt(c.pattern, FixedTime(), c.format), c.name);
+    }
+}
+
 TEST(RecordingFileName, ALongExpansionIsCutTo255CharactersWithItsExtension) {
     // Sixty "Monday"s: 360 characters, more than the first buffer holds.
     std::wstring name = MakeRecordingFileNameAt(Repeat(L"%A", 60), FixedTime(), 3);

@@ -131,6 +131,17 @@ TEST_F(PlaylistFiles, RootedEntriesOfALongFormPlaylistTakeItsPlainDrive) {
     EXPECT_EQ(ReadPlaylistFile(longForm), Entries{drive + L"\\music\\a.mp3"});
 }
 
+TEST_F(PlaylistFiles, RelativeEntriesOfALongFormPlaylistAreNormalised) {
+    Touch(L"long\\sub\\a.mp3");
+    Touch(L"long\\b.mp3");
+    Touch(L"long\\list.m3u", "sub/../sub/a.mp3\r.\\b.mp3\r");
+    const Entries got = ReadPlaylistFile(L"\\\\?\\" + P(L"long\\list.m3u"));
+    EXPECT_EQ(got, (Entries{P(L"long\\sub\\a.mp3"), P(L"long\\b.mp3")}));
+    // Each names its file as it stands.
+    for (const std::wstring& entry : got)
+        EXPECT_NE(GetFileAttributesW(entry.c_str()), INVALID_FILE_ATTRIBUTES) << entry;
+}
+
 TEST_F(PlaylistFiles, DeviceEntriesNeverBecomeEntries) {
     Touch(L"dev\\real.mp3");
     Touch(L"dev\\list.m3u", "\\\\.\\COM1\n\\\\?\\GLOBALROOT\\Device\\Null\n\\??\\C:\\x.mp3\nCON\ncom1.mp3\n" +

@@ -50,7 +50,14 @@ TEST(M3uLines, Table) {
         {"indented directive is still a directive", "  #EXTINF:1,a\nb.mp3\n", {"b.mp3"}},
         {"a NUL ends the line's text", std::string("ab\0cd.mp3\nnext.mp3\n", 19), {"ab", "next.mp3"}},
         {"a line that starts with NUL is empty", std::string("\0x\ny.mp3", 8), {"y.mp3"}},
-        {"inner CR stays", "a\rb.mp3\r\n", {"a\rb.mp3"}},
+        {"a lone CR ends a line", "a\rb.mp3\r\n", {"a", "b.mp3"}},
+        {"CR-only line ends", "#EXTM3U\ra.mp3\r\rb.mp3\r", {"a.mp3", "b.mp3"}},
+        {"mixed line ends", "a.mp3\r\nb.mp3\rc.mp3\nd.mp3", {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}},
+        {"UTF-16LE with its mark",
+         std::string("\xFF\xFE#\0E\0\r\0\n\0\xE9\0.\0m\0p\0\x33\0\r\0b\0", 24),
+         {"\xC3\xA9.mp3", "b"}},
+        {"UTF-16BE with its mark", std::string("\xFE\xFF\0a\0\n\x65\xE5\0\r\0\n", 12), {"a", "\xE6\x97\xA5"}},
+        {"UTF-16 mark alone", "\xFF\xFE", {}},
         {"undecoded bytes are kept", "caf\xE9.mp3\n\xC3\xA9t\xC3\xA9.mp3\n", {"caf\xE9.mp3", "\xC3\xA9t\xC3\xA9.mp3"}},
         {"a line longer than 4095 bytes is one entry", longLine + "\nz.mp3\n", {longLine, "z.mp3"}},
         {"empty body", "", {}},
@@ -157,6 +164,43 @@ TEST(PathRules, DevicePaths) {
          {L"\\\\?\\C:\\music\\a.mp3", L"C:\\music\\a.mp3", L"\\\\srv\\share\\a.mp3", L"COM0", L"com10.mp3", L"LPT",
           L"console.mp3", L"C:\\CON\\a.mp3", L"nulx.mp3", L"a.con", L"", L"C:\\music\\"})
         EXPECT_FALSE(IsDevicePath(file)) << file;
+}
+
+TEST(PathRules, PlaylistEntriesResolveAgainstTheirPlaylist) {
+    const struct {
+        const wchar_t* playlist;
+        const wchar_t* entry;
+        const wchar_t* resolved;
+    } cases[] = {
+        {L"D:\\lists\\mix.m3u", L"sub\\b.mp3", L"D:\\lists\\sub\\b.mp3"},
+        {L"D:\\lists\\mix.m3u", L"E:\\c.flac", L"E:\\c.flac"},
+        {L"D:\\lists\\mix.m3u", L"\\x.mp3", L"D:\\x.mp3"},
+        {L"D:/lists/mix.m3u", L"/x.mp3", L"D:/x.mp3"},
+        {L"D:\\lists\\mix.m3u", L"\\\\srv\\share\\u.mp3", L"\\\\srv\\share\\u.mp3"},
+        // Plain folders are joined as they stand; Windows resolves the rest.
+        {L"D:\\lists\\mix.m3u", L"../b.mp3", L"D:\\lists\\../b.mp3"},
+        {L"D:\\lists\\mix.m3u", L"C:", L"D:\\lists\\C:"},
+        {L"mix.m3u", L"a.mp3", L"a.mp3"},
+        // A playlist on a network share.
+        {L"\\\\srv\\share\\lists\\mix.m3u", L"\\x.mp3", L"\\\\srv\\share\\x.mp3"},
+        {L"\\\\srv\\share\\lists\\mix.m3u", L"sub\\a.mp3", L"\\\\srv\\share\\lists\\sub\\a.mp3"},
+        {L"//srv/share/mix.m3u", L"\\x.mp3", L"//srv/share\\x.mp3"},
+        // The same share named in the long form.
+        {L"\\\\?\\UNC\\srv\\share\\lists\\mix.m3u", L"\\x.mp3", L"\\\\srv\\share\\x.mp3"},
+        {L"\\\\?\\UNC\\srv\\share\\lists\\mix.m3u", L"sub\\a.mp3", L"\\\\srv\\share\\lists\\sub\\a.mp3"},
+        {L"\\\\?\\unc\\srv\\share\\lists\\mix.m3u", L"sub/./a.mp3", L"\\\\srv\\share\\lists\\sub\\a.mp3"},
+        {L"\\\\?\\UNC\\srv\\share\\lists\\mix.m3u", L"..\\..\\..\\a.mp3", L"\\\\srv\\share\\a.mp3"},
+        // A long-form drive folder: '.', '..', '/' and doubled separators
+        // resolved, never above the drive.
+        {L"\\\\?\\D:\\lists\\mix.m3u", L"../b//./c.mp3", L"D:\\b\\c.mp3"},
+        {L"\\\\?\\D:\\lists\\mix.m3u", L"..\\..\\c.mp3", L"D:\\c.mp3"},
+        {L"\\\\?\\D:\\lists\\mix.m3u", L"\\x.mp3", L"D:\\x.mp3"},
+        {L"\\\\?\\D:\\lists\\mix.m3u", L"\\\\?\\E:\\y.mp3", L"\\\\?\\E:\\y.mp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::wstring(c.playlist) + L" | " + c.entry);
+        EXPECT_EQ(ResolvePlaylistEntry(PlaylistPlaceOf(c.playlist), c.entry), c.resolved);
+    }
 }
 
 TEST(PathRules, JoinPathUsesOneSeparator) {

@@ -173,6 +173,23 @@ TEST_F(DatabaseTest, BookmarksComeBackNewestFirstWithTheirListTexts) {
     EXPECT_EQ(GetBookmarks()[1].id, second);
 }
 
+// Bookmarks made within one second share their creation time: the later
+// one, with the higher id, still comes first.
+TEST_F(DatabaseTest, BookmarksOfTheSameSecondListTheLaterFirst) {
+    ASSERT_TRUE(OpenDatabaseFile(path_));
+    const int32_t first = AddBookmark(L"C:\\Audio\\Book.mp3", 10.0);
+    const int32_t second = AddBookmark(L"C:\\Audio\\Book.mp3", 20.0);
+    const int32_t third = AddBookmark(L"C:\\Audio\\Other.mp3", 30.0);
+    ASSERT_GE(first, 0);
+    Exec("UPDATE bookmarks SET created = 500;");
+    Exec(("UPDATE bookmarks SET created = 400 WHERE id = " + std::to_string(third) + ";").c_str());
+    const std::vector<Bookmark> bookmarks = GetBookmarks();
+    ASSERT_EQ(bookmarks.size(), 3u);
+    EXPECT_EQ(bookmarks[0].id, second);
+    EXPECT_EQ(bookmarks[1].id, first);
+    EXPECT_EQ(bookmarks[2].id, third) << "an older second still comes after";
+}
+
 TEST_F(DatabaseTest, FavouritesAreOrderedByNameWithoutRegardToCase) {
     ASSERT_TRUE(OpenDatabaseFile(path_));
     const int32_t beta = AddRadioFavorite(L"beta", L"http://b/");

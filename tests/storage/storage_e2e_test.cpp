@@ -80,6 +80,8 @@ void MakeSchema(Db& db) {
         "position REAL NOT NULL,  created INTEGER NOT NULL);");
 }
 
+constexpr int kStatePart = 2;  // of the status bar: playing, paused, stopped
+
 const char kRememberOneMinute[] =
     "[Playback]\r\nRememberPosMinutes=1\r\n[Movement]\r\nSeek5s=0\r\nSeek10s=1\r\nCurrentSeek=2\r\n";
 
@@ -137,6 +139,96 @@ TEST(RememberedPositionsE2e, APositionAtTheVeryEndOrBeyondStartsAtTheBeginning) 
         EXPECT_LE(ClockSeconds(player.Elapsed()), 2);
         ASSERT_EQ(player.Close(), 0);
     }
+}
+
+// The stored position of path once it reaches at least seconds, read while
+// the program runs; -1 when it never does in time.
+double WaitForStoredPosition(Player& player, const std::wstring& path, double seconds) {
+    double stored = -1.0;
+    E2eWaitFor([&] {
+        Db db(player.Path(L"Corvanta.db"));
+        stored = db.Position(path);
+        return stored >= seconds;
+    });
+    return stored >= seconds ? stored : -1.0;
+}
+
+// A kill, a crash or a power cut ends the program without its exit: what
+// it stored while the file played is what comes back. The test build
+// stores the playing position every 300 ms in place of every minute.
+TEST(RememberedPositionsE2e, AKillWhileALongFilePlaysKeepsItsPosition) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"seventy.wav"}, kRememberOneMinute, PlayerBuild::TestBuild));
+    player.variables = {{L"CORVANTA_TEST_POSITION_STORE_MS", L"300"}};
+    const std::wstring seventy = player.Path(L"seventy.wav");
+    ASSERT_TRUE(player.Start({L"seventy.wav"}));
+    ASSERT_TRUE(player.WaitUntilRunning());
+    SeekForward(player, 3);
+    const double stored = WaitForStoredPosition(player, seventy, 30.0);
+    EXPECT_GE(stored, 30.0);
+    player.app.Kill();
+
+    ASSERT_TRUE(player.Start({L"seventy.wav"}));
+    const int resumed = ClockSeconds(player.Elapsed());
+    EXPECT_GE(resumed, 30);
+    EXPECT_LE(resumed, 36);
+    ASSERT_EQ(player.Close(), 0);
+}
+
+// With the minute's interval, a pause stores the position at once, and so
+// does a stop (the start, where a stop leaves the file).
+TEST(RememberedPositionsE2e, APauseAndAStopStoreThePositionAtOnce) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"seventy.wav"}, kRememberOneMinute));
+    const std::wstring seventy = player.Path(L"seventy.wav");
+    ASSERT_TRUE(player.Start({L"seventy.wav"}));
+    ASSERT_TRUE(player.WaitUntilRunning());
+    SeekForward(player, 2);
+    ASSERT_TRUE(player.Do(CMD_PAUSE));
+    {
+        Db db(player.Path(L"Corvanta.db"));
+        EXPECT_GE(db.Position(seventy), 20.0);
+        EXPECT_LT(db.Position(seventy), 24.0);
+    }
+    ASSERT_TRUE(player.Do(CMD_PLAY_PAUSE));
+    ASSERT_TRUE(player.Do(CMD_STOP));
+    {
+        Db db(player.Path(L"Corvanta.db"));
+        EXPECT_EQ(db.Position(seventy), 0.0);
+    }
+    player.app.Kill();
+}
+
+// RememberPosMinutes=0 switches the feature off: a stored position is not
+// applied, and nothing is stored, not on leaving, pausing or exiting, nor
+// while the file plays.
+TEST(RememberedPositionsE2e, RememberPosMinutesZeroStoresAndResumesNothing) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"seventy.wav", L"thirty.wav"},
+                               "[Playback]\r\nRememberPosMinutes=0\r\n[Movement]\r\nSeek5s=0\r\nSeek10s=1\r\n"
+                               "CurrentSeek=2\r\n",
+                               PlayerBuild::TestBuild));
+    player.variables = {{L"CORVANTA_TEST_POSITION_STORE_MS", L"100"}};
+    const std::wstring seventy = player.Path(L"seventy.wav");
+    {
+        Db db(player.Path(L"Corvanta.db"));
+        MakeSchema(db);
+        db.Exec("INSERT INTO file_positions VALUES ('" + E2eToUtf8(seventy) + "', 40, 1);");
+    }
+    ASSERT_TRUE(player.Start({L"seventy.wav", L"thirty.wav"}));
+    EXPECT_LE(ClockSeconds(player.Elapsed()), 2);
+    SeekForward(player, 2);
+    ASSERT_TRUE(player.Do(CMD_PAUSE));
+    ASSERT_TRUE(player.Do(CMD_PLAY_PAUSE));
+    // Several of the test build's intervals pass while it plays.
+    const std::string before = player.Elapsed();
+    ASSERT_TRUE(E2eWaitFor([&] { return ClockSeconds(player.Elapsed()) >= ClockSeconds(before) + 2; }));
+    ASSERT_TRUE(player.Do(CMD_NEXT));
+    ASSERT_EQ(player.Location(), "Filename: thirty.wav");
+    ASSERT_EQ(player.Close(), 0);
+    Db db(player.Path(L"Corvanta.db"));
+    EXPECT_EQ(db.Position(seventy), 40.0);
+    EXPECT_EQ(db.Count("file_positions"), 1);
 }
 
 // ---- The Bookmarks dialog, through its own window.
@@ -316,7 +408,7 @@ TEST(BookmarksE2e, NothingLoadedAddsNothingAndTheDialogShowsEveryBookmark) {
     // A screen reader names each control by the label right before it.
     EXPECT_EQ(E2eWindowText(GetWindow(GetDlgItem(dialog, IDC_BOOKMARK_FILTER), GW_HWNDPREV)), L"&Show:");
     EXPECT_EQ(E2eWindowText(GetWindow(GetDlgItem(dialog, IDC_BOOKMARK_LIST), GW_HWNDPREV)),
-              L"Enter = jump, Delete = remove, Escape = close");
+              L"&Bookmarks: Enter = jump, Delete = remove, Escape = close");
     EXPECT_EQ(BookmarkLines(dialog), std::vector<std::wstring>{L"t1.wav @ 0:05"});
     EXPECT_EQ(Selection(dialog, IDC_BOOKMARK_LIST, LB_GETCURSEL), 0);
     // No file was current, so "Current file" shows nothing.
@@ -383,16 +475,24 @@ TEST(BookmarksE2e, TheDialogFiltersDeletesAndJumpsInsideAndOutsideThePlaylist) {
     EXPECT_LE(at, 23);
     EXPECT_EQ(player.Playlist(), (std::vector<std::wstring>{a, b}));
 
-    // On the entry that is already current it only seeks.
+    // On the entry that is already current it only seeks: paused, the
+    // track stays paused at the bookmark, where playing the entry again
+    // would start it.
     SeekForward(player, 1);
+    ASSERT_TRUE(player.Do(CMD_PAUSE));
+    const HWND bar = player.StatusBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Paused"));
+    const std::string paused = player.Elapsed();
+    ASSERT_GE(ClockSeconds(paused), 30);
     dialog = OpenBookmarks(player);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(BookmarkLines(dialog), std::vector<std::wstring>{L"b.wav @ 0:20"});
     PressInList(dialog, 0, VK_RETURN);
     ASSERT_TRUE(E2eWaitForWindowGone(dialog));
-    at = ClockSeconds(player.Elapsed());
-    EXPECT_GE(at, 20);
-    EXPECT_LE(at, 23);
+    ASSERT_TRUE(player.WaitForQueue());
+    EXPECT_EQ(E2eStatusBarText(bar, kStatePart), L"Paused");
+    EXPECT_EQ(player.Elapsed(), "0:20");
 
     // A missing file outside the playlist: the file error box, and the
     // playlist stays.

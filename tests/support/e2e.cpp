@@ -515,6 +515,31 @@ bool E2eWaitForWindowText(HWND window, const std::wstring& text, DWORD timeoutMs
     return E2eWaitFor([&] { return E2eWindowText(window) == text; }, timeoutMs);
 }
 
+namespace {
+
+// Sends a message whose lParam is a buffer of bytes the control writes: the
+// buffer is allocated in the control's own process and read back from there.
+bool SendForRemoteBytes(HWND control, UINT message, WPARAM wParam, void* out, SIZE_T bytes) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(control, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (process == nullptr) return false;
+    bool read = false;
+    void* remote = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote != nullptr) {
+        DWORD_PTR answer = 0;
+        SIZE_T got = 0;
+        read = SendMessageTimeoutW(control, message, wParam, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000,
+                                   &answer) &&
+               ReadProcessMemory(process, remote, out, bytes, &got) && got == bytes;
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return read;
+}
+
+}  // namespace
+
 std::wstring E2eStatusBarText(HWND statusBar, int part) {
     DWORD_PTR answer = 0;
     // The low word is the length in characters; no memory is needed for it.
@@ -523,27 +548,24 @@ std::wstring E2eStatusBarText(HWND statusBar, int part) {
         return std::wstring();
     }
     const size_t length = LOWORD(answer);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(statusBar, &processId);
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-    if (process == nullptr) return std::wstring();
-    const SIZE_T bytes = (length + 1) * sizeof(wchar_t);
-    void* remote = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    std::wstring text;
-    if (remote != nullptr) {
-        if (SendMessageTimeoutW(statusBar, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(remote),
-                                SMTO_ABORTIFHUNG, 5000, &answer)) {
-            std::wstring buffer(length + 1, L'\0');
-            SIZE_T got = 0;
-            if (ReadProcessMemory(process, remote, &buffer[0], bytes, &got) && got == bytes) {
-                buffer.back() = L'\0';  // never past what was allocated
-                text.assign(buffer.c_str());
-            }
-        }
-        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    std::wstring buffer(length + 1, L'\0');
+    if (!SendForRemoteBytes(statusBar, SB_GETTEXTW, static_cast<WPARAM>(part), &buffer[0],
+                            (length + 1) * sizeof(wchar_t))) {
+        return std::wstring();
     }
-    CloseHandle(process);
-    return text;
+    buffer.back() = L'\0';  // never past what was allocated
+    return std::wstring(buffer.c_str());
+}
+
+std::vector<int> E2eStatusBarParts(HWND statusBar) {
+    DWORD_PTR count = 0;
+    if (!SendMessageTimeoutW(statusBar, SB_GETPARTS, 0, 0, SMTO_ABORTIFHUNG, 5000, &count) || count == 0 ||
+        count > 256) {
+        return {};
+    }
+    std::vector<int> edges(count);
+    if (!SendForRemoteBytes(statusBar, SB_GETPARTS, count, edges.data(), count * sizeof(int))) return {};
+    return edges;
 }
 
 bool E2eWaitForStatusBarText(HWND statusBar, int part, const std::wstring& text, DWORD timeoutMs) {

@@ -186,6 +186,9 @@ bool E2eWaitForWindowText(HWND window, const std::wstring& text, DWORD timeoutMs
 // is fetched into memory allocated in the bar's own process and read back
 // from there. Empty when the bar or its process cannot be reached.
 std::wstring E2eStatusBarText(HWND statusBar, int part);
+// The right edges of a status bar's parts in client pixels (-1 for one that
+// runs to the border), read the same way; empty when it cannot be reached.
+std::vector<int> E2eStatusBarParts(HWND statusBar);
 // Waits until that part reads text; false on timeout.
 bool E2eWaitForStatusBarText(HWND statusBar, int part, const std::wstring& text, DWORD timeoutMs = kE2eTimeoutMs);
 

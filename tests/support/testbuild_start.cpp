@@ -3,18 +3,25 @@
 // ("radio-browser=http://127.0.0.1:8080;tunein=...;iheartradio=...") and
 // the certificate of the local TLS server from the PEM file named by
 // CORVANTA_TEST_CERT, so the real program talks to servers of the test.
+// CORVANTA_TEST_PLAIN_PATH_LIMIT (any value) holds the program to the
+// 260-character limit of plain paths that Windows applies and Wine does not;
+// CORVANTA_TEST_POSITION_STORE_MS stores the position of what plays at that
+// interval in place of once a minute.
 // Only this build reads them; corvanta.exe reads no environment.
 #include <windows.h>
 
 #include <wincrypt.h>
 
+#include <cwchar>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/net/net_test.h"
+#include "playback/resume_positions_test.h"
 #include "radio/radio_test.h"
+#include "tests/support/plain_path_limit.h"
 
 namespace {
 
@@ -45,6 +52,9 @@ struct TestBuildStart {
         if (!bases.empty()) RadioTestSetServiceBases(bases);
         const std::wstring cert = Variable(L"CORVANTA_TEST_CERT");
         if (!cert.empty()) TrustCertificate(cert);
+        if (!Variable(L"CORVANTA_TEST_PLAIN_PATH_LIMIT").empty()) static PlainPathLimit limit;
+        const std::wstring interval = Variable(L"CORVANTA_TEST_POSITION_STORE_MS");
+        if (!interval.empty()) ResumePositionsTestSetPlayingStoreInterval(std::wcstoul(interval.c_str(), nullptr, 10));
     }
 } s_Start;
 

@@ -108,6 +108,25 @@ TEST_P(AudioDecode, GivesTheLengthAndTheSineAs16BitAndFloat) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, AudioDecode, ::testing::ValuesIn(kFormats));
 
+TEST(AudioDecodeLength, MpegTwoAndTwoPointFiveLayerThreeLastTheirFrames) {
+    // Five seconds each; their frames are 576 samples long, and the
+    // encoder's delay and padding are within a frame or two.
+    for (const wchar_t* file :
+         {L"mpeg2_info.mp3", L"mpeg2_xing.mp3", L"mpeg25_info.mp3", L"mpeg25_xing.mp3", L"mpeg2_plain.mp3"}) {
+        SCOPED_TRACE(std::string(file, file + wcslen(file)));
+        HSTREAM s = BASS_StreamCreateFile(FALSE, CoreFixture(file).c_str(), 0, 0, BASS_UNICODE | BASS_STREAM_DECODE);
+        ASSERT_NE(s, 0u) << BASS_ErrorGetCode();
+        QWORD length = BASS_ChannelGetLength(s, BASS_POS_BYTE);
+        ASSERT_NE(length, (QWORD)-1);
+        EXPECT_NEAR(BASS_ChannelBytes2Seconds(s, length), 5.0, 0.15);
+        std::vector<float> samples = DecodeAll(s, false, 2);
+        BASS_CHANNELINFO info;
+        ASSERT_TRUE(BASS_ChannelGetInfo(s, &info));
+        EXPECT_NEAR(samples.size() / 2 / double(info.freq), 5.0, 0.15);
+        BASS_StreamFree(s);
+    }
+}
+
 TEST(AudioDecodeErrors, BadFilesFailWithTheirErrorAndNeverCrash) {
     ASSERT_NE(LoadPluginForTest(L"bassflac.dll"), 0u);
     struct Case {
