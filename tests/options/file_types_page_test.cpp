@@ -67,6 +67,9 @@ std::map<std::wstring, bool> Differences(const RegistryDump& before, const Regis
 class FileTypesPage : public ::testing::Test {
   protected:
     void SetUp() override {
+        HKEY existing = nullptr;
+        ASSERT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, kProgIdKey, 0, KEY_READ, &existing), ERROR_SUCCESS)
+            << "another test left the program's class behind";
         INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TAB_CLASSES};
         ASSERT_TRUE(InitCommonControlsEx(&controls));
         const std::wstring ini = (TestScratchFolder() / L"Corvanta.ini").wstring();
@@ -76,7 +79,10 @@ class FileTypesPage : public ::testing::Test {
     }
     void TearDown() override {
         for (const FileTypeAssociation& type : FileTypeTable) SetExtensionAssociation(type.extension, false);
+        // Giving the types up keeps the program's class; the test made it.
+        RegDeleteTreeW(HKEY_CURRENT_USER, kProgIdKey);
     }
+    static constexpr const wchar_t* kProgIdKey = L"Software\\Classes\\Corvanta.AudioFile";
 };
 
 TEST_F(FileTypesPage, BoxesShowTheAssociationsAndOkChangesOnlyWhatTheUserChanged) {
