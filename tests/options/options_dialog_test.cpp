@@ -139,7 +139,8 @@ void ExpectPageShown(OptionsDialogRun& run, int page) {
         mnemonics[key] = id;
     }
     HWND focus = run.Focus();
-    EXPECT_TRUE(focus != nullptr && IsWindowVisible(focus) && IsChild(run.dialog, focus)) << "focus on a hidden control";
+    EXPECT_TRUE(focus != nullptr && IsWindowVisible(focus) && IsChild(run.dialog, focus))
+        << "focus on a hidden control";
 }
 
 // The first visible control that takes the focus, or the tab control.
@@ -220,18 +221,14 @@ struct ValueCase {
     std::wstring ini;
     std::function<void(OptionsDialogRun&)> atOpening;  // checks of the opened dialog
     std::function<void(OptionsDialogRun&)> change;     // what the user does before OK
-    std::function<void()> afterOk;              // checks of the settings
+    std::function<void()> afterOk;                     // checks of the settings
 };
 
 const ValueCase kValueCases[] = {
-    {"a volume step not in the list opens on 2% and stores it",
-     L"[Playback]\r\nVolumeStep=3\r\n",
-     [](OptionsDialogRun& run) { EXPECT_EQ(SelectedText(run.Item(IDC_VOLUME_STEP)), L"2%"); },
-     nullptr,
+    {"a volume step not in the list opens on 2% and stores it", L"[Playback]\r\nVolumeStep=3\r\n",
+     [](OptionsDialogRun& run) { EXPECT_EQ(SelectedText(run.Item(IDC_VOLUME_STEP)), L"2%"); }, nullptr,
      [] { EXPECT_FLOAT_EQ(g_Settings.VolumeStep, 0.02f); }},
-    {"a chosen volume step and remember-position time",
-     L"",
-     nullptr,
+    {"a chosen volume step and remember-position time", L"", nullptr,
      [](OptionsDialogRun& run) {
          ASSERT_TRUE(PickListItem(run.dialog, IDC_VOLUME_STEP, 6));
          ASSERT_TRUE(PickListItem(run.dialog, IDC_REMEMBER_POSITION, 5));
@@ -253,8 +250,7 @@ const ValueCase kValueCases[] = {
          EXPECT_EQ(g_Settings.RememberPosMinutes, 0);
          EXPECT_EQ(g_Settings.RecordingFormat, 1);
      }},
-    {"FLAC disables the bitrate list at once and OGG enables it",
-     L"[Recording]\r\nFormat=3\r\nBitrate=320\r\n",
+    {"FLAC disables the bitrate list at once and OGG enables it", L"[Recording]\r\nFormat=3\r\nBitrate=320\r\n",
      [](OptionsDialogRun& run) { EXPECT_FALSE(IsWindowEnabled(run.Item(IDC_RECORDING_BITRATE))); },
      [](OptionsDialogRun& run) {
          ASSERT_TRUE(PickListItem(run.dialog, IDC_RECORDING_FORMAT, 2));
@@ -281,8 +277,7 @@ const ValueCase kValueCases[] = {
          EXPECT_FALSE(g_Settings.SeekAmountEnabled[4]);
      }},
     {"with every time and track row off the current seek amount stays",
-     L"[Movement]\r\nSeek5s=1\r\nSeek1m=1\r\nCurrentSeek=4\r\nChapterSeek=1\r\n",
-     nullptr,
+     L"[Movement]\r\nSeek5s=1\r\nSeek1m=1\r\nCurrentSeek=4\r\nChapterSeek=1\r\n", nullptr,
      [](OptionsDialogRun& run) {
          ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SEEK_5_SECONDS, false));
          ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SEEK_1_MINUTE, false));
@@ -292,24 +287,19 @@ const ValueCase kValueCases[] = {
          EXPECT_TRUE(g_Settings.SeekAmountEnabled[10]);
          for (int row = 0; row < 10; ++row) EXPECT_FALSE(g_Settings.SeekAmountEnabled[row]) << row;
      }},
-    {"AllowAmplify off brings a volume of 250% down to 100%",
-     L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\n",
+    {"AllowAmplify off brings a volume of 250% down to 100%", L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\n",
      [](OptionsDialogRun& run) { EXPECT_TRUE(IsDlgButtonChecked(run.dialog, IDC_ALLOW_AMPLIFY)); },
      [](OptionsDialogRun& run) { ASSERT_TRUE(SetCheckBox(run.dialog, IDC_ALLOW_AMPLIFY, false)); },
      [] {
          EXPECT_FALSE(g_Settings.AllowAmplify);
          EXPECT_FLOAT_EQ(g_Settings.Volume, 1.0f);
      }},
-    {"AllowAmplify kept on keeps the volume",
-     L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\n",
-     nullptr,
-     nullptr,
+    {"AllowAmplify kept on keeps the volume", L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\n", nullptr, nullptr,
      [] {
          EXPECT_TRUE(g_Settings.AllowAmplify);
          EXPECT_FLOAT_EQ(g_Settings.Volume, 2.5f);
      }},
-    {"the texts keep what the settings file keeps",
-     L"[Recording]\r\nPath=C:\\Rec\r\nTemplate=%Y\r\n",
+    {"the texts keep what the settings file keeps", L"[Recording]\r\nPath=C:\\Rec\r\nTemplate=%Y\r\n",
      [](OptionsDialogRun& run) {
          EXPECT_EQ(E2eWindowText(run.Item(IDC_RECORDING_FOLDER)), L"C:\\Rec");
          EXPECT_EQ(E2eWindowText(run.Item(IDC_RECORDING_TEMPLATE)), L"%Y");
@@ -324,8 +314,7 @@ const ValueCase kValueCases[] = {
          EXPECT_EQ(g_Settings.RecordingTemplate, L"take-%H");
      }},
     {"the speech and playback switches",
-     L"[Speech]\r\nTrackChange=0\r\nVolume=1\r\n[Playback]\r\nRememberState=0\r\nShowTitleInWindow=1\r\n",
-     nullptr,
+     L"[Speech]\r\nTrackChange=0\r\nVolume=1\r\n[Playback]\r\nRememberState=0\r\nShowTitleInWindow=1\r\n", nullptr,
      [](OptionsDialogRun& run) {
          ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SPEAK_TRACK_CHANGE, true));
          ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SPEAK_VOLUME, false));
@@ -428,4 +417,3 @@ TEST_F(OptionsDialog, DeviceSwitchesOnlyWhenAnotherIsChosen) {
 }
 
 }  // namespace
-
