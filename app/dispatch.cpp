@@ -15,10 +15,13 @@
 #include "playback/transport.h"
 #include "playback/volume.h"
 #include "playlists/playlists.h"
+#include "radio/radio_dialog.h"
 #include "settings/settings.h"
 #include "storage/bookmarks.h"
+#include "storage/scheduler.h"
 #include "trackinfo/info_texts.h"
 #include "trackinfo/readouts.h"
+#include "youtube/youtube.h"
 
 namespace {
 
@@ -43,10 +46,10 @@ const CommandRow kCommandTable[] = {
     {CMD_EXIT, [](HWND window) { DestroyWindow(window); }},
     {CMD_OPTIONS, [](HWND) { ShowOptionsDialog(); }},
     {CMD_OPEN_URL, [](HWND) { OpenUrlCommand(); }},
-    {CMD_YOUTUBE, NotBuiltYet},
+    {CMD_YOUTUBE, ShowYouTubeDialog},
     {CMD_HIDE_TO_TRAY, HideToTray},
-    {CMD_RADIO, NotBuiltYet},
-    {CMD_SCHEDULE, NotBuiltYet},
+    {CMD_RADIO, [](HWND) { ShowInternetRadioDialog(); }},
+    {CMD_SCHEDULE, [](HWND) { ShowSchedulerDialog(); }},
     {CMD_LOADED_PLUGINS, [](HWND window) { ShowPluginReport(window); }},
     {CMD_ADD_FOLDER, [](HWND) { AddFolderCommand(); }},
     {CMD_PLAYLIST, [](HWND) { ShowPlaylistManagerDialog(); }},

@@ -12,6 +12,7 @@
 #include "playback/playlist.h"
 #include "playback/playlist_state.h"
 #include "settings/settings.h"
+#include "youtube/youtube.h"
 
 namespace {
 
@@ -23,15 +24,13 @@ void AddLibraryFolder() {
     SetDllDirectoryW((folder + L"lib").c_str());
 }
 
-// LATER: The modeless YouTube dialog, while it is open. It gets the first look at
-// every message, and no accelerator applies while it is in front or holds
-// the focus. Null until that dialog is part of the program.
-HWND CurrentYouTubeDialog() { return nullptr; }
-
 int RunMessageLoop(HWND window) {
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        HWND dialog = CurrentYouTubeDialog();
+        // The modeless YouTube dialog, while it is open, gets the first look at
+        // every message, and no accelerator applies while it is in front or
+        // holds the focus.
+        HWND dialog = GetYouTubeDialog();
         if (dialog != nullptr) {
             if (IsDialogMessageW(dialog, &message)) continue;
             if (GetForegroundWindow() == dialog || IsChild(dialog, GetFocus())) {
@@ -66,7 +65,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
     BindParameterCycleFlags(g_EffectState.ParameterCycleFlags);
     LoadSettings();
     LoadHotkeys();
-    // LATER: YouTube: ResetYouTubeState().
+    ResetYouTubeState();
     AddCommandLineFiles();
 
     WNDCLASSEXW windowClass{};

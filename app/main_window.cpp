@@ -28,7 +28,9 @@
 #include "settings/settings.h"
 #include "settings/settings_writer.h"
 #include "storage/database.h"
+#include "storage/scheduler.h"
 #include "trackinfo/readouts.h"
+#include "youtube/youtube.h"
 
 namespace {
 
@@ -42,9 +44,10 @@ bool StartUp(HWND window) {
 
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
-    // The status bar, the hotkey control of the hotkey dialog and the tab
-    // control of the Options dialog.
-    controls.dwICC = ICC_BAR_CLASSES | ICC_HOTKEY_CLASS | ICC_TAB_CLASSES;
+    // The status bar, the hotkey control of the hotkey dialog, the tabs of
+    // the Internet Radio and Options dialogs and the scheduler's date and
+    // time pickers.
+    controls.dwICC = ICC_BAR_CLASSES | ICC_HOTKEY_CLASS | ICC_TAB_CLASSES | ICC_DATE_CLASSES;
     InitCommonControlsEx(&controls);
 
     CreateStatusBar(window, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)));
@@ -134,7 +137,7 @@ void ShutDown(HWND window) {
     RemoveTrayIcon();
     UnregisterAllHotkeys();
     SaveForExit();
-    // LATER: YouTube: ResetYouTubeState().
+    ResetYouTubeState();
     CloseDatabase();
     ShutdownAudio();
     ShutdownSpeech();
@@ -153,12 +156,10 @@ void HandleTimer(HWND window, UINT_PTR timer) {
             StorePlayingPositionWhenDue();
             break;
         case TIMER_PENDING_FILES: PlayPendingFiles(window); break;
-        case TIMER_SCHEDULER:
-            // LATER: CheckScheduledEvents().
-            break;
+        case TIMER_SCHEDULER: CheckScheduledEvents(); break;
         case TIMER_SCHEDULED_END:
             KillTimer(window, TIMER_SCHEDULED_END);
-            // LATER: EndScheduledEvent().
+            EndScheduledEvent();
             break;
         default: break;
     }

@@ -13,13 +13,15 @@ target_link_libraries(corvanta_test_main PUBLIC gtest)
 # RESOURCE_LOCK names a resource the tests may not share with other tests
 # holding the same lock (for example corvanta_instance: tests that start
 # corvanta.exe, whose single-instance mutex the whole Wine session shares).
+# It may name several, each then held.
 # FIXTURES_REQUIRED names CTest fixtures (a test server, say) the tests need.
 # ENVIRONMENT lists NAME=value pairs set for these tests alone (the Wine
 # runner takes CORVANTA_WINEPREFIX and WINEDLLOVERRIDES from there).
 function(corvanta_add_test name)
-  cmake_parse_arguments(T "" "RESOURCE_LOCK;FIXTURES_REQUIRED" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "FIXTURES_REQUIRED" "SOURCES;LIBS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
   set(T_PROPERTIES TIMEOUT 300)
-  if(T_RESOURCE_LOCK)
+  list(LENGTH T_RESOURCE_LOCK lockCount)
+  if(lockCount EQUAL 1)
     list(APPEND T_PROPERTIES RESOURCE_LOCK ${T_RESOURCE_LOCK})
   endif()
   if(T_FIXTURES_REQUIRED)
@@ -40,6 +42,14 @@ function(corvanta_add_test name)
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES ${T_PROPERTIES})
+  # Several locks do not pass through the discovery's properties as one
+  # list; a script run after it sets them on the tests it found.
+  if(lockCount GREATER 1)
+    set(lockScript ${CMAKE_CURRENT_BINARY_DIR}/${name}_locks.cmake)
+    file(WRITE ${lockScript}
+      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK \"${T_RESOURCE_LOCK}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${lockScript})
+  endif()
 endfunction()
 
 # Test files made at build time by a shell script (with Debian's encoders):

@@ -36,9 +36,13 @@ void SetVolume(float level) {
 
 void StepVolume(int direction) { SetVolume(g_Settings.Volume + static_cast<float>(direction) * g_Settings.VolumeStep); }
 
-void ToggleMute() {
-    g_Playback.Muted = !g_Playback.Muted;
+void SetMuted(bool muted) {
+    g_Playback.Muted = muted;
     ApplyLegacyVolume();
-    SpeakText(g_Playback.Muted ? "Muted" : "Unmuted");
     RefreshStatus();
+}
+
+void ToggleMute() {
+    SetMuted(!g_Playback.Muted);
+    SpeakText(g_Playback.Muted ? "Muted" : "Unmuted");
 }

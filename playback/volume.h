@@ -17,6 +17,9 @@ void StepVolume(int direction);
 // Flips Muted, sets the attribute with the legacy volume, and speaks
 // "Muted" or "Unmuted" whatever the speech settings say.
 void ToggleMute();
+// Sets Muted as ToggleMute does, without a word; for changes the user did
+// not make by key.
+void SetMuted(bool muted);
 
 // The attribute value for the legacy volume: 0 while muted, else the level
 // squared (the library's logarithmic curve shapes it further).

@@ -18,7 +18,7 @@ namespace {
 
 // Room for a multiple selection: the folder, then each name, each ended by
 // NUL, the whole by a second NUL.
-constexpr DWORD kOpenBufferChars = 32768;
+constexpr DWORD kOpenBufferChars = OpenFileBufferChars;
 
 const wchar_t kOpenFilter[] =
     L"All Supported\0*.mp3;*.wav;*.ogg;*.flac;*.m4a;*.wma;*.aac;*.opus;*.aiff;*.ape;*.wv;*.mid;*.midi;*.dff;"

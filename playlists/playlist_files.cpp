@@ -13,36 +13,6 @@
 
 namespace {
 
-// The whole file; false when it cannot be opened or read. A bare name is
-// looked up in the current folder.
-bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
-    HANDLE file = CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size;
-    bool ok = GetFileSizeEx(file, &size) && GetFileType(file) == FILE_TYPE_DISK &&
-              static_cast<unsigned long long>(size.QuadPart) < (1ull << 31);
-    if (ok) {
-        bytes->assign(static_cast<size_t>(size.QuadPart), '\0');
-        size_t done = 0;
-        while (ok && done < bytes->size()) {
-            DWORD got = 0;
-            ok = ReadFile(file, &(*bytes)[done], static_cast<DWORD>(bytes->size() - done), &got, nullptr) && got > 0;
-            done += got;
-        }
-        bytes->resize(done);
-    }
-    CloseHandle(file);
-    return ok;
-}
-
-// UTF-8 when the bytes are valid UTF-8, else the ANSI code page; empty when
-// neither decodes.
-std::wstring DecodeEntryText(const std::string& text) {
-    std::wstring wide = BytesToWide(CP_UTF8, text.data(), text.size(), MB_ERR_INVALID_CHARS);
-    return wide.empty() ? BytesToWide(CP_ACP, text.data(), text.size()) : wide;
-}
-
 void AppendEntry(const PlaylistPlace& place, const std::string& text, std::vector<std::wstring>& out) {
     const std::wstring decoded = DecodeEntryText(text);
     if (decoded.empty()) return;
@@ -64,6 +34,32 @@ void AppendEntry(const PlaylistPlace& place, const std::string& text, std::vecto
 }
 
 }  // namespace
+
+bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
+    HANDLE file = CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size;
+    bool ok = GetFileSizeEx(file, &size) && GetFileType(file) == FILE_TYPE_DISK &&
+              static_cast<unsigned long long>(size.QuadPart) < (1ull << 31);
+    if (ok) {
+        bytes->assign(static_cast<size_t>(size.QuadPart), '\0');
+        size_t done = 0;
+        while (ok && done < bytes->size()) {
+            DWORD got = 0;
+            ok = ReadFile(file, &(*bytes)[done], static_cast<DWORD>(bytes->size() - done), &got, nullptr) && got > 0;
+            done += got;
+        }
+        bytes->resize(done);
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+std::wstring DecodeEntryText(const std::string& text) {
+    std::wstring wide = BytesToWide(CP_UTF8, text.data(), text.size(), MB_ERR_INVALID_CHARS);
+    return wide.empty() ? BytesToWide(CP_ACP, text.data(), text.size()) : wide;
+}
 
 std::vector<std::wstring> ReadPlaylistFile(const std::wstring& path) {
     std::wstring extension = ExtensionOf(path);

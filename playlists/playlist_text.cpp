@@ -90,9 +90,7 @@ std::map<std::string, std::string> ReadPlaylistSection(const char* text, size_t 
     return values;
 }
 
-}  // namespace
-
-std::vector<std::string> ReadM3uLines(const unsigned char* data, size_t length) {
+std::vector<std::string> M3uLines(const unsigned char* data, size_t length, bool keepDirectives) {
     std::vector<std::string> lines;
     if (data == nullptr) return lines;
     std::string converted;
@@ -116,14 +114,30 @@ std::vector<std::string> ReadM3uLines(const unsigned char* data, size_t length) 
         const char* end = nul != nullptr ? nul : lineEnd;
         line = next;
         Trim(begin, end, " \t", "\t\n\r ");
-        if (begin == end || *begin == '#') continue;
+        if (begin == end || (*begin == '#' && !keepDirectives)) continue;
         lines.emplace_back(begin, end);
     }
     return lines;
 }
 
-std::vector<std::string> ReadPlsFileValues(const unsigned char* data, size_t length) {
-    std::vector<std::string> entries;
+// A value as the profile reader hands it over: up to its first NUL.
+std::string ProfileValue(const std::map<std::string, std::string>& values, const std::string& key) {
+    auto found = values.find(key);
+    return found == values.end() ? std::string() : std::string(found->second.c_str());
+}
+
+}  // namespace
+
+std::vector<std::string> ReadM3uLines(const unsigned char* data, size_t length) {
+    return M3uLines(data, length, false);
+}
+
+std::vector<std::string> ReadM3uAllLines(const unsigned char* data, size_t length) {
+    return M3uLines(data, length, true);
+}
+
+std::vector<PlsEntry> ReadPlsEntries(const unsigned char* data, size_t length) {
+    std::vector<PlsEntry> entries;
     if (data == nullptr) return entries;
     std::string text;
     if (HasUtf16Bom(data, length)) {
@@ -135,14 +149,17 @@ std::vector<std::string> ReadPlsFileValues(const unsigned char* data, size_t len
     }
     const std::map<std::string, std::string> values = ReadPlaylistSection(text.data(), text.size());
     for (int n = 1; n <= MaxPlsEntries; ++n) {
-        auto found = values.find("file" + std::to_string(n));
-        if (found == values.end() || found->second.empty()) break;
-        // A value is read up to a NUL, as the profile reader hands it over.
-        std::string value(found->second.c_str());
-        if (value.empty()) break;
-        entries.push_back(std::move(value));
+        std::string file = ProfileValue(values, "file" + std::to_string(n));
+        if (file.empty()) break;
+        entries.push_back(PlsEntry{std::move(file), ProfileValue(values, "title" + std::to_string(n))});
     }
     return entries;
+}
+
+std::vector<std::string> ReadPlsFileValues(const unsigned char* data, size_t length) {
+    std::vector<std::string> values;
+    for (PlsEntry& entry : ReadPlsEntries(data, length)) values.push_back(std::move(entry.file));
+    return values;
 }
 
 std::string FindStreamUrlInPlaylistBody(const char* body, size_t length) {

@@ -19,6 +19,9 @@ constexpr int MaxPlsEntries = 1000;
 // cut; empty lines and lines that begin with '#' (comments and #EXTM3U /
 // #EXTINF directives) are skipped. A line is taken whole, however long.
 std::vector<std::string> ReadM3uLines(const unsigned char* data, size_t length);
+// The same lines with those that begin with '#' kept, for readers of the
+// #EXTINF titles.
+std::vector<std::string> ReadM3uAllLines(const unsigned char* data, size_t length);
 
 // The File1, File2, ... values of the [playlist] section of a PLS body, in
 // number order, ending at the first missing or empty one, at most
@@ -28,6 +31,16 @@ std::vector<std::string> ReadM3uLines(const unsigned char* data, size_t length);
 // byte-order mark is read as UTF-16 and given back as UTF-8; any other body
 // keeps its bytes (a UTF-8 byte-order mark is passed over).
 std::vector<std::string> ReadPlsFileValues(const unsigned char* data, size_t length);
+
+// One File n value of a PLS body with the Title n value beside it ("" when
+// the section has none).
+struct PlsEntry {
+    std::string file;
+    std::string title;
+};
+// The entries of ReadPlsFileValues, each with its title, read by the same
+// rules.
+std::vector<PlsEntry> ReadPlsEntries(const unsigned char* data, size_t length);
 
 // The stream URL a downloaded PLS or M3U body names, as its UTF-8 bytes;
 // empty when there is none. The File1 value of a [playlist] body comes

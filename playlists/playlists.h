@@ -78,6 +78,14 @@ int ExpandFileToFolder(const std::wstring& file, std::vector<std::wstring>& out)
 
 // ---- Playlist files (playlist_files.cpp) ----
 
+// The whole file as bytes; false when it cannot be opened or read, or is
+// not a disk file below 2 GiB. A bare name is looked up in the current
+// folder; long paths are read through their long form.
+bool ReadWholeFile(const std::wstring& path, std::string* bytes);
+// One entry's bytes as text: UTF-8 when they are valid UTF-8, else the ANSI
+// code page; empty when neither decodes.
+std::wstring DecodeEntryText(const std::string& text);
+
 // The entries of a playlist file: ".pls" (any case) is read as PLS, any
 // other extension as M3U; a path without a '.' gives nothing. Relative
 // entries join the playlist's folder, rooted ones ("\x") its drive or share;
@@ -98,6 +106,10 @@ std::wstring ExtractStreamUrlFromPlaylistText(const std::string& body);
 
 // ---- Commands and dialogs (open_commands.cpp, clipboard.cpp,
 // playlist_manager.cpp) ----
+
+// Characters of the file buffer an Open dialog of the program gets: room
+// for a multiple selection, or one long path.
+constexpr unsigned long OpenFileBufferChars = 32768;
 
 // Ctrl+O: the system's Open dialog; the chosen files (playlist files
 // expanded; with LoadFolder and one file, its whole folder) become the

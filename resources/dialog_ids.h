@@ -7,6 +7,30 @@
 #define IDD_PLAYLIST_MANAGER 930
 #define IDC_PLAYLIST_LIST 931
 
+/* Internet Radio: the Favorites and Search pages, and the labels of ours
+   that name the lists, the search field and the hints of each page */
+#define IDD_INTERNET_RADIO 850
+#define IDC_RADIO_TABS 851
+#define IDC_RADIO_FAVORITES 852
+#define IDC_RADIO_ADD 853
+#define IDC_RADIO_IMPORT 854
+#define IDC_RADIO_SEARCH_TEXT 855
+#define IDC_RADIO_SEARCH 856
+#define IDC_RADIO_RESULTS 857
+#define IDC_RADIO_ADD_TO_FAVORITES 858
+#define IDC_RADIO_SOURCE 859
+#define IDC_RADIO_FAVORITES_LABEL 863
+#define IDC_RADIO_FAVORITES_HINT 864
+#define IDC_RADIO_SOURCE_LABEL 865
+#define IDC_RADIO_SEARCH_TEXT_LABEL 866
+#define IDC_RADIO_RESULTS_LABEL 867
+#define IDC_RADIO_RESULTS_HINT 868
+
+/* Add Radio Station */
+#define IDD_ADD_STATION 860
+#define IDC_STATION_NAME 861
+#define IDC_STATION_URL 862
+
 /* One global hotkey: its action and its key combination */
 #define IDD_HOTKEY 600
 #define IDC_HOTKEY_KEY 601
@@ -25,8 +49,9 @@
 #define IDC_TAG_TEXT 911
 
 /* Options: the frame and the pages Playback, Recording, Speech, Movement
-   and the File Types page's intro (its check boxes follow). Every label has an id of its own (1000 + 10 x page + n), so the
-   page switch shows and hides it with its page. */
+   and the File Types page's intro (its check boxes follow). Every label has
+   an id of its own (1000 + 10 x page + n), so the page switch shows and
+   hides it with its page. */
 #define IDD_OPTIONS 500
 #define IDC_OPTIONS_TABS 501
 #define IDC_OUTPUT_DEVICE 502
@@ -88,5 +113,11 @@
 #define IDC_ASSOC_PLS 536
 #define IDC_ASSOC_MID 537
 #define IDC_ASSOC_MIDI 538
+
+/* YouTube */
+#define IDD_YOUTUBE 750
+#define IDC_YOUTUBE_QUERY 751
+#define IDC_YOUTUBE_RESULTS 752
+#define IDC_YOUTUBE_LOAD_MORE 753
 
 #endif

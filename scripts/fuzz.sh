@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the tag and playlist readers natively (clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer) over the same reader
-# sources the program uses, and runs each for a bounded time.
+# Builds the fuzz targets of the tag, playlist and radio readers and of the
+# YouTube text routines natively (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) over the same reader sources the program
+# uses, and runs each for a bounded time.
 #   scripts/fuzz.sh [seconds-per-target]      (default 20)
 # Targets run side by side; a fault stops the script with its input saved
 # as $CORVANTA_BUILD/fuzz/crash-<target>-* (replay: <target>_fuzz <file>).
@@ -18,10 +19,11 @@ readers=("$src/trackinfo/text_encoding.cpp" "$src/trackinfo/id3_tags.cpp"
          "$src/platform/audio/tag_readers.cpp" "$src/playlists/playlist_text.cpp"
          "$src/trackinfo/chapter_readers.cpp" "$src/settings/setting_text.cpp"
          "$src/radio/radio_text.cpp" "$src/radio/query_encoding.cpp"
-         "$src/playlists/path_rules.cpp" "$src/platform/files/device_names.cpp")
+         "$src/playlists/path_rules.cpp" "$src/platform/files/device_names.cpp"
+         "$src/youtube/youtube_text.cpp" "$src/youtube/hosts.cpp")
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$src")
-targets=(id3_tags tag_blocks stream_title audio_tag_readers playlist_text chapters radio_text)
+targets=(id3_tags tag_blocks stream_title audio_tag_readers playlist_text chapters radio_text youtube_text)
 mkdir -p "$out"
 
 pids=()
@@ -63,8 +65,11 @@ seed radio_text iheart-search '{"total":1,"hits":[{"id":1234 ,"name":"Rock","des
 seed radio_text iheart-stations '{"stations":{"results":[{"id":"5/6\n","description":"News"}]}}'
 seed radio_text iheart-streams '{"hits":[{"streams":{"shoutcast_stream":"","secure_shoutcast_stream":"https://h/s","pls_stream":"http://h/p.pls"}}]}'
 seed radio_text utf16 '\xff\xfe[\x00{\x00"\x00n\x00a\x00m\x00e\x00"\x00:\x00"\x00\x3d\xd8\xb5\xdf"\x00}\x00]\x00'
+seed youtube_text api '{"nextPageToken": "CDIQAA", "items": [{"id": {"videoId": "a-1_B"}, "snippet": {"title": "T &amp; \\u00e9", "channelTitle": "C"}}]}'
+seed youtube_text ytdlp 'WARNING: x\n{"id": "v1", "title": "One \\"q\\"", "channel": "C", "duration_string": "3:25"}\r\n'
+seed youtube_text url 'https://www.youtube.com/watch?v=abc&list=PL1 \\"a\\\\'
 
-dict_of() { case "$1" in playlist_text) echo playlists.dict ;; radio_text) echo radio.dict ;; *) echo trackinfo.dict ;; esac; }
+dict_of() { case "$1" in playlist_text) echo playlists.dict ;; radio_text) echo radio.dict ;; youtube_text) echo youtube.dict ;; *) echo trackinfo.dict ;; esac; }
 
 echo "fuzz: ${#targets[@]} targets, ${seconds} s each"
 pids=()

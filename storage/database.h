@@ -125,6 +125,8 @@ std::vector<ScheduledEvent> GetScheduledEvents();
 // Enabled events whose time has come (now, read inside) and that have not
 // fired for that time yet; earliest first, without list texts.
 std::vector<ScheduledEvent> GetDueScheduledEvents();
+// The same at a time of the caller's clock.
+std::vector<ScheduledEvent> GetDueScheduledEvents(int64_t now);
 bool DeleteScheduledEvent(int32_t id);
 bool SetScheduledEventEnabled(int32_t id, bool enabled);
 bool SetScheduledEventLastRun(int32_t id, int64_t time);

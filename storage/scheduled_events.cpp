@@ -127,11 +127,13 @@ std::vector<ScheduledEvent> GetScheduledEvents() {
     return events;
 }
 
-std::vector<ScheduledEvent> GetDueScheduledEvents() {
+std::vector<ScheduledEvent> GetDueScheduledEvents() { return GetDueScheduledEvents(CurrentTime()); }
+
+std::vector<ScheduledEvent> GetDueScheduledEvents(int64_t now) {
     std::vector<ScheduledEvent> events;
     Statement statement(kSelectDueEvents);
     if (!statement.Prepared()) return events;
-    statement.BindInt64(1, CurrentTime());
+    statement.BindInt64(1, now);
     while (statement.Step() == SQLITE_ROW) events.push_back(ReadEvent(statement));
     return events;
 }

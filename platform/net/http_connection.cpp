@@ -158,7 +158,7 @@ std::unique_ptr<HttpConnection> HttpConnection::Open(const std::string& url, con
     std::string current = url;
     for (int redirect = 0;; ++redirect) {
         HttpUrl parts;
-        if (!ParseHttpUrl(current, &parts)) {
+        if (!ParseHttpUrl(current, &parts) || (options.tlsOnly && !parts.tls)) {
             *error = NetError::BadRequest;
             return nullptr;
         }
@@ -363,4 +363,26 @@ int HttpConnection::Read(uint8_t* buffer, int size) {
 
 void HttpConnection::Unread(const uint8_t* data, int size) {
     if (size > 0) unread_.insert(0, reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+std::string HttpGetBody(const std::string& url, const HttpOptions& options, size_t maxBytes, NetError* error) {
+    const ULONGLONG deadline = GetTickCount64() + options.deadlineMs;
+    std::unique_ptr<HttpConnection> http = HttpConnection::Open(url, options, error);
+    if (!http) return std::string();
+    // Reading also ends at the deadline, for a server that never pauses,
+    // and at the cap, for one that never ends.
+    std::string body;
+    uint8_t block[4096];
+    while (body.size() < maxBytes && (options.deadlineMs == 0 || GetTickCount64() < deadline)) {
+        int want = static_cast<int>(std::min<size_t>(sizeof(block), maxBytes - body.size()));
+        int n = http->Read(block, want);
+        if (n <= 0) break;
+        const void* zero = std::memchr(block, 0, static_cast<size_t>(n));
+        if (zero) {
+            body.append(reinterpret_cast<const char*>(block), static_cast<const uint8_t*>(zero) - block);
+            break;
+        }
+        body.append(reinterpret_cast<const char*>(block), static_cast<size_t>(n));
+    }
+    return body;
 }

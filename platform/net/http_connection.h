@@ -51,6 +51,7 @@ struct HttpOptions {
     std::string extraHeaders;
     bool icyMetadata = true;  // sends "Icy-MetaData: 1"
     bool anyStatus = false;   // a final answer of any status gives its body, not only 2xx
+    bool tlsOnly = false;     // only https:// URLs, redirects included (a request carrying a secret)
 };
 
 class HttpConnection {
@@ -107,3 +108,10 @@ class HttpConnection {
     uint64_t untilMeta_ = 0;
     std::string unread_;  // body bytes given back by Unread
 };
+
+// One GET read whole, for web requests: the body of the answer up to its
+// first zero byte (a text ends there) and at most maxBytes, read until the
+// body ends, a read fails or the options' deadline passes; what arrived by
+// then is kept, as for a cut transfer. Empty with *error set when the
+// request itself fails.
+std::string HttpGetBody(const std::string& url, const HttpOptions& options, size_t maxBytes, NetError* error);

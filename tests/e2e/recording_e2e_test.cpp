@@ -25,33 +25,14 @@ std::string Ini(const Player& player, int format) {
     return "[Recording]\r\nPath=" + E2eToUtf8(player.Path(L"rec")) + "\r\nFormat=" + std::to_string(format) + "\r\n";
 }
 
-// The files of a folder, names only.
-std::vector<std::wstring> FilesIn(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
-}
-
-uint64_t SizeOf(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 // The one file of the recording folder, once it holds a little sound.
 std::wstring WaitForRecording(Player& player, uint64_t bytes = 16000) {
     std::wstring path;
     E2eWaitFor([&] {
-        std::vector<std::wstring> files = FilesIn(player.Path(L"rec"));
+        std::vector<std::wstring> files = E2eFilesIn(player.Path(L"rec"));
         if (files.size() != 1) return false;
         path = player.Path(L"rec\\" + files[0]);
-        return SizeOf(path) > bytes;
+        return E2eFileSize(path) > bytes;
     });
     return path;
 }
@@ -229,7 +210,7 @@ TEST(RecordingE2e, NothingLoadedHasNothingToRecord) {
     ASSERT_TRUE(player.Prepare({}, Ini(player, 0)));
     ASSERT_TRUE(player.Start());
     EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Nothing to record");
-    EXPECT_TRUE(FilesIn(player.Path(L"rec")).empty());
+    EXPECT_TRUE(E2eFilesIn(player.Path(L"rec")).empty());
     EXPECT_EQ(player.Close(), 0);
 }
 
@@ -265,7 +246,7 @@ TEST(RecordingE2e, ARecordingEndsWithItsTrackAndTheNextPressStartsAnother) {
     EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording started");
     EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing | REC"))
         << E2eToUtf8(E2eStatusBarText(bar, kStatePart));
-    ASSERT_TRUE(E2eWaitFor([&] { return SizeOf(player.Path(L"rec\\take.wav")) > 16000; }));
+    ASSERT_TRUE(E2eWaitFor([&] { return E2eFileSize(player.Path(L"rec\\take.wav")) > 16000; }));
     ASSERT_TRUE(player.Do(CMD_NEXT));
     // The first file was finished when its stream was freed, and the mark
     // went with it.
@@ -273,7 +254,7 @@ TEST(RecordingE2e, ARecordingEndsWithItsTrackAndTheNextPressStartsAnother) {
     EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing")) << E2eToUtf8(E2eStatusBarText(bar, kStatePart));
     EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording started");
     // Same name again: numbered, never overwritten.
-    EXPECT_TRUE(E2eWaitFor([&] { return SizeOf(player.Path(L"rec\\take (2).wav")) > 0; }));
+    EXPECT_TRUE(E2eWaitFor([&] { return E2eFileSize(player.Path(L"rec\\take (2).wav")) > 0; }));
     EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing | REC"));
     EXPECT_EQ(player.Ask(CMD_TOGGLE_RECORDING), "Recording stopped");
     EXPECT_TRUE(E2eWaitForStatusBarText(bar, kStatePart, L"Playing")) << E2eToUtf8(E2eStatusBarText(bar, kStatePart));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "options/file_associations.h"
+#include "platform/system/system.h"
 #include "tests/e2e/player.h"
 #include "tests/support/e2e.h"
 
@@ -253,10 +254,10 @@ TEST(FileAssociations, ATypeAssociatedForAllUsersOnlyIsNotAssociated) {
     }
 }
 
-// Undoes what the real-key test wrote, however it ends.
+// Undoes what a test of the real key wrote for one extension, however it ends.
 class UserClassesGuard {
   public:
-    UserClassesGuard() {
+    explicit UserClassesGuard(const wchar_t* extension) : extension_(extension) {
         DWORD disposition = 0;
         RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &classes_,
                         &disposition);
@@ -264,7 +265,7 @@ class UserClassesGuard {
     }
     ~UserClassesGuard() {
         if (!classes_) return;
-        SetExtensionAssociationIn(classes_, L".wav", false, std::wstring());
+        SetExtensionAssociationIn(classes_, extension_, false, std::wstring());
         RegDeleteTreeW(classes_, kProgId);
         RegDeleteKeyW(classes_, kProgId);
         RegCloseKey(classes_);
@@ -274,9 +275,22 @@ class UserClassesGuard {
     HKEY key() const { return classes_; }
 
   private:
+    const wchar_t* extension_;
     HKEY classes_ = nullptr;
     bool created_ = false;
 };
+
+TEST(FileAssociations, TheRoutinesWriteTheCurrentUsersClassesWithThisProgramsWholePath) {
+    ASSERT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\.m3u8"));
+    UserClassesGuard user(L".m3u8");
+    ASSERT_NE(user.key(), nullptr);
+    EXPECT_TRUE(SetExtensionAssociation(L".m3u8", true));
+    EXPECT_TRUE(IsExtensionAssociated(L".m3u8"));
+    EXPECT_EQ(ReadText(user.key(), kCommandKey), CommandFor(ModulePath(nullptr)));
+    EXPECT_TRUE(SetExtensionAssociation(L".m3u8", false));
+    EXPECT_FALSE(IsExtensionAssociated(L".m3u8"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\.m3u8"));
+}
 
 // A process started by the test, ended with the object when still running.
 struct StartedProcess {
@@ -301,7 +315,7 @@ TEST(FileAssociations, AWavOpenedThroughItsAssociationStartsTheProgramWithIt) {
     const std::wstring song = player.box.Path(L"a song.wav");
     ASSERT_TRUE(player.box.WriteFile(L"a song.wav", E2eSilentWav(30)));
 
-    UserClassesGuard user;
+    UserClassesGuard user(L".wav");
     ASSERT_NE(user.key(), nullptr);
     ASSERT_TRUE(SetExtensionAssociationIn(user.key(), L".wav", true, player.box.ProgramPath()));
     EXPECT_TRUE(IsExtensionAssociated(L".wav"));

@@ -110,6 +110,37 @@ TEST(PlsValues, Table) {
     EXPECT_TRUE(Pls("").empty());
 }
 
+// The sibling readers of the favourites import: the same lines with the
+// directives kept, and each File n with its Title n.
+TEST(M3uAllLines, KeepDirectivesUnderTheSameRules) {
+    const std::string longLine(5000, 'x');
+    GuardedBytes bytes("\xEF\xBB\xBF  #EXTINF:-1, Caf\xC3\xA9 \t\r\n\r\n \t\nhttp://a/" + longLine +
+                       std::string("\n#x\0tail\n# comment", 18));
+    EXPECT_EQ(ReadM3uAllLines(static_cast<const unsigned char*>(bytes.data()), bytes.size()),
+              (Lines{"#EXTINF:-1, Caf\xC3\xA9", "http://a/" + longLine, "#x", "# comment"}));
+    EXPECT_TRUE(ReadM3uAllLines(nullptr, 3).empty());
+}
+
+TEST(PlsEntries, EachFileHasTheTitleOfItsNumber) {
+    GuardedBytes bytes(
+        "[Playlist]\r\nfile1=http://a/1\r\nTITLE1= \"One\" \r\nFile2=http://a/2\r\nTitle3=Three\r\n"
+        "File3=http://a/3\r\nTitle2=\r\nFile5=http://a/5\r\nTitle5=Five\r\n");
+    const std::vector<PlsEntry> entries = ReadPlsEntries(static_cast<const unsigned char*>(bytes.data()), bytes.size());
+    ASSERT_EQ(entries.size(), 3u);  // File4 is missing: File5 is not read
+    EXPECT_EQ(entries[0].file, "http://a/1");
+    EXPECT_EQ(entries[0].title, "One");
+    EXPECT_EQ(entries[1].title, "");
+    EXPECT_EQ(entries[2].title, "Three");
+    const std::string titled =
+        "[playlist]\nFile1=http://a/" + std::string(5000, 'u') + "\nTitle1=" + std::string("T\0cut", 5) + "\n";
+    GuardedBytes whole(titled);
+    const std::vector<PlsEntry> one = ReadPlsEntries(static_cast<const unsigned char*>(whole.data()), whole.size());
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].file.size(), 5000u + 9u);
+    EXPECT_EQ(one[0].title, "T");  // up to its NUL, as the profile reader hands it over
+    EXPECT_TRUE(ReadPlsEntries(nullptr, 3).empty());
+}
+
 TEST(StreamUrlInBody, Table) {
     struct Case {
         const char* name;

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -14,71 +13,9 @@
 #include "storage/bookmark_ids.h"
 #include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/player.h"
+#include "tests/storage/e2e_database.h"
 
 namespace {
-
-// The database beside the sandboxed program, opened by the test.
-class Db {
-  public:
-    explicit Db(const std::wstring& path) { EXPECT_EQ(sqlite3_open(E2eToUtf8(path).c_str(), &db_), SQLITE_OK); }
-    ~Db() { sqlite3_close(db_); }
-    void Exec(const std::string& sql) {
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-    }
-    // The stored position of a path; -1 when it has no row.
-    double Position(const std::wstring& path) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db_, "SELECT position FROM file_positions WHERE path = ?;", -1, &statement, nullptr);
-        const std::string utf8 = E2eToUtf8(path);
-        sqlite3_bind_text(statement, 1, utf8.c_str(), -1, SQLITE_TRANSIENT);
-        const double position = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_double(statement, 0) : -1.0;
-        sqlite3_finalize(statement);
-        return position;
-    }
-    int Count(const char* table) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db_, (std::string("SELECT count(*) FROM ") + table + ";").c_str(), -1, &statement, nullptr);
-        const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
-        sqlite3_finalize(statement);
-        return count;
-    }
-    // The path and position of every bookmark, oldest id first.
-    std::vector<std::pair<std::wstring, double>> Bookmarks() {
-        std::vector<std::pair<std::wstring, double>> rows;
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db_, "SELECT path, position FROM bookmarks ORDER BY id;", -1, &statement, nullptr);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            rows.emplace_back(E2eFromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
-                              sqlite3_column_double(statement, 1));
-        }
-        sqlite3_finalize(statement);
-        return rows;
-    }
-    void AddBookmark(const std::wstring& path, double seconds, long long created) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db_, "INSERT INTO bookmarks (path, position, created) VALUES (?, ?, ?);", -1, &statement,
-                           nullptr);
-        const std::string utf8 = E2eToUtf8(path);
-        sqlite3_bind_text(statement, 1, utf8.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(statement, 2, seconds);
-        sqlite3_bind_int64(statement, 3, created);
-        EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
-        sqlite3_finalize(statement);
-    }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
-
-// The schema the program makes, for files the test prepares before it runs.
-void MakeSchema(Db& db) {
-    db.Exec("CREATE TABLE file_positions (  path TEXT PRIMARY KEY,  position REAL,  last_updated INTEGER);");
-    db.Exec(
-        "CREATE TABLE bookmarks (  id INTEGER PRIMARY KEY AUTOINCREMENT,  path TEXT NOT NULL,  "
-        "position REAL NOT NULL,  created INTEGER NOT NULL);");
-}
 
 constexpr int kStatePart = 2;  // of the status bar: playing, paused, stopped
 

@@ -21,6 +21,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -71,6 +72,10 @@ std::optional<std::string> E2eReadTextFile(const std::wstring& path);
 std::vector<std::string> E2eReadLines(const std::wstring& path);
 bool E2eWriteFile(const std::wstring& path, const std::string& bytes);
 bool E2eFileExists(const std::wstring& path);
+// Size in bytes; 0 when the file is missing.
+uint64_t E2eFileSize(const std::wstring& path);
+// Names of the files (not folders) directly in a folder.
+std::vector<std::wstring> E2eFilesIn(const std::wstring& folder);
 bool E2eWaitForFile(const std::wstring& path, DWORD timeoutMs = kE2eTimeoutMs);
 bool E2eCopyFile(const std::wstring& source, const std::wstring& target);
 bool E2eCopyFolder(const std::wstring& source, const std::wstring& target);  // recursive

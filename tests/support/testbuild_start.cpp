@@ -1,6 +1,7 @@
 // The start of the test build of the program (corvanta_testbuild): before
 // main, the directories' addresses are taken from CORVANTA_TEST_BASES
-// ("radio-browser=http://127.0.0.1:8080;tunein=...;iheartradio=...") and
+// ("radio-browser=http://127.0.0.1:8080;tunein=...;iheartradio=...",
+// and "youtube-api=https://..." for the YouTube Data API) and
 // the certificate of the local TLS server from the PEM file named by
 // CORVANTA_TEST_CERT, so the real program talks to servers of the test.
 // CORVANTA_TEST_PLAIN_PATH_LIMIT (any value) holds the program to the
@@ -22,6 +23,7 @@
 #include "playback/resume_positions_test.h"
 #include "radio/radio_test.h"
 #include "tests/support/plain_path_limit.h"
+#include "youtube/youtube_test.h"
 
 namespace {
 
@@ -46,9 +48,26 @@ void TrustCertificate(const std::wstring& pemPath) {
         NetTestTrustServerCertificate(der.data(), size);
 }
 
+// YouTube's pairs go to YouTube, the rest to the radio directories.
+std::wstring TakeYouTubeBases(const std::wstring& pairs) {
+    std::wstring rest;
+    size_t pos = 0;
+    while (pos < pairs.size()) {
+        size_t end = pairs.find(L';', pos);
+        if (end == std::wstring::npos) end = pairs.size();
+        const std::wstring item = pairs.substr(pos, end - pos);
+        pos = end + 1;
+        const size_t equals = item.find(L'=');
+        if (equals != std::wstring::npos && YouTubeTestSetServiceBase(item.substr(0, equals), item.substr(equals + 1)))
+            continue;
+        rest += (rest.empty() ? L"" : L";") + item;
+    }
+    return rest;
+}
+
 struct TestBuildStart {
     TestBuildStart() {
-        const std::wstring bases = Variable(L"CORVANTA_TEST_BASES");
+        const std::wstring bases = TakeYouTubeBases(Variable(L"CORVANTA_TEST_BASES"));
         if (!bases.empty()) RadioTestSetServiceBases(bases);
         const std::wstring cert = Variable(L"CORVANTA_TEST_CERT");
         if (!cert.empty()) TrustCertificate(cert);
