@@ -6,6 +6,7 @@
 
 #include "app/shell.h"
 #include "app/tray.h"
+#include "platform/files/long_path.h"
 #include "playback/playlist.h"
 #include "playback/transport.h"
 #include "playlists/playlists.h"
@@ -31,10 +32,6 @@ std::vector<std::wstring> CommandLineArguments() {
     for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
     LocalFree(argv);
     return arguments;
-}
-
-bool PathExists(const std::wstring& path) {
-    return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 HWND WaitForMainWindow() {

@@ -107,10 +107,6 @@ std::wstring ExtractStreamUrlFromPlaylistText(const std::string& body);
 // ---- Commands and dialogs (open_commands.cpp, clipboard.cpp,
 // playlist_manager.cpp) ----
 
-// Characters of the file buffer an Open dialog of the program gets: room
-// for a multiple selection, or one long path.
-constexpr unsigned long OpenFileBufferChars = 32768;
-
 // Ctrl+O: the system's Open dialog; the chosen files (playlist files
 // expanded; with LoadFolder and one file, its whole folder) become the
 // playlist and the first, or the chosen file, plays. A choice that gives no

@@ -12,7 +12,6 @@
 #include "core/core.h"
 #include "platform/system/system.h"
 #include "playback/playlist.h"
-#include "playlists/playlists.h"
 #include "storage/schedule_rules.h"
 #include "storage/scheduler.h"
 

@@ -56,6 +56,10 @@ std::wstring FolderOfPath(const std::wstring& path);
 // none.
 std::wstring ControlText(HWND control);
 
+// Characters of the file buffer an Open dialog of the program gets: room
+// for a multiple selection, or one long path.
+constexpr unsigned long OpenFileBufferChars = 32768;
+
 // The system's folder dialog owned by owner, with title and the BIF_* flags;
 // the chosen folder's whole path (however long), or empty when the user
 // cancelled or chose something without a file-system path.

@@ -178,6 +178,31 @@ TEST(CommandLineE2e, PlaylistFilesExpandOnTheCommandLineAndFromASecondStart) {
     EXPECT_EQ(player.Close(), 0);
 }
 
+// Held to the plain-path limit Windows applies (and Wine lacks), a file
+// deeper than 260 characters still plays from the command line and from a
+// second start.
+TEST(CommandLineE2e, ADeepFilePlaysFromTheCommandLineAndASecondStartUnderThePlainPathLimit) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({}, kSpeakTrackChanges, PlayerBuild::TestBuild));
+    const std::wstring deepFolder = std::wstring(70, L'd') + L"\\" + std::wstring(70, L'e') + L"\\" +
+                                    std::wstring(70, L'f') + L"\\" + std::wstring(70, L'g');
+    ASSERT_TRUE(player.box.MakeFolder(deepFolder));
+    for (const wchar_t* name : {L"\\first.wav", L"\\second.wav"})
+        ASSERT_TRUE(player.box.CopyIn(E2eJoinPath(E2eAudioFixtureDir(), L"t1.wav"), deepFolder + name));
+    ASSERT_GE(player.Path(deepFolder + L"\\first.wav").size(), static_cast<size_t>(MAX_PATH));
+    player.variables = {{L"CORVANTA_TEST_PLAIN_PATH_LIMIT", L"1"}};
+    ASSERT_TRUE(player.Start({deepFolder + L"\\first.wav"}));
+    ASSERT_TRUE(player.WaitSpoken(0, "first.wav"));
+    EXPECT_EQ(player.Entries(), Entries{player.Path(deepFolder + L"\\first.wav")});
+
+    ASSERT_TRUE(E2eWaitFor([&] { return player.Elapsed() != "0:00"; }));
+    size_t mark = player.Mark();
+    ASSERT_TRUE(E2eSendCopyData(player.window, 1, player.Path(deepFolder + L"\\second.wav")));
+    ASSERT_TRUE(player.WaitSpoken(mark, "second.wav"));
+    EXPECT_EQ(player.Entries(), Entries{player.Path(deepFolder + L"\\second.wav")});
+    EXPECT_EQ(player.Close(), 0);
+}
+
 TEST(CommandLineE2e, OneFileWithLoadFolderPlaysInsideItsFolderAtStartAndFromASecondStart) {
     Player player;
     ASSERT_TRUE(player.Prepare({}, kLoadFolder));
