@@ -43,7 +43,11 @@ OptionsDialogRun::~OptionsDialogRun() {
 
 INT_PTR OptionsDialogRun::Press(int button) {
     E2ePressButton(dialog, button);
-    E2eWaitForWindowGone(dialog);
+    return Result();
+}
+
+INT_PTR OptionsDialogRun::Result() {
+    if (!E2eWaitForWindowGone(dialog)) return -1;
     if (thread_.joinable()) thread_.join();
     return result_;
 }

@@ -21,6 +21,8 @@ class OptionsDialogRun {
     HWND Item(int id) const { return GetDlgItem(dialog, id); }
     // Presses a button and gives the dialog's result once it has closed.
     INT_PTR Press(int button);
+    // The dialog's result once it has closed by itself (-1 when it stays).
+    INT_PTR Result();
     // The window that has the focus on the dialog's thread.
     HWND Focus() const;
 

@@ -211,7 +211,9 @@ TEST_F(OptionsDialog, EveryPageShowsItsOwnControlsWithLabelsAndKeysByTabAndByCtr
     ASSERT_TRUE(E2eWaitFor([&] { return CurrentTab(run) == OptionsPageCount - 1; })) << "Ctrl+Shift+Tab";
     ExpectPageShown(run, OptionsPageCount - 1);
 
-    EXPECT_EQ(run.Press(IDCANCEL), IDCANCEL);
+    // Escape is Cancel.
+    ASSERT_TRUE(PressKeys(run.dialog, FocusablePageControl(run), {VK_ESCAPE}));
+    EXPECT_EQ(run.Result(), IDCANCEL);
 }
 
 // ---- Values
@@ -392,7 +394,13 @@ TEST_F(OptionsDialog, DeviceSwitchesOnlyWhenAnotherIsChosen) {
         EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, 0, 0), 1);
         EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, 1, 0), 3);
         EXPECT_EQ(SelectedText(list), L"Headphones");
-        ASSERT_EQ(run.Press(IDOK), IDOK);
+        // The second time by Enter on the list, which is OK.
+        if (round == 0) {
+            ASSERT_EQ(run.Press(IDOK), IDOK);
+        } else {
+            ASSERT_TRUE(PressKeys(run.dialog, list, {VK_RETURN}));
+            ASSERT_EQ(run.Result(), IDOK);
+        }
         EXPECT_EQ(g_Settings.DeviceName, L"");
         EXPECT_EQ(g_Playback.PlaybackStream, stream);
         EXPECT_EQ(g_Playback.OutputDeviceIndex, -1);
