@@ -25,6 +25,17 @@ std::wstring EncoderFolder() {
     return ProgramFolder() + L"lib\\";
 }
 
+}  // namespace
+
+std::wstring AudioLibFolder() {
+    std::lock_guard<std::mutex> lock(g_dllLock);
+    std::wstring folder = EncoderFolder();
+    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    return folder;
+}
+
+namespace {
+
 bool LoadEncoderDll(const wchar_t* name, EncoderDll* out) {
     std::lock_guard<std::mutex> lock(g_dllLock);
     auto it = g_dlls.find(name);

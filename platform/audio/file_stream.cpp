@@ -18,6 +18,7 @@
 #include "platform/audio/ffmpeg_io.h"
 #include "platform/audio/frame_converter.h"
 #include "platform/audio/internal.h"
+#include "platform/audio/midi_stream.h"
 #include "platform/audio/plugins/format_registry.h"
 #include "platform/audio/tag_blocks.h"
 #include "platform/audio/wavpack_length.h"
@@ -471,6 +472,14 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
         path = AudioWideArgument(file, flags);
         input = AudioByteInput::OpenFile(path.c_str(), offset, length, &error);
         if (!input) return AudioFail(error, 0u);
+    }
+    // MIDI by its content whatever the name, and only once a plug-in enabled it.
+    if (AudioInputIsMidi(*input)) {
+        if (!AudioFormatAllowed("midi", nullptr)) return AudioFail(BASS_ERROR_FILEFORM, 0u);
+        AudioStreamInfo info;
+        info.plugin = AudioFormatPlugin("midi", nullptr);
+        if (!mem) info.filename = WideToUtf8(path);
+        return AudioCreateMidiStream(*input, flags, 44100, info);
     }
     MendShortFlacStreamInfo(*input);
     std::unique_ptr<FileSource> source = FileSource::Open(std::move(input), (flags & BASS_SAMPLE_FLOAT) != 0, &error);

@@ -24,6 +24,10 @@ inline T AudioFail(int code, T result) {
 // A path or text argument: UTF-16 with BASS_UNICODE in flags, else ANSI
 // (empty when it does not convert).
 std::wstring AudioWideArgument(const void* text, DWORD flags);
+// The folder of the DLLs loaded on first use (encoders, the MIDI
+// synthesizer), with its trailing backslash: lib\ beside the program, or
+// where AudioTestSetEncoderFolder points.
+std::wstring AudioLibFolder();
 
 // ---- Handles -----------------------------------------------------------------
 // A new handle from the one process-wide counter shared by every kind of

@@ -55,8 +55,8 @@ TEST(AudioStartupE2e, LoadedPluginsCommandShowsTheReport) {
     EXPECT_EQ(report.caption, L"Loaded Plugins");
     EXPECT_EQ(report.text,
               L"Loaded: bassflac.dll, bassopus.dll, basswma.dll, basswv.dll, bassape.dll, bassalac.dll, "
-              L"bassdsd.dll, basshls.dll, bass_aac.dll\n"
-              L"Failed: bassmidi.dll, basscd.dll, bassmix.dll");
+              L"bassmidi.dll, bassdsd.dll, basshls.dll, bass_aac.dll\n"
+              L"Failed: basscd.dll, bassmix.dll");
     EXPECT_TRUE(E2ePressButton(report.window, IDOK));
     EXPECT_TRUE(E2eWaitForWindowGone(report.window));
 

@@ -180,10 +180,11 @@ TEST_F(OpenFileTest, AnUnplayableFileShowsItsNameAndTheReason) {
     }
 }
 
-TEST_F(OpenFileTest, AMidiFileWithSincInterpolationGivesTheFormatErrorToo) {
+TEST_F(OpenFileTest, ABrokenMidiFileWithSincInterpolationGivesTheFormatErrorToo) {
     g_Settings.SincInterp = true;
+    // Its one track claims more bytes than the file holds.
     std::wstring path =
-        WriteScratchFile(L"TUNE.MID", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 26));
+        WriteScratchFile(L"TUNE.MID", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x40\0\xFF\x2F\0", 26));
     std::wstring text = RunAndReadErrorBox([&] { EXPECT_FALSE(OpenAndPlay(path)); });
     EXPECT_EQ(text, L"Cannot play file:\nTUNE.MID\n\nUnsupported file format.");
 }

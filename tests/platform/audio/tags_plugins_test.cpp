@@ -139,8 +139,8 @@ TEST(AudioPlugins, LoadingTwiceGivesTheSameHandleAndFreeingDisables) {
 TEST(AudioPlugins, WhatIsNotAPluginIsRefused) {
     EXPECT_EQ(BASS_PluginLoad(PluginPath(L"no such plugin.dll").c_str(), BASS_UNICODE), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
-    // The three plug-ins that are not built.
-    for (const wchar_t* name : {L"bassmidi.dll", L"basscd.dll", L"bassmix.dll"}) {
+    // The two plug-ins that are not built.
+    for (const wchar_t* name : {L"basscd.dll", L"bassmix.dll"}) {
         EXPECT_EQ(Load(name), 0u) << E2eToUtf8(name);
         EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
     }

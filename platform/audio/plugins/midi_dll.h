@@ -1,0 +1,31 @@
+// What bassmidi.dll exports beside its format table: the SoundFont
+// synthesizer behind a C interface. The audio library reads the MIDI file
+// and feeds each stream's synthesizer its events; the DLL holds the fonts
+// and renders.
+#pragma once
+
+#include <stdint.h>
+
+extern "C" {
+
+// A font from the file's bytes (copied); null when they are not a SoundFont
+// the synthesizer plays. A font lives while its handle or a synthesizer
+// given it does.
+typedef void* (*CorvantaMidiFontLoadFn)(const void* data, uint64_t size);
+typedef void (*CorvantaMidiFontReleaseFn)(void* font);
+// A synthesizer at rate Hz with at most voices voices; sinc 1 for the
+// windowed-sinc interpolation, 0 for linear.
+typedef void* (*CorvantaMidiSynthCreateFn)(uint32_t rate, int voices, int sinc);
+// The fonts searched for a preset, first to last (the synthesizer keeps them).
+typedef void (*CorvantaMidiSynthSetFontsFn)(void* synth, void* const* fonts, uint32_t count);
+// A channel message, 0x80-0xEF with its two data bytes.
+typedef void (*CorvantaMidiSynthEventFn)(void* synth, uint8_t status, uint8_t data1, uint8_t data2);
+// frames interleaved stereo float frames.
+typedef void (*CorvantaMidiSynthRenderFn)(void* synth, float* out, uint32_t frames);
+// Silence and every channel back to its power-on state.
+typedef void (*CorvantaMidiSynthResetFn)(void* synth);
+typedef void (*CorvantaMidiSynthFreeFn)(void* synth);
+
+}  // extern "C"
+
+#define CORVANTA_MIDI_EXPORT extern "C" __declspec(dllexport)
