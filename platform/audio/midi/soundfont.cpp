@@ -1,7 +1,9 @@
 #include "platform/audio/midi/soundfont.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/audio/midi/vorbis_sample.h"
 #include "platform/audio/soundfont_check.h"
 
 namespace {
@@ -41,6 +43,11 @@ void SetDefaults(int* gen) {
     gen[kGenScaleTuning] = 100;
     gen[8] = 13500;  // initial filter cutoff
 }
+
+constexpr uint16_t kSampleVorbis = 0x10;
+// Decoded samples of one font stay within the 32-bit frame positions (and
+// about 2 GiB of memory).
+constexpr size_t kMaxDecodedFrames = size_t(1) << 30;
 
 bool InRange(int range, int value) { return value >= (range & 0xFF) && value <= (range >> 8 & 0xFF); }
 
@@ -94,7 +101,7 @@ struct SoundFontBuilder {
 
 std::shared_ptr<const SoundFont> SoundFont::Read(const uint8_t* data, size_t size) {
     SoundFontLayout layout;
-    if (!CheckSoundFont(data, size, &layout) || layout.majorVersion != 2) return nullptr;
+    if (!CheckSoundFont(data, size, &layout)) return nullptr;
     const uint8_t* end = data + 8 + Le32(data + 4);
     Span pdta = FindChunk(data + 12, end, "LIST", "pdta");
     Span phdr = FindChunk(pdta.data, pdta.data + pdta.size, "phdr");
@@ -119,6 +126,21 @@ std::shared_ptr<const SoundFont> SoundFont::Read(const uint8_t* data, size_t siz
         sample.end = Le32(s + 24);
         sample.loopStart = Le32(s + 28);
         sample.loopEnd = Le32(s + 32);
+        if (Le16(s + 44) & kSampleVorbis) {
+            // A compressed sample: start and end are bytes of smpl, the loop
+            // counts frames of the decoded sample; it joins the frames decoded.
+            size_t base = font->frames_.size();
+            if (base >= kMaxDecodedFrames ||
+                !DecodeVorbisSample(smpl + sample.start, sample.end - sample.start, kMaxDecodedFrames - base,
+                                    font->frames_))
+                return nullptr;
+            size_t decoded = font->frames_.size() - base;
+            font->frames_.resize(font->frames_.size() + 46, 0);
+            sample.start = uint32_t(base);
+            sample.end = uint32_t(base + decoded);
+            sample.loopStart = uint32_t(std::min<uint64_t>(base + uint64_t(sample.loopStart), sample.end));
+            sample.loopEnd = uint32_t(std::min<uint64_t>(base + uint64_t(sample.loopEnd), sample.end));
+        }
         sample.rate = Le32(s + 36);
         if (sample.rate == 0) sample.rate = 44100;
         sample.rootKey = s[40] > 127 ? 60 : s[40];

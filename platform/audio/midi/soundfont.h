@@ -1,5 +1,5 @@
-// A SoundFont 2 read into what the synthesizer plays: its samples as 16-bit
-// frames and, for a preset, key and velocity, the zones that sound with
+// A SoundFont 2 (or 3, Ogg Vorbis samples) read into what the synthesizer
+// plays: its samples as 16-bit frames (compressed ones decoded) and, for a preset, key and velocity, the zones that sound with
 // their generators already combined (instrument values, the preset's added).
 // Plain C++ over bytes CheckSoundFont accepted.
 #pragma once
@@ -65,7 +65,7 @@ struct SoundFontPreset {
 class SoundFont {
   public:
     // Null when the bytes are not a SoundFont CheckSoundFont accepts, or
-    // one whose samples this reader cannot play (compressed ones).
+    // a compressed sample does not decode.
     static std::shared_ptr<const SoundFont> Read(const uint8_t* data, size_t size);
 
     const SoundFontPreset* FindPreset(int bank, int program) const;

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/audio/midi/midi_sequencer.h"
 #include "platform/audio/midi/sf2_synth.h"
 #include "platform/audio/midi_file.h"
+#include "tests/deps/encoders.h"
+#include "tests/deps/signal.h"
 #include "tests/support/midi_bytes.h"
 #include "tests/tempo/audio_fixtures.h"
 
@@ -108,6 +112,37 @@ TEST(Sf2Synth, KeysControllersAndBendShapeTheNote) {
         EXPECT_NEAR(Rms(out, 0) / refLeft, c.leftGain, 0.02);
         EXPECT_NEAR(Rms(out, 1) / refRight, c.rightGain, 0.02);
     }
+}
+
+// The sine font's compressed twin: its sample as Ogg Vorbis, loop points
+// in decoded frames.
+std::shared_ptr<const SoundFont> CompressedSineFont() {
+    std::vector<float> sine;
+    for (uint32_t i = 0; i < kSineFontFrames; ++i) sine.push_back(float(0.5 * std::sin(2 * kPi * double(i) / 100.0)));
+    std::string path = deps_test::ScratchPath("sine-sample.ogg");
+    if (!deps_test::WriteOggVorbis(path, sine, int(kSineFontRate))) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    std::string ogg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = SineSoundFontBytes(ogg, 0x11, 3, uint32_t(ogg.size()), kSineFontLoopStart, kSineFontLoopEnd);
+    return SoundFont::Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+TEST(Sf2Synth, ACompressedFontPlaysLikeItsUncompressedTwin) {
+    auto font = CompressedSineFont();
+    ASSERT_TRUE(font);
+    for (int key : {69, 81}) {
+        SCOPED_TRACE(key);
+        Sf2Synth synth(kRate, 128, false);
+        synth.SetFonts({font});
+        synth.Event(0x90, uint8_t(key), 127);
+        std::vector<float> out = Render(synth, 1.0);
+        EXPECT_NEAR(ZeroCrossingHz(out, 2, kRate), KeyHz(key), KeyHz(key) * 0.003);
+        EXPECT_GT(Rms(out, 0), 0.1);
+    }
+    // A compressed sample that does not decode refuses the font.
+    std::string garbage(300, 'x');
+    std::string broken = SineSoundFontBytes(garbage, 0x11, 3, 300, 0, 4000);
+    EXPECT_FALSE(SoundFont::Read(reinterpret_cast<const uint8_t*>(broken.data()), broken.size()));
 }
 
 TEST(Sf2Synth, NoteOffEndsTheSoundAndTheVoice) {
