@@ -3,6 +3,7 @@
 // event onsets across tempo changes and seeking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -143,6 +144,53 @@ TEST(Sf2Synth, ACompressedFontPlaysLikeItsUncompressedTwin) {
     std::string garbage(300, 'x');
     std::string broken = SineSoundFontBytes(garbage, 0x11, 3, 300, 0, 4000);
     EXPECT_FALSE(SoundFont::Read(reinterpret_cast<const uint8_t*>(broken.data()), broken.size()));
+}
+
+// Debian's General MIDI font (timgm6mb-soundfont, scripts/install-packages.sh).
+std::shared_ptr<const SoundFont> GeneralMidiFont() {
+    static std::shared_ptr<const SoundFont> font = [] {
+        std::ifstream in("Z:/usr/share/sounds/sf2/TimGM6mb.sf2", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return SoundFont::Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }();
+    return font;
+}
+
+TEST(Sf2Synth, TheGeneralMidiFontPlaysPianoAtItsPitchAndDrumsOnChannelTen) {
+    auto font = GeneralMidiFont();
+    ASSERT_TRUE(font) << "TimGM6mb.sf2 missing or refused (scripts/install-packages.sh installs it)";
+    Sf2Synth synth(kRate, 128, false);
+    synth.SetFonts({font});
+    synth.Event(0x90, 60, 100);
+    std::vector<float> piano = Render(synth, 1.0);
+    // The lowest strong partial (at least half the strongest below 600 Hz;
+    // this piano's second partial is a little louder) is middle C's.
+    std::vector<double> amplitude;
+    for (double hz = 100; hz < 600; hz += 0.5) amplitude.push_back(AmplitudeAt(piano, hz));
+    double strongest = *std::max_element(amplitude.begin(), amplitude.end());
+    size_t at = 0;
+    while (amplitude[at] < strongest / 2) ++at;
+    while (at + 1 < amplitude.size() && amplitude[at + 1] > amplitude[at]) ++at;
+    EXPECT_NEAR(100 + 0.5 * double(at), 261.6, 1.0);
+    EXPECT_GT(strongest, 0.002);
+
+    for (int key : {36, 38, 42}) {  // bass drum, snare, closed hi-hat
+        SCOPED_TRACE(key);
+        Sf2Synth drums(kRate, 128, false);
+        drums.SetFonts({font});
+        drums.Event(0x99, uint8_t(key), 100);
+        EXPECT_GT(Rms(Render(drums, 0.3), 0), 0.001);
+    }
+    // Key 42 is a hi-hat's noise on channel 10, a low piano note elsewhere.
+    double crossings[2];
+    for (int channel : {9, 0}) {
+        Sf2Synth synth(kRate, 128, false);
+        synth.SetFonts({font});
+        synth.Event(uint8_t(0x90 | channel), 42, 100);
+        crossings[channel == 9] = ZeroCrossingHz(Render(synth, 0.2), 2, kRate);
+    }
+    EXPECT_GT(crossings[1], 1000.0);
+    EXPECT_LT(crossings[0], 500.0);
 }
 
 TEST(Sf2Synth, NoteOffEndsTheSoundAndTheVoice) {
