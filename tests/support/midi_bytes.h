@@ -94,13 +94,24 @@ inline std::string SineFontSamples() {
     return out;
 }
 
+// One generator record: its number and its signed 16-bit amount.
+inline std::string SoundFontGen(uint16_t generator, int16_t amount) {
+    std::string out;
+    E2eAppendLe16(out, generator);
+    E2eAppendLe16(out, static_cast<uint16_t>(amount));
+    return out;
+}
+
 // A SoundFont 2 with one preset (bank 0, program 0) of one instrument
 // playing one mono sample looped continuously, root key 69. sampleData
 // (the smpl chunk) and sampleType default to the sine above; a compressed
 // twin passes its Ogg Vorbis bytes and type 0x11 with major version 3.
+// instrumentGens: further generator records (four bytes each, see
+// SoundFontGen) of the instrument's zone, before its loop and sample.
 inline std::string SineSoundFontBytes(const std::string& sampleData = SineFontSamples(), uint16_t sampleType = 1,
                                       uint16_t majorVersion = 2, uint32_t sampleEnd = kSineFontFrames,
-                                      uint32_t loopStart = kSineFontLoopStart, uint32_t loopEnd = kSineFontLoopEnd) {
+                                      uint32_t loopStart = kSineFontLoopStart, uint32_t loopEnd = kSineFontLoopEnd,
+                                      const std::string& instrumentGens = std::string()) {
     auto le16 = [](uint16_t v) {
         std::string s;
         E2eAppendLe16(s, v);
@@ -124,9 +135,10 @@ inline std::string SineSoundFontBytes(const std::string& sampleData = SineFontSa
     std::string pmod(10, '\0');
     std::string pgen = le16(41) + le16(0) + le16(0) + le16(0);
     std::string inst = name("Sine") + le16(0) + name("EOI") + le16(1);
-    std::string ibag = le16(0) + le16(0) + le16(2) + le16(0);
+    std::string ibag = le16(0) + le16(0) + le16(uint16_t(2 + instrumentGens.size() / 4)) + le16(0);
     std::string imod(10, '\0');
-    std::string igen = le16(54) + le16(1) + le16(53) + le16(0) + le16(0) + le16(0);  // loop, sample 0
+    std::string igen =
+        instrumentGens + le16(54) + le16(1) + le16(53) + le16(0) + le16(0) + le16(0);  // loop, sample 0
     std::string shdr = name("Sine") + le32(0) + le32(sampleEnd) + le32(loopStart) + le32(loopEnd) +
                        le32(kSineFontRate) + char(kSineFontRootKey) + char(0) + le16(0) + le16(sampleType) +
                        std::string(46, '\0');

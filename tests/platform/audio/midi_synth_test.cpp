@@ -193,6 +193,68 @@ TEST(Sf2Synth, TheGeneralMidiFontPlaysPianoAtItsPitchAndDrumsOnChannelTen) {
     EXPECT_LT(crossings[0], 500.0);
 }
 
+std::shared_ptr<const SoundFont> SineFontWith(const std::string& gens) {
+    std::string bytes = SineSoundFontBytes(SineFontSamples(), 1, 2, kSineFontFrames, kSineFontLoopStart,
+                                           kSineFontLoopEnd, gens);
+    return SoundFont::Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// RMS of one channel over [from, from + 20 ms).
+double LevelAt(const std::vector<float>& stereo, double from, int channel = 0) {
+    size_t a = size_t(from * kRate) * 2, b = a + size_t(0.02 * kRate) * 2;
+    return Rms(std::vector<float>(stereo.begin() + a, stereo.begin() + b), channel);
+}
+
+TEST(Sf2Synth, TheInstrumentsGeneratorsTuneShapeAndPlaceTheNote) {
+    Sf2Synth plain(kRate, 128, false);
+    plain.SetFonts({SineFont()});
+    plain.Event(0x90, 69, 127);
+    const double full = LevelAt(Render(plain, 1.0), 0.5);
+    struct Case {
+        const char* name;
+        std::string gens;
+        double hz;
+        double left, right;  // levels at 0.5 s against the plain note's
+    };
+    const double minus6dB = std::pow(10.0, -0.3);
+    const Case cases[] = {
+        {"coarse tune +12", SoundFontGen(51, 12), 880.0, 1, 1},
+        {"fine tune -100", SoundFontGen(52, -100), KeyHz(68), 1, 1},
+        {"scale tuning 50 from root 57", SoundFontGen(56, 50) + SoundFontGen(58, 57), KeyHz(75), 1, 1},
+        {"overriding root key 57", SoundFontGen(58, 57), 880.0, 1, 1},
+        {"attenuation 60 cB", SoundFontGen(48, 60), 440.0, minus6dB, minus6dB},
+        {"pan hard right", SoundFontGen(17, 500), 440.0, 0, std::sqrt(2.0)},
+        {"a 0.1 s decay to a 200 cB sustain", SoundFontGen(36, -3986) + SoundFontGen(37, 200), 440.0, 0.1, 0.1},
+        {"attack of a second, at half way", SoundFontGen(34, 0), 440.0, 0.5, 0.5},
+        {"delay of a second: not yet", SoundFontGen(33, 0), 0.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto font = SineFontWith(c.gens);
+        ASSERT_TRUE(font);
+        Sf2Synth synth(kRate, 128, false);
+        synth.SetFonts({font});
+        synth.Event(0x90, 69, 127);
+        std::vector<float> out = Render(synth, 1.0);
+        if (c.hz > 0) EXPECT_NEAR(ZeroCrossingHz(out, 2, kRate), c.hz, c.hz * 0.003);
+        EXPECT_NEAR(LevelAt(out, 0.5) / full, c.left, 0.03);
+        EXPECT_NEAR(LevelAt(out, 0.5, 1) / full, c.right, 0.03);
+    }
+}
+
+TEST(Sf2Synth, AReleaseOfASecondFallsFiftyDecibelsInHalfOfIt) {
+    Sf2Synth synth(kRate, 128, false);
+    synth.SetFonts({SineFontWith(SoundFontGen(38, 0))});
+    synth.Event(0x90, 69, 127);
+    const double held = LevelAt(Render(synth, 0.5), 0.4);
+    synth.Event(0x80, 69, 0);
+    std::vector<float> out = Render(synth, 0.6);
+    EXPECT_NEAR(20 * std::log10(LevelAt(out, 0.49) / held), -50.0, 1.5);
+    EXPECT_EQ(synth.ActiveVoices(), 1);
+    Render(synth, 0.6);
+    EXPECT_EQ(synth.ActiveVoices(), 0);
+}
+
 TEST(Sf2Synth, NoteOffEndsTheSoundAndTheVoice) {
     Sf2Synth synth(kRate, 128, false);
     synth.SetFonts({SineFont()});
