@@ -33,12 +33,22 @@ for t in "${targets[@]}"; do
   "$cxx" "${flags[@]}" "$src/tests/fuzz/${t}_fuzz.cpp" "${readers[@]}" -o "$out/${t}_fuzz" &
   pids+=($!)
 done
+# The SoundFont synthesizer, over the SoundFont check's seeds (Ogg Vorbis
+# samples decoded by the system's libvorbis).
+synth=("$src/platform/audio/midi/soundfont.cpp" "$src/platform/audio/midi/sf2_synth.cpp"
+       "$src/platform/audio/midi/vorbis_sample.cpp")
+"$cxx" "${flags[@]}" "$src/tests/fuzz/soundfont_synth_fuzz.cpp" "${readers[@]}" "${synth[@]}" -lvorbis -logg \
+  -o "$out/soundfont_synth_fuzz" &
+pids+=($!)
+targets+=(soundfont_synth)
 for p in "${pids[@]}"; do wait "$p"; done
 
 # The MIDI and SoundFont seeds come from the tests' own fixture builders.
 mkdir -p "$out/corpus-midi_file" "$out/corpus-soundfont_check"
 "$cxx" -std=c++17 -I"$src" "$src/tests/fuzz/midi_seeds.cpp" -o "$out/midi_seeds"
 "$out/midi_seeds" "$out"
+mkdir -p "$out/corpus-soundfont_synth"
+cp "$out/corpus-soundfont_check/"* "$out/corpus-soundfont_synth/"
 
 # Seed inputs: one well-formed example of each form the readers know.
 seed() { mkdir -p "$out/corpus-$1"; printf "$3" > "$out/corpus-$1/$2"; }
@@ -94,7 +104,7 @@ else
   echo "fuzz: the real files could not be made, so only the written seeds are used" >&2
 fi
 
-dict_of() { case "$1" in playlist_text) echo playlists.dict ;; midi_file|soundfont_check) echo midi.dict ;; radio_text) echo radio.dict ;; youtube_text) echo youtube.dict ;; *) echo trackinfo.dict ;; esac; }
+dict_of() { case "$1" in playlist_text) echo playlists.dict ;; midi_file|soundfont_check|soundfont_synth) echo midi.dict ;; radio_text) echo radio.dict ;; youtube_text) echo youtube.dict ;; *) echo trackinfo.dict ;; esac; }
 
 echo "fuzz: ${#targets[@]} targets, ${seconds} s each"
 pids=()

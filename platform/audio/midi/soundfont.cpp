@@ -44,7 +44,7 @@ void SetDefaults(int* gen) {
     gen[8] = 13500;  // initial filter cutoff
 }
 
-constexpr uint16_t kSampleVorbis = 0x10;
+constexpr uint16_t kSampleVorbis = 0x10, kSampleRom = 0x8000;
 // Decoded samples of one font stay within the 32-bit frame positions (and
 // about 2 GiB of memory).
 constexpr size_t kMaxDecodedFrames = size_t(1) << 30;
@@ -126,7 +126,11 @@ std::shared_ptr<const SoundFont> SoundFont::Read(const uint8_t* data, size_t siz
         sample.end = Le32(s + 24);
         sample.loopStart = Le32(s + 28);
         sample.loopEnd = Le32(s + 32);
-        if (Le16(s + 44) & kSampleVorbis) {
+        uint16_t type = Le16(s + 44);
+        if (type & kSampleRom) {
+            // Its data is in a sound chip's memory, not in the file: silent.
+            sample.start = sample.end = sample.loopStart = sample.loopEnd = 0;
+        } else if (type & kSampleVorbis) {
             // A compressed sample: start and end are bytes of smpl, the loop
             // counts frames of the decoded sample; it joins the frames decoded.
             size_t base = font->frames_.size();

@@ -144,6 +144,15 @@ TEST(Sf2Synth, ACompressedFontPlaysLikeItsUncompressedTwin) {
     std::string garbage(300, 'x');
     std::string broken = SineSoundFontBytes(garbage, 0x11, 3, 300, 0, 4000);
     EXPECT_FALSE(SoundFont::Read(reinterpret_cast<const uint8_t*>(broken.data()), broken.size()));
+    // A sample in a sound chip's memory claims bytes the file does not hold:
+    // the font is read and the sample stays silent.
+    std::string rom = SineSoundFontBytes(garbage, 0x8011, 3, 100000, 0, 4000);
+    auto romFont = SoundFont::Read(reinterpret_cast<const uint8_t*>(rom.data()), rom.size());
+    ASSERT_TRUE(romFont);
+    Sf2Synth synth(kRate, 128, false);
+    synth.SetFonts({romFont});
+    synth.Event(0x90, 69, 127);
+    EXPECT_EQ(Peak(Render(synth, 0.1)), 0.0f);
 }
 
 // Debian's General MIDI font (timgm6mb-soundfont, scripts/install-packages.sh).
