@@ -128,6 +128,9 @@ void SearchStations(HWND dialog) {
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     g_Radio.StationResults.clear();
     SpeakText("Searching");
+    // The search holds this thread until the directory answers: speak now,
+    // or the mailbox would hold the text until the result replaces it.
+    SpeakPendingText();
 
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     bool found = false;

@@ -42,6 +42,9 @@ void PlayVideo(const std::wstring& videoId) {
 
 void SearchFor(HWND dialog, const std::wstring& text) {
     SpeakText("Searching");
+    // The search holds this thread: speak now, before the result replaces
+    // the text in the mailbox.
+    SpeakPendingText();
     g_YouTube.YouTubeResults.clear();
     g_YouTube.YouTubeNextPageToken.clear();
     bool ok = false;

@@ -71,6 +71,10 @@ TEST(RadioDialogE2e, EachSourceFindsItsStationsAndAFailedSearchSaysSo) {
         size_t mark = player.Mark();
         SearchFor(dialog, c.source, L"jazz");
         ASSERT_TRUE(player.WaitSpoken(mark, c.spoken));
+        // "Searching" is heard before the search holds the dialog.
+        const std::vector<std::string> spoken = player.SpokenSince(mark);
+        ASSERT_GE(spoken.size(), 2u);
+        EXPECT_EQ(spoken[spoken.size() - 2], "Searching");
         EXPECT_EQ(DialogListLines(dialog, IDC_RADIO_RESULTS), c.lines);
         EXPECT_EQ(DialogListSelection(dialog, IDC_RADIO_RESULTS), 0);
         EXPECT_EQ(FocusedWindow(dialog), results);
