@@ -2,6 +2,7 @@
 // impulse-response button, which loads the chosen file at once.
 #include <windows.h>
 
+#include "core/core.h"
 #include "effects/convolution_reverb.h"
 #include "effects/effects.h"
 #include "options/feature_pages.h"
@@ -64,15 +65,9 @@ const wchar_t kImpulseResponseFilter[] =
     L"All Files (*.*)\0*.*\0";
 const wchar_t kExecutableFilter[] = L"Executables (*.exe)\0*.exe\0All Files (*.*)\0*.*\0";
 
-template <int N>
-constexpr int Count(const wchar_t* const (&)[N]) {
-    return N;
-}
-
-// The name after the last '\' or '/'.
-std::wstring FileNameOf(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+template <class T, size_t N>
+constexpr int Count(const T (&)[N]) {
+    return static_cast<int>(N);
 }
 
 // A response the reverb refuses leaves the old one playing, and the setting
@@ -83,7 +78,7 @@ void ChooseImpulseResponse(HWND dialog) {
     ConvolutionReverb* reverb = GetConvolutionReverb();
     if (reverb != nullptr && !reverb->LoadImpulseResponse(path)) return;
     g_Settings.ConvolutionIR = path;
-    SetDlgItemTextW(dialog, IDC_IMPULSE_RESPONSE, FileNameOf(path).c_str());
+    SetDlgItemTextW(dialog, IDC_IMPULSE_RESPONSE, GetFileNameFromPath(path).c_str());
 }
 
 void ChooseYtdlp(HWND dialog) {
@@ -115,7 +110,7 @@ void FillEffectsPage(HWND dialog) {
     FillIndexList(dialog, IDC_RATE_STEP, kRateStepItems, Count(kRateStepItems), g_Settings.RateStepMode);
     FillIndexList(dialog, IDC_REVERB, kReverbItems, Count(kReverbItems), g_Settings.ReverbAlgorithm);
     for (const auto& box : kEffectBoxes) SetCheck(dialog, box[1], IsEffectEnabled(box[0]));
-    SetDlgItemTextW(dialog, IDC_IMPULSE_RESPONSE, FileNameOf(g_Settings.ConvolutionIR).c_str());
+    SetDlgItemTextW(dialog, IDC_IMPULSE_RESPONSE, GetFileNameFromPath(g_Settings.ConvolutionIR).c_str());
 }
 
 void FillAdvancedPage(HWND dialog) {
