@@ -69,6 +69,24 @@ seed youtube_text api '{"nextPageToken": "CDIQAA", "items": [{"id": {"videoId": 
 seed youtube_text ytdlp 'WARNING: x\n{"id": "v1", "title": "One \\"q\\"", "channel": "C", "duration_string": "3:25"}\r\n'
 seed youtube_text url 'https://www.youtube.com/watch?v=abc&list=PL1 \\"a\\\\'
 
+# Real files too, made by the tag tests' own fixture script: the first and
+# the last 4 KiB of each (an input is at most 4096 bytes), so the tags at a
+# file's start and those at its end (ID3v1, APE) are fuzzed as encoders
+# write them.
+real="$out/real-files"
+if sh "$src/tests/platform/audio/make_tag_fixtures.sh" "$real" >/dev/null 2>&1; then
+  for f in "$real"/*; do
+    name=$(basename "$f")
+    for t in audio_tag_readers id3_tags chapters; do
+      mkdir -p "$out/corpus-$t"
+      head -c 4096 "$f" > "$out/corpus-$t/head-$name"
+      tail -c 4096 "$f" > "$out/corpus-$t/tail-$name"
+    done
+  done
+else
+  echo "fuzz: the real files could not be made, so only the written seeds are used" >&2
+fi
+
 dict_of() { case "$1" in playlist_text) echo playlists.dict ;; radio_text) echo radio.dict ;; youtube_text) echo youtube.dict ;; *) echo trackinfo.dict ;; esac; }
 
 echo "fuzz: ${#targets[@]} targets, ${seconds} s each"
