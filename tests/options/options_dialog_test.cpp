@@ -77,13 +77,20 @@ std::wstring SelectedText(HWND list) {
 // ---- Pages
 
 // The controls the Part names for each page; a page's labels join them.
-// The later pages add theirs as they are built.
 const std::vector<std::vector<int>> kPartControls = {
     {502, 503, 504, 505, 531, 532, 539, 506, 507},
     {830, 831, 832, 833, 834},
     {840, 841, 842},
     {510, 511, 512, 513, 514, 515, 516, 517, 518, 519, 900},
     {520, 521, 522, 523, 524, 525, 526, 527, 528, 529, 530, 534, 535, 536, 537, 538},
+    {544, 540, 541, 542, 543},
+    {550, 551, 552, 553, 554, 560, 561, 562, 563, 564, 565, 920, 921, 922},
+    {570, 571, 572, 573, 574, 575, 576},
+    {760, 761, 762},
+    {580, 581, 582, 583, 584, 585, 586, 587},
+    {590, 591, 592, 593, 594, 595, 596, 597},
+    {610},
+    {620, 621, 622, 623},
 };
 
 bool IsFrame(int id) { return id == IDC_OPTIONS_TABS || id == IDOK || id == IDCANCEL; }
@@ -100,16 +107,6 @@ std::set<int> VisibleControls(HWND dialog) {
     for (HWND child : PageWindows(dialog))
         if (IsWindowVisible(child)) ids.insert(GetDlgCtrlID(child));
     return ids;
-}
-
-// The letter after a single '&', upper case; 0 when there is none.
-wchar_t Mnemonic(const std::wstring& text) {
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != L'&') continue;
-        if (text[i + 1] != L'&') return static_cast<wchar_t>(std::towupper(text[i + 1]));
-        ++i;
-    }
-    return 0;
 }
 
 // What the page test asks of the page on show: exactly its controls, a
@@ -130,10 +127,10 @@ void ExpectPageShown(OptionsDialogRun& run, int page) {
         if (kind == L"Edit" || kind == L"ComboBox" || kind == L"ListBox") {
             HWND label = GetWindow(child, GW_HWNDPREV);
             EXPECT_TRUE(label != nullptr && E2eWindowClass(label) == L"Static" && IsWindowVisible(label) &&
-                        Mnemonic(E2eWindowText(label)) != 0)
+                        E2eMnemonic(E2eWindowText(label)) != 0)
                 << "no label with a key before " << id;
         }
-        const wchar_t key = Mnemonic(E2eWindowText(child));
+        const wchar_t key = E2eMnemonic(E2eWindowText(child));
         if (key == 0) continue;
         EXPECT_EQ(mnemonics.count(key), 0u) << "&" << char(key) << " on " << id << " and " << mnemonics[key];
         mnemonics[key] = id;

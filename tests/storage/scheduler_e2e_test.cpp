@@ -132,6 +132,17 @@ TEST(SchedulerE2e, TheListTogglesAndRemovesEventsAndTheAddDialogAddsOne) {
     HWND add = WaitForDialog(player.app.Id(), L"Add Scheduled Event");
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(E2eSend(GetDlgItem(add, IDC_SCHEDULE_NAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Added")));
+    // Browse opens over an address typed in (Windows refuses an address as
+    // the dialog's starting name; Wine takes it, so this run cannot tell)
+    // and puts the chosen file's path into the field.
+    HWND file = GetDlgItem(add, IDC_SCHEDULE_FILE);
+    ASSERT_TRUE(E2eSend(file, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"http://127.0.0.1:1/stream")));
+    ASSERT_TRUE(E2ePressButton(add, IDC_SCHEDULE_BROWSE));
+    HWND browse = WaitForDialog(player.app.Id(), L"Select Audio File");
+    ASSERT_NE(browse, nullptr);
+    ASSERT_TRUE(TypeIntoOpenDialog(browse, t1));
+    ASSERT_TRUE(E2eWaitForWindowGone(browse));
+    ASSERT_TRUE(E2eWaitForWindowText(file, t1)) << E2eToUtf8(E2eWindowText(file));
     mark = player.Mark();
     ASSERT_TRUE(E2ePressButton(add, IDOK));
     ASSERT_TRUE(player.WaitSpoken(mark, "Schedule added"));
