@@ -328,9 +328,9 @@ TEST(AudioStreams, FreeAndInitAgainKeepTheConfiguration) {
     BASS_SetConfig(BASS_CONFIG_UPDATEPERIOD, 100);
 }
 
-TEST(AudioStreams, NotYetBuiltPartsFailWithNotAvailable) {
+TEST(AudioStreams, ASoundFontThatIsNotThereFailsToOpen) {
     EXPECT_EQ(BASS_MIDI_FontInit(L"x.sf2", BASS_UNICODE), 0u);
-    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
 }
 
 }  // namespace

@@ -180,7 +180,10 @@ TEST_F(MidiStreamTest, TheVoiceLimitAppliesToLaterStreams) {
         ASSERT_NE(stream, 0u);
         std::vector<float> out = PullAll(stream);
         peaks[voices > 1] = Peak(out);
-        if (voices == 1) EXPECT_NEAR(ZeroCrossingHz(out, 2, 44100), 440.0 * std::pow(2.0, (78 - 69) / 12.0), 2.0);
+        if (voices == 1) {
+            // Only the last note struck sounds.
+            EXPECT_NEAR(ZeroCrossingHz(out, 2, 44100), 440.0 * std::pow(2.0, (78 - 69) / 12.0), 2.0);
+        }
         BASS_StreamFree(stream);
     }
     EXPECT_GT(peaks[1], peaks[0] * 4);
