@@ -3,6 +3,8 @@
 // per second of audio heard (and while nothing plays), and how soon a
 // started stream is heard.
 //   audio_bench.exe [--no-sound] [--decode-only] [file ...]
+//   audio_bench.exe --write-midi FILE       (the MIDI benchmark's GM file)
+//   audio_bench.exe --midi FONT FILE        (MIDI rendering figures)
 // Without files it decodes the core test fixtures of the build tree;
 // --decode-only stops after the decoding figures (bench/decode_bench.sh sets
 // them beside ffmpeg's on ten minutes of audio). The
@@ -17,7 +19,9 @@
 #include <vector>
 
 #include "platform/audio/audio_library.h"
+#include "platform/audio/audio_test.h"
 #include "bench/bench_support.h"
+#include "tests/support/midi_bytes.h"
 
 namespace {
 
@@ -159,10 +163,81 @@ void BenchStartLatency(const char* label, int starts, DWORD restMs) {
     std::printf("output %-28s %6.1f ms until the first frames are heard\n", label, 1000.0 * total / starts);
 }
 
+// Three minutes of General MIDI at 120 bpm: drums, a piano comping four-note
+// chords under the pedal, a string pad and a bass line, some 30 to 60 voices.
+std::string BenchMidiFile() {
+    std::string drums, piano, strings, bass;
+    piano += MidiEventBytes(0, {char(0xC0), 0});
+    strings += MidiEventBytes(0, {char(0xC1), 48});
+    bass += MidiEventBytes(0, {char(0xC2), 33});
+    const int chords[4][4] = {{48, 52, 55, 60}, {45, 48, 52, 57}, {41, 45, 48, 53}, {43, 47, 50, 55}};
+    for (int bar = 0; bar < 90; ++bar) {  // 4 beats of 480 ticks
+        const int* chord = chords[bar % 4];
+        for (int beat = 0; beat < 4; ++beat) {
+            drums += MidiNoteOn(0, 9, beat % 2 ? 38 : 36, 110) + MidiNoteOn(0, 9, 42, 80) + MidiNoteOff(240, 9, 42) +
+                     MidiNoteOn(0, 9, 42, 60) + MidiNoteOff(240, 9, 42) + MidiNoteOff(0, 9, beat % 2 ? 38 : 36);
+            piano += MidiControl(0, 0, 64, 127);
+            for (int n = 0; n < 4; ++n) piano += MidiNoteOn(0, 0, chord[n] + 12, 70 + 10 * n);
+            piano += MidiControl(460, 0, 64, 0);
+            for (int n = 0; n < 4; ++n) piano += MidiNoteOff(n ? 0 : 20, 0, chord[n] + 12);
+            bass += MidiNoteOn(0, 2, chord[0] - 12, 100) + MidiNoteOff(220, 2, chord[0] - 12) +
+                    MidiNoteOn(20, 2, chord[2] - 12, 90) + MidiNoteOff(220, 2, chord[2] - 12) +
+                    MidiEventBytes(20, {char(0xB2), 1, 0});  // modulation off closes the beat
+        }
+        for (int n = 0; n < 4; ++n) strings += MidiNoteOn(0, 1, chord[n] + 24, 60);
+        for (int n = 0; n < 4; ++n) strings += MidiNoteOff(n ? 0 : 1920, 1, chord[n] + 24);
+    }
+    for (std::string* t : {&drums, &piano, &strings, &bass}) *t += MidiEndOfTrack(0);
+    return MidiFileBytes(1, 480, {MidiTempo(0, 500000) + MidiEndOfTrack(0), drums, piano, strings, bass});
+}
+
+// Renders the file with the font at 128 and 1000 voices, linear and sinc:
+// seconds of audio per CPU second.
+int BenchMidi(const std::wstring& build, const std::wstring& font, const std::wstring& file) {
+    AudioTestSetEncoderFolder((build + L"out\\lib\\").c_str());
+    HSOUNDFONT f = BASS_MIDI_FontInit(font.c_str(), BASS_UNICODE);
+    if (!f) {
+        std::printf("midi: cannot load the font (error %d)\n", BASS_ErrorGetCode());
+        return 1;
+    }
+    BASS_MIDI_FONT entry = {f, -1, 0};
+    BASS_MIDI_StreamSetFonts(0, &entry, 1);
+    std::vector<float> buffer(16384);
+    for (DWORD voices : {128u, 1000u}) {
+        for (bool sinc : {false, true}) {
+            BASS_SetConfig(BASS_CONFIG_MIDI_VOICES, voices);
+            HSTREAM s = BASS_MIDI_StreamCreateFile(
+                FALSE, file.c_str(), 0, 0,
+                BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | (sinc ? BASS_MIDI_SINCINTER : 0), 44100);
+            if (!s) {
+                std::printf("midi: cannot open the file (error %d)\n", BASS_ErrorGetCode());
+                return 1;
+            }
+            double bytes = 0, cpu0 = ProcessCpuSeconds();
+            DWORD got;
+            while ((got = BASS_ChannelGetData(s, buffer.data(), DWORD(buffer.size() * 4))) != DWORD(-1)) bytes += got;
+            double cpu = ProcessCpuSeconds() - cpu0;
+            double seconds = bytes / (44100.0 * 8);
+            std::printf("midi %u %s %.2f\n", unsigned(voices), sinc ? "sinc" : "linear", cpu > 0 ? seconds / cpu : 0.0);
+            BASS_StreamFree(s);
+        }
+    }
+    BASS_MIDI_FontFree(f);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     std::wstring build = ExeFolder() + L"..\\";
+    if (argc == 3 && std::wstring(argv[1]) == L"--write-midi") {
+        std::string bytes = BenchMidiFile();
+        FILE* out = _wfopen(argv[2], L"wb");
+        bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        if (out) std::fclose(out);
+        return ok ? 0 : 1;
+    }
+    if (argc == 4 && std::wstring(argv[1]) == L"--midi") return BenchMidi(build, argv[2], argv[3]);
     LoadPlugins(build);
     std::vector<std::wstring> files;
     bool noSound = false;  // --no-sound: device 0, a clock, to tell the library's cost from the driver's
