@@ -1,7 +1,10 @@
 # System DLLs bound on first use instead of at process start. Loading
 # Secur32.dll starts every security provider (Kerberos and NTLM among them
 # under Wine), which costs the start-up several milliseconds for a library
-# needed only at the first https request. The import library is made at
+# needed only at the first https request; the common dialogs bring the
+# print spooler's DLLs, needed only when an Open dialog shows; the
+# certificate library is needed at the first https request or the first
+# protected key. The import library is made at
 # configure time from our list of the calls used; mingw-w64's runtime holds
 # the loader (__delayLoadHelper2). Linked by path, not as a target: a path
 # may stand in a link line more than once, after every static library that
@@ -20,3 +23,5 @@ function(corvanta_delay_import variable def)
 endfunction()
 
 corvanta_delay_import(CORVANTA_SECUR32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/secur32_delayed.def)
+corvanta_delay_import(CORVANTA_COMDLG32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/comdlg32_delayed.def)
+corvanta_delay_import(CORVANTA_CRYPT32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/crypt32_delayed.def)
