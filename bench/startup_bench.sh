@@ -3,7 +3,7 @@
 # program and an empty program that opens waveOut before its window, both
 # built here from a few lines of C with mingw-w64. startup_bench.exe starts
 # each under the same Wine (one untimed start, then 10 timed), pinned to one
-# core (the last), and times from CreateProcessW to the first look that finds
+# core (the last, or CORVANTA_BENCH_CORE), and times from CreateProcessW to the first look that finds
 # the window shown; the process is then ended. Every figure includes the
 # process start on both sides. "speed" is native / ours (the inverse of the
 # time ratio), above 1 better; the goal is ours at most 1.2x the waveOut
@@ -54,7 +54,8 @@ cc=x86_64-w64-mingw32-gcc
 "$cc" -O2 -municode -mwindows -o "$work/empty_window.exe" "$work/empty.c"
 "$cc" -O2 -municode -mwindows -DOPEN_WAVEOUT -o "$work/empty_waveout.exe" "$work/empty.c" -lwinmm
 
-core=$(( $(nproc) - 1 ))
+# CORVANTA_BENCH_CORE picks another core when the last one is busy.
+core=${CORVANTA_BENCH_CORE:-$(( $(nproc) - 1 ))}
 median() {
   taskset -c "$core" "$CORVANTA_ROOT/scripts/wine-run.sh" "$bench" "$runs" "$(winepath -w "$1")" | tr -d '\r' |
     tee -a "$work/runs.txt" | awk '$1 == "median" { print $2 }'
