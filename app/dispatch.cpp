@@ -8,6 +8,7 @@
 #include "app/shell_dialogs.h"
 #include "app/tray.h"
 #include "effects/effects.h"
+#include "options/options.h"
 #include "playback/audio_startup.h"
 #include "playback/recording.h"
 #include "playback/seek_amounts.h"
@@ -43,7 +44,7 @@ const CommandRow kCommandTable[] = {
     // File menu and windows
     {CMD_OPEN, [](HWND) { OpenFilesCommand(); }},
     {CMD_EXIT, [](HWND window) { DestroyWindow(window); }},
-    {CMD_OPTIONS, NotBuiltYet},
+    {CMD_OPTIONS, [](HWND) { ShowOptionsDialog(); }},
     {CMD_OPEN_URL, [](HWND) { OpenUrlCommand(); }},
     {CMD_YOUTUBE, ShowYouTubeDialog},
     {CMD_HIDE_TO_TRAY, HideToTray},

@@ -6,6 +6,7 @@
 #include "platform/audio/audio_library.h"
 #include "playback/playback_state.h"
 #include "playback/transport.h"
+#include "settings/setting_text.h"
 #include "settings/settings.h"
 #include "trackinfo/info_texts.h"
 
@@ -30,10 +31,8 @@ std::wstring StatusPositionText(bool known, double position, double length) {
 }
 
 std::wstring StatusVolumeText(float volume) {
-    // In single precision, as the volume keys speak it: 0.555 shows 56%.
-    float percent = volume * 100.0f + 0.5f;
-    int whole = percent > 0.0f ? static_cast<int>(percent) : 0;
-    return L"Vol: " + std::to_wstring(whole) + L"%";
+    // As the volume keys speak it: 0.555 shows 56%.
+    return L"Vol: " + std::to_wstring(PercentOf(volume)) + L"%";
 }
 
 std::wstring StatusStateText(DWORD activeState, bool recording) {

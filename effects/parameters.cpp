@@ -9,6 +9,7 @@
 #include "effects/effects.h"
 #include "playback/playback_state.h"
 #include "playback/volume.h"
+#include "settings/setting_text.h"
 #include "settings/settings.h"
 #include "tempo/tempo.h"
 
@@ -189,8 +190,7 @@ std::string FormatParameterText(int id, float value) {
     char text[64];
     switch (id) {
         case ParamVolume:
-            std::snprintf(text, sizeof(text), "%s %d%s", row->name, static_cast<int>(value * 100.0f + 0.5f),
-                          row->unitSuffix);
+            std::snprintf(text, sizeof(text), "%s %d%s", row->name, PercentOf(value), row->unitSuffix);
             break;
         case ParamPitch:
         case ParamEqBass:

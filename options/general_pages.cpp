@@ -106,7 +106,8 @@ void FillDeviceList(HWND dialog) {
         LRESULT item = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
         if (item < 0) continue;
         SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(item), static_cast<LPARAM>(number));
-        const bool isStored = stored == -1 ? (info.flags & BASS_DEVICE_DEFAULT) != 0 : static_cast<int>(number) == stored;
+        const bool isStored =
+            stored == -1 ? (info.flags & BASS_DEVICE_DEFAULT) != 0 : static_cast<int>(number) == stored;
         if (isStored && selected == CB_ERR) selected = item;
     }
     if (selected == CB_ERR && SendMessageW(list, CB_GETCOUNT, 0, 0) > 0) selected = 0;
@@ -200,7 +201,8 @@ void ApplyAllowAmplify(const PlaybackChoice& choice) {
 
 void ApplyMovementPage(HWND dialog) {
     bool* enabled = g_Settings.SeekAmountEnabled;
-    for (int row = 0; row < SeekAmountCount; ++row) enabled[row] = IsChecked(dialog, SeekAmountTable[row].optionsCheckboxId);
+    for (int row = 0; row < SeekAmountCount; ++row)
+        enabled[row] = IsChecked(dialog, SeekAmountTable[row].optionsCheckboxId);
     enabled[ChapterSeekIndex] = IsChecked(dialog, ChapterSeekCheckboxId);
     // The current amount moves to the first time or track row still on; the
     // chapter unit is never chosen for it, and with no row on it stays.

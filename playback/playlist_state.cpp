@@ -30,18 +30,6 @@ void WriteState(const wchar_t* key, const std::wstring& value) {
     WriteSettingsValue(kStateSection, key, value);
 }
 
-// A value read whole, however long: a path cut short could name another
-// file or a folder that then passes the existence test.
-std::wstring ReadWhole(const wchar_t* section, const wchar_t* key, const wchar_t* byDefault) {
-    std::vector<wchar_t> buffer(260);
-    for (;;) {
-        const DWORD length = GetPrivateProfileStringW(section, key, byDefault, buffer.data(),
-                                                      static_cast<DWORD>(buffer.size()), g_Settings.IniPath.c_str());
-        if (length + 1 < buffer.size() || buffer.size() >= (1u << 20)) return std::wstring(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 // The number n of TrackN in "TrackN=value", -1 for any other line. Keys
 // are matched as the profile reader matches them: blanks around the name
 // dropped, letters in any case, n written as Track<n> writes it.
@@ -85,7 +73,7 @@ std::vector<int> HeldTrackNumbers() {
 // LastPosition as written ('.' whatever the locale); 0 for anything that is
 // not a finite number.
 double ReadLastPosition() {
-    const std::wstring text = ReadWhole(kStateSection, L"LastPosition", L"0");
+    const std::wstring text = ReadSettingsText(kStateSection, L"LastPosition", L"0");
     double value = 0.0;
     if (!ParseDecimalPrefix(text.data(), text.size(), value)) return 0.0;
     return value;
@@ -140,13 +128,14 @@ void RestorePlaylistState() {
     std::map<int, int> rebuiltIndex;
     for (const int number : HeldTrackNumbers()) {
         if (number >= trackCount) break;
-        const std::wstring entry = ReadWhole(kPlaylistSection, TrackKey(static_cast<size_t>(number)).c_str(), L"");
+        const std::wstring entry =
+            ReadSettingsText(kPlaylistSection, TrackKey(static_cast<size_t>(number)).c_str(), L"");
         if (!PathExists(entry)) continue;
         rebuiltIndex[number] = static_cast<int>(g_Playlist.entries.size());
         g_Playlist.entries.push_back(entry);
     }
 
-    const std::wstring lastFile = ReadWhole(kStateSection, L"LastFile", L"");
+    const std::wstring lastFile = ReadSettingsText(kStateSection, L"LastFile", L"");
     // LastPosition belongs to LastFile: it is applied only when LastFile is
     // the entry that opens.
     bool seek = false;

@@ -4,6 +4,7 @@
 
 #include "core/speech.h"
 #include "playback/playback_state.h"
+#include "settings/setting_text.h"
 #include "settings/settings.h"
 
 namespace {
@@ -28,7 +29,7 @@ void SetVolume(float level) {
     ApplyLegacyVolume();
     if (g_Settings.SpeakVolume) {
         char text[32];
-        std::snprintf(text, sizeof text, "Volume %d%%", static_cast<int>(level * 100.0f + 0.5f));
+        std::snprintf(text, sizeof text, "Volume %d%%", PercentOf(level));
         SpeakText(text);
     }
     RefreshStatus();

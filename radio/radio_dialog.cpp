@@ -21,7 +21,7 @@ constexpr int kFavoritesPage = 0;
 constexpr int kSearchPage = 1;
 constexpr int kBothPages = -1;
 
-// The longest search text and station name read from their fields.
+// The longest search text read from its field.
 constexpr size_t kMaxFieldChars = 255;
 
 // How a place follows the client area: x or y counted back from the right
@@ -48,9 +48,9 @@ const RadioControl kRadioControls[] = {
     {IDC_RADIO_TABS, kBothPages, 7, 7, -14, -35, kWidthGrows | kHeightGrows},
     {IDC_RADIO_FAVORITES_LABEL, kFavoritesPage, 14, 28, 100, 10, kFixed},
     {IDC_RADIO_FAVORITES, kFavoritesPage, 14, 40, -28, -96, kWidthGrows | kHeightGrows},
-    {IDC_RADIO_FAVORITES_HINT, kFavoritesPage, 14, -52, -200, 10, kFromBottom | kWidthGrows},
-    {IDC_RADIO_ADD, kFavoritesPage, -180, -54, 50, 14, kFromRight | kFromBottom},
-    {IDC_RADIO_IMPORT, kFavoritesPage, -126, -54, 50, 14, kFromRight | kFromBottom},
+    {IDC_RADIO_FAVORITES_HINT, kFavoritesPage, 14, -52, -182, 10, kFromBottom | kWidthGrows},
+    {IDC_RADIO_ADD, kFavoritesPage, -166, -54, 50, 14, kFromRight | kFromBottom},
+    {IDC_RADIO_IMPORT, kFavoritesPage, -112, -54, 50, 14, kFromRight | kFromBottom},
     {IDC_RADIO_SOURCE_LABEL, kSearchPage, 14, 30, 30, 10, kFixed},
     {IDC_RADIO_SOURCE, kSearchPage, 47, 28, 90, 80, kFixed},
     {IDC_RADIO_SEARCH_TEXT_LABEL, kSearchPage, 14, 48, 45, 10, kFixed},
@@ -128,6 +128,9 @@ void SearchStations(HWND dialog) {
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     g_Radio.StationResults.clear();
     SpeakText("Searching");
+    // The search holds this thread until the directory answers: speak now,
+    // or the mailbox would hold the text until the result replaces it.
+    SpeakPendingText();
 
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     bool found = false;

@@ -49,8 +49,9 @@
 #define IDC_TAG_TEXT 911
 
 /* Options: the frame and the pages Playback, Recording, Speech, Movement
-   and the File Types page's intro (its check boxes follow). Every label has an id of its own (1000 + 10 x page + n), so the
-   page switch shows and hides it with its page. */
+   and the File Types page's intro (its check boxes follow). Every label has
+   an id of its own (1000 + 10 x page + n), so the page switch shows and
+   hides it with its page. */
 #define IDD_OPTIONS 500
 #define IDC_OPTIONS_TABS 501
 #define IDC_OUTPUT_DEVICE 502

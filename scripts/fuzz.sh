@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the tag, playlist and radio readers and of the
-# YouTube text routines natively (clang, libFuzzer, AddressSanitizer and
+# Builds the fuzz targets of the tag, playlist, radio and MIDI readers, the
+# SoundFont check and the YouTube text routines natively (clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) over the same reader sources the program
 # uses, and runs each for a bounded time.
 #   scripts/fuzz.sh [seconds-per-target]      (default 20)
@@ -20,10 +20,12 @@ readers=("$src/trackinfo/text_encoding.cpp" "$src/trackinfo/id3_tags.cpp"
          "$src/trackinfo/chapter_readers.cpp" "$src/settings/setting_text.cpp"
          "$src/radio/radio_text.cpp" "$src/radio/query_encoding.cpp"
          "$src/playlists/path_rules.cpp" "$src/platform/files/device_names.cpp"
-         "$src/youtube/youtube_text.cpp" "$src/youtube/hosts.cpp")
+         "$src/youtube/youtube_text.cpp" "$src/youtube/hosts.cpp"
+         "$src/platform/audio/midi_file.cpp" "$src/platform/audio/soundfont_check.cpp")
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$src")
-targets=(id3_tags tag_blocks stream_title audio_tag_readers playlist_text chapters radio_text youtube_text)
+targets=(id3_tags tag_blocks stream_title audio_tag_readers playlist_text chapters radio_text youtube_text
+         midi_file soundfont_check)
 mkdir -p "$out"
 
 pids=()
@@ -32,6 +34,11 @@ for t in "${targets[@]}"; do
   pids+=($!)
 done
 for p in "${pids[@]}"; do wait "$p"; done
+
+# The MIDI and SoundFont seeds come from the tests' own fixture builders.
+mkdir -p "$out/corpus-midi_file" "$out/corpus-soundfont_check"
+"$cxx" -std=c++17 -I"$src" "$src/tests/fuzz/midi_seeds.cpp" -o "$out/midi_seeds"
+"$out/midi_seeds" "$out"
 
 # Seed inputs: one well-formed example of each form the readers know.
 seed() { mkdir -p "$out/corpus-$1"; printf "$3" > "$out/corpus-$1/$2"; }
@@ -69,7 +76,25 @@ seed youtube_text api '{"nextPageToken": "CDIQAA", "items": [{"id": {"videoId": 
 seed youtube_text ytdlp 'WARNING: x\n{"id": "v1", "title": "One \\"q\\"", "channel": "C", "duration_string": "3:25"}\r\n'
 seed youtube_text url 'https://www.youtube.com/watch?v=abc&list=PL1 \\"a\\\\'
 
-dict_of() { case "$1" in playlist_text) echo playlists.dict ;; radio_text) echo radio.dict ;; youtube_text) echo youtube.dict ;; *) echo trackinfo.dict ;; esac; }
+# Real files too, made by the tag tests' own fixture script: the first and
+# the last 4 KiB of each (an input is at most 4096 bytes), so the tags at a
+# file's start and those at its end (ID3v1, APE) are fuzzed as encoders
+# write them.
+real="$out/real-files"
+if sh "$src/tests/platform/audio/make_tag_fixtures.sh" "$real" >/dev/null 2>&1; then
+  for f in "$real"/*; do
+    name=$(basename "$f")
+    for t in audio_tag_readers id3_tags chapters; do
+      mkdir -p "$out/corpus-$t"
+      head -c 4096 "$f" > "$out/corpus-$t/head-$name"
+      tail -c 4096 "$f" > "$out/corpus-$t/tail-$name"
+    done
+  done
+else
+  echo "fuzz: the real files could not be made, so only the written seeds are used" >&2
+fi
+
+dict_of() { case "$1" in playlist_text) echo playlists.dict ;; midi_file|soundfont_check) echo midi.dict ;; radio_text) echo radio.dict ;; youtube_text) echo youtube.dict ;; *) echo trackinfo.dict ;; esac; }
 
 echo "fuzz: ${#targets[@]} targets, ${seconds} s each"
 pids=()

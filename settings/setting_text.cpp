@@ -1,6 +1,7 @@
 #include "settings/setting_text.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -72,6 +73,13 @@ bool ParseDecimalPrefix(const wchar_t* text, size_t length, double& value) {
 
 bool ParseDecimalPrefix(const char* text, size_t length, double& value, size_t* used) {
     return ParseDecimal(text, length, value, used);
+}
+
+int PercentOf(float fraction) {
+    float scaled = fraction * 100.0f + 0.5f;
+    if (!(scaled > float(INT_MIN))) return scaled != scaled ? 0 : INT_MIN;
+    if (!(scaled < float(INT_MAX))) return INT_MAX;
+    return static_cast<int>(scaled);
 }
 
 std::wstring FormatFixed(float value, int decimals) {

@@ -276,14 +276,6 @@ void ApplyRule(KeyRule rule) {
     }
 }
 
-// "%d" of fraction x 100 + 0.5, computed in float and truncated toward zero.
-int PercentOf(float fraction) {
-    float scaled = fraction * 100.0f + 0.5f;
-    if (!(scaled > float(INT_MIN))) return scaled != scaled ? 0 : INT_MIN;
-    if (!(scaled < float(INT_MAX))) return INT_MAX;
-    return static_cast<int>(scaled);
-}
-
 void Write(const SettingKey& row, const std::wstring& text) {
     WriteSettingsValue(row.section, row.key, text);
 }

@@ -14,7 +14,7 @@ YouTubeState g_YouTube;
 
 namespace {
 
-constexpr int kMaxQueryChars = 512;  // with the terminator: 511 characters are read
+constexpr size_t kMaxQueryChars = 511;  // a longer text is cut
 
 void SpeakCount(const char* format, size_t count) {
     char text[64];
@@ -42,6 +42,9 @@ void PlayVideo(const std::wstring& videoId) {
 
 void SearchFor(HWND dialog, const std::wstring& text) {
     SpeakText("Searching");
+    // The search holds this thread: speak now, before the result replaces
+    // the text in the mailbox.
+    SpeakPendingText();
     g_YouTube.YouTubeResults.clear();
     g_YouTube.YouTubeNextPageToken.clear();
     bool ok = false;
@@ -189,9 +192,12 @@ LRESULT CALLBACK YouTubeResultsListProc(HWND control, UINT message, WPARAM wPara
 }
 
 void SubmitYouTubeQuery(HWND dialog) {
-    wchar_t buffer[kMaxQueryChars] = {};
-    GetDlgItemTextW(dialog, IDC_YOUTUBE_QUERY, buffer, kMaxQueryChars);
-    const std::wstring text = buffer;
+    std::wstring text = ControlText(GetDlgItem(dialog, IDC_YOUTUBE_QUERY));
+    if (text.size() > kMaxQueryChars) {
+        // Never half a character.
+        const bool splitsPair = text[kMaxQueryChars - 1] >= 0xD800 && text[kMaxQueryChars - 1] < 0xDC00;
+        text.resize(splitsPair ? kMaxQueryChars - 1 : kMaxQueryChars);
+    }
     if (text.empty()) return;
     g_YouTube.YouTubeLastQuery = text;
     g_YouTube.YouTubeResults.clear();

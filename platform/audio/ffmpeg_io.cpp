@@ -66,12 +66,28 @@ AVIOContext* AudioByteInput::Avio() {
     return avio_;
 }
 
+void AudioByteInput::Overlay(uint64_t offset, const uint8_t* bytes, size_t n) {
+    overlayLength_ = std::min(n, sizeof overlay_);
+    std::memcpy(overlay_, bytes, overlayLength_);
+    overlayAt_ = offset;
+}
+
+void AudioByteInput::ApplyOverlay(uint64_t offset, uint8_t* data, size_t n) const {
+    for (size_t i = 0; i < overlayLength_; ++i) {
+        const uint64_t at = overlayAt_ + i;
+        if (at >= offset && at - offset < n) data[at - offset] = overlay_[i];
+    }
+}
+
 bool AudioByteInput::ReadAt(uint64_t offset, void* out, size_t n) const {
     if (offset > size_ || n > size_ - offset) return false;
     if (memory_) {
         std::memcpy(out, memory_ + offset, n);
+        ApplyOverlay(offset, static_cast<uint8_t*>(out), n);
         return true;
     }
+    const uint64_t first = offset;
+    const size_t total = n;
     uint8_t* dst = static_cast<uint8_t*>(out);
     while (n > 0) {
         LARGE_INTEGER at;
@@ -86,6 +102,7 @@ bool AudioByteInput::ReadAt(uint64_t offset, void* out, size_t n) const {
         offset += got;
         n -= got;
     }
+    ApplyOverlay(first, static_cast<uint8_t*>(out), total);
     return true;
 }
 
@@ -95,6 +112,7 @@ int AudioByteInput::ReadPacket(void* opaque, uint8_t* buf, int size) {
     DWORD want = static_cast<DWORD>(std::min<uint64_t>(static_cast<uint64_t>(size), in->size_ - in->pos_));
     if (in->memory_) {
         std::memcpy(buf, in->memory_ + in->pos_, want);
+        in->ApplyOverlay(in->pos_, buf, want);
         in->pos_ += want;
         return static_cast<int>(want);
     }
@@ -105,6 +123,7 @@ int AudioByteInput::ReadPacket(void* opaque, uint8_t* buf, int size) {
     ov.OffsetHigh = static_cast<DWORD>(at.HighPart);
     DWORD got = 0;
     if (!ReadFile(in->file_, buf, want, &got, &ov) || got == 0) return AVERROR_EOF;
+    in->ApplyOverlay(in->pos_, buf, got);
     in->pos_ += got;
     return static_cast<int>(got);
 }

@@ -24,14 +24,21 @@ class AudioByteInput {
     bool ReadAt(uint64_t offset, void* out, size_t n) const;
     // An FFmpeg I/O context over these bytes (owned by this object).
     AVIOContext* Avio();
+    // Every read from now on sees bytes[0, n) (n at most 4) at offset in
+    // place of what is stored there: a mend of a broken header field.
+    void Overlay(uint64_t offset, const uint8_t* bytes, size_t n);
 
   private:
     AudioByteInput() = default;
     static int ReadPacket(void* opaque, uint8_t* buf, int size);
     static int64_t SeekTo(void* opaque, int64_t offset, int whence);
+    void ApplyOverlay(uint64_t offset, uint8_t* data, size_t n) const;
 
     HANDLE file_ = INVALID_HANDLE_VALUE;
     const uint8_t* memory_ = nullptr;
     uint64_t start_ = 0, size_ = 0, pos_ = 0;
     AVIOContext* avio_ = nullptr;
+    uint64_t overlayAt_ = 0;
+    uint8_t overlay_[4] = {};
+    size_t overlayLength_ = 0;
 };

@@ -435,6 +435,27 @@ bool FileSource::Seek(QWORD bytePos) {
     return AudioFail(BASS_ERROR_POSITION, false);
 }
 
+// A native FLAC file (after an ID3v2 tag, if any) whose stream info block
+// states fewer bytes than its 34 bytes of fields: libFLAC reads the fields
+// whole and the next block after them, and such files play elsewhere;
+// FFmpeg refuses any other length, so it is shown 34.
+void MendShortFlacStreamInfo(AudioByteInput& input) {
+    uint64_t at = 0;
+    uint8_t id3[10];
+    if (input.ReadAt(0, id3, sizeof id3) && std::memcmp(id3, "ID3", 3) == 0) {
+        at = 10 + ((uint64_t(id3[6] & 0x7F) << 21) | (uint64_t(id3[7] & 0x7F) << 14) | (uint64_t(id3[8] & 0x7F) << 7) |
+                   uint64_t(id3[9] & 0x7F));
+        if (id3[5] & 0x10) at += 10;  // a footer
+    }
+    uint8_t head[8];
+    if (!input.ReadAt(at, head, sizeof head) || std::memcmp(head, "fLaC", 4) != 0 || (head[4] & 0x7F) != 0) return;
+    const uint32_t stated = (uint32_t(head[5]) << 16) | (uint32_t(head[6]) << 8) | head[7];
+    const uint32_t fieldBytes = 34;
+    if (stated >= fieldBytes) return;
+    const uint8_t whole[3] = {0, 0, fieldBytes};
+    input.Overlay(at + 5, whole, sizeof whole);
+}
+
 }  // namespace
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
@@ -451,6 +472,7 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
         input = AudioByteInput::OpenFile(path.c_str(), offset, length, &error);
         if (!input) return AudioFail(error, 0u);
     }
+    MendShortFlacStreamInfo(*input);
     std::unique_ptr<FileSource> source = FileSource::Open(std::move(input), (flags & BASS_SAMPLE_FLOAT) != 0, &error);
     if (!source) return AudioFail(error, 0u);
     if (mem) source->LoadTags(nullptr, 0, length, static_cast<const uint8_t*>(file) + offset);

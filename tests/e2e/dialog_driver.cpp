@@ -172,7 +172,9 @@ bool PostKey(HWND list, WORD key, bool alt) {
 bool PressCtrlKey(HWND dialog, HWND list, WORD key) { return PressKeys(dialog, list, {VK_CONTROL, key}); }
 
 bool PressKeys(HWND dialog, HWND target, const std::vector<WORD>& keys) {
-    SetForegroundWindow(dialog);
+    // Real input goes to whatever window is in front: never to another
+    // test's window that came forward meanwhile.
+    if (!E2eWaitFor([&] { return SetForegroundWindow(dialog) && GetForegroundWindow() == dialog; }, 5000)) return false;
     // Input goes to the focused window of the foreground thread.
     DWORD thread = GetWindowThreadProcessId(target, nullptr);
     AttachThreadInput(GetCurrentThreadId(), thread, TRUE);

@@ -144,4 +144,38 @@ TEST(ReadoutsE2e, NothingPlaying) {
     EXPECT_EQ(player.Close(), 0);
 }
 
+// FLAC files with a broken stream info block: a sample rate of 0 and block
+// sizes out of order are passed over in a list, a sample count beyond the
+// file plays; the program answers and ends at once after each.
+TEST(ReadoutsE2e, FlacFilesWithABrokenStreamInfoNeitherStopTheListNorTheExit) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"tagged.flac"}, "[Speech]\r\nTrackChange=1\r\n"));
+    const std::optional<std::string> flac = player.box.ReadFile(L"tagged.flac");
+    ASSERT_TRUE(flac.has_value());
+    ASSERT_EQ(flac->substr(0, 8), std::string("fLaC\0\0\0\x22", 8));
+    const size_t info = 8;  // the 34 bytes of fields
+    std::string noRate = *flac;
+    noRate[info + 10] = noRate[info + 11] = 0;
+    noRate[info + 12] = char(noRate[info + 12] & 0x0F);
+    std::string blocks = *flac;
+    blocks.replace(info, 4, "\xff\xff\x00\x10");
+    std::string endless = *flac;
+    endless[info + 13] = char(endless[info + 13] | 0x0F);
+    endless.replace(info + 14, 4, "\xff\xff\xff\xff");
+    ASSERT_TRUE(player.box.WriteFile(L"no-rate.flac", noRate));
+    ASSERT_TRUE(player.box.WriteFile(L"blocks.flac", blocks));
+    ASSERT_TRUE(player.box.WriteFile(L"endless.flac", endless));
+
+    ASSERT_TRUE(player.Start({L"no-rate.flac", L"blocks.flac", L"tagged.flac"}));
+    ASSERT_TRUE(player.WaitSpoken(0, "Flac Artist - River Song"));
+    EXPECT_EQ(player.Location(), "Filename: tagged.flac");
+    EXPECT_EQ(player.Close(), 0);
+
+    const size_t mark = player.Mark();
+    ASSERT_TRUE(player.Start({L"endless.flac"}));
+    ASSERT_TRUE(player.WaitSpoken(mark, "Flac Artist - River Song"));
+    EXPECT_EQ(player.Ask(CMD_SPEAK_TITLE), "Flac Artist - River Song");
+    EXPECT_EQ(player.Close(), 0);
+}
+
 }  // namespace

@@ -23,6 +23,27 @@ TEST(VolumeE2e, VolumeKeysAndMuteSpeakTheirNewState) {
     EXPECT_EQ(player.Close(), 0);
 }
 
+// A step of 5%: four presses down leave the level just below 0.8 in single
+// precision, which the spoken volume, the volume parameter, the status bar
+// and the settings file all give as 80.
+TEST(VolumeE2e, FourStepsOfFivePercentAreEightyEverywhere) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"t1.wav"}, "[Playback]\r\nVolumeStep=5\r\n"));
+    ASSERT_TRUE(player.Start({L"t1.wav"}));
+    EXPECT_EQ(player.Ask(CMD_VOLUME_DOWN), "Volume 95%");
+    EXPECT_EQ(player.Ask(CMD_VOLUME_DOWN), "Volume 90%");
+    EXPECT_EQ(player.Ask(CMD_VOLUME_DOWN), "Volume 85%");
+    EXPECT_EQ(player.Ask(CMD_VOLUME_DOWN), "Volume 80%");
+    EXPECT_EQ(player.Ask(CMD_NEXT_EFFECT), "Volume 80%");
+    HWND bar = player.StatusBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(E2eWaitForStatusBarText(bar, 1, L"Vol: 80%")) << E2eToUtf8(E2eStatusBarText(bar, 1));
+    EXPECT_EQ(player.Close(), 0);
+    wchar_t value[32] = {};
+    GetPrivateProfileStringW(L"Playback", L"Volume", L"", value, 32, player.Ini().c_str());
+    EXPECT_STREQ(value, L"80");
+}
+
 TEST(VolumeE2e, TheLevelAndTheMuteAreHeard) {
     Player player;
     ASSERT_TRUE(player.Prepare({L"t1.wav"}, "[Speech]\r\nTrackChange=1\r\n"));

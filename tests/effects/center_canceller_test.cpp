@@ -75,6 +75,29 @@ TEST(CenterCanceller, OppositeChannelsComeOutAtThreeQuartersAfterTheLag) {
     }
 }
 
+// Between 0 and 1 the mid of a fully central bin is lowered by the amount:
+// identical channels keep 1 - amount of their level (times the 0.75 of the
+// overlapping windows), while opposite channels, with no mid, keep 0.75.
+TEST(CenterCanceller, PartialAmountsLowerTheCentreByTheAmount) {
+    const std::vector<float> noise = dsp_test::Noise(30000, 0.5f, 7);
+    for (float amount : {0.25f, 0.5f, 0.75f}) {
+        SCOPED_TRACE(amount);
+        for (float rightSign : {1.0f, -1.0f}) {
+            std::vector<float> input(2 * noise.size());
+            for (size_t i = 0; i < noise.size(); ++i) {
+                input[2 * i] = noise[i];
+                input[2 * i + 1] = rightSign * noise[i];
+            }
+            const float keep = rightSign > 0 ? 0.75f * (1.0f - amount) : 0.75f;
+            const std::vector<float> output = Cancel(input, amount);
+            for (int i = kLag + 4096; i < 30000; ++i) {
+                ASSERT_NEAR(output[2 * i], keep * input[2 * (i - kLag)], 0.01) << i;
+                ASSERT_NEAR(output[2 * i + 1], keep * input[2 * (i - kLag) + 1], 0.01) << i;
+            }
+        }
+    }
+}
+
 TEST(CenterCanceller, FullAmountTakesOutACentredToneAndKeepsASideTone) {
     // 440 Hz in both channels, 660 Hz on the left only.
     std::vector<float> input = dsp_test::StereoTones(60000, 440, 0.3, 440, 0.3);

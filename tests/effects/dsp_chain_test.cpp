@@ -170,6 +170,33 @@ TEST_F(DspChain, CancellerAndReverbWorkOnStereoOnly) {
     EXPECT_NE(GetCenterCanceller(), nullptr);  // made by the chain, on this thread
 }
 
+// Switched on before any response was chosen (this test program's first
+// and only use of the reverb), the convolution still attaches: float sound
+// passes unchanged, with the mix not applied, and 16-bit sound only goes
+// through the conversion, 32767/32768 of each sample cut toward zero.
+TEST_F(DspChain, ConvolutionSwitchedOnWithoutAResponsePassesTheSound) {
+    ASSERT_FALSE(GetConvolutionReverb()->IsLoaded());
+    SetParameterValue(ParamConvMix, 100);
+    for (bool asFloat : {true, false}) {
+        SCOPED_TRACE(asFloat ? "float" : "16-bit");
+        Open(SteadyWav({16384, -1000}), asFloat);
+        SetEffectEnabled(EffectConvolution, true);  // while the stream plays: attached at once
+        EXPECT_NE(g_EffectState.EffectDspHandles[DspConvolution], 0u);
+        const std::vector<float> frame = FirstFrame(2, asFloat);
+        if (asFloat) {
+            EXPECT_EQ(frame[0], 0.5f);
+            EXPECT_EQ(frame[1], -1000.0f / 32768.0f);
+        } else {
+            EXPECT_EQ(frame[0], 16383.0f);
+            EXPECT_EQ(frame[1], -999.0f);
+        }
+        SetEffectEnabled(EffectConvolution, false);
+        EXPECT_EQ(g_EffectState.EffectDspHandles[DspConvolution], 0u);
+        BASS_StreamFree(g_Playback.PlaybackStream);
+        g_Playback.PlaybackStream = 0;
+    }
+}
+
 TEST_F(DspChain, TheAttachedProceduresAllocateNothing) {
     const std::vector<float> response = dsp_test::Noise(3000, 0.1f, 5);
     ASSERT_TRUE(GetConvolutionReverb()->SetImpulseResponse(response.data(), response.data(), response.size()));

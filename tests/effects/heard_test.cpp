@@ -15,6 +15,7 @@
 #include "playback/playback_state.h"
 #include "playback/volume.h"
 #include "effects/effect_settings.h"
+#include "tempo/tempo.h"
 #include "tests/effects/dsp_signal.h"
 #include "tests/effects/effects_fixture.h"
 #include "tests/playback/open_test_support.h"
@@ -68,6 +69,61 @@ class Heard : public testing::Test {
 
     PlaybackFixture playback_;
 };
+
+// The pitch and rate keys while a 22.05 kHz file plays, through the
+// SoundTouch and the Rubber Band engine: the pitch reaches the processor
+// (and, with SoundTouch, its stream), the rate only the stream's frequency,
+// rate times the source's rate, by added steps and by semitones.
+TEST_F(Heard, PitchAndRateKeysReachThePlayingStream) {
+    const std::wstring file = dsp_test::WriteFloatWav(dsp_test::StereoTones(10 * 22050, 440, 0.3, 440, 0.3), 2, 22050);
+    for (int algorithm : {TempoAlgorithmSoundTouch, TempoAlgorithmRubberBandFaster}) {
+        SCOPED_TRACE(algorithm);
+        g_Settings.Pitch = 0.0f;
+        g_Settings.Rate = 1.0f;
+        g_Settings.RateStepMode = 0;
+        g_EffectState.CurrentParameterId = ParamVolume;
+        g_Settings.TempoAlgorithm = algorithm;
+        ASSERT_TRUE(OpenAndPlay(file));
+        TempoProcessor* processor = GetTempoProcessor();
+        ASSERT_TRUE(processor && processor->IsReady());
+        ASSERT_EQ(processor->GetAlgorithm(), algorithm);
+        const HSTREAM stream = g_Playback.PlaybackStream;
+        auto frequency = [&] {
+            float value = 0;
+            EXPECT_TRUE(BASS_ChannelGetAttribute(stream, BASS_ATTRIB_FREQ, &value));
+            return value;
+        };
+        EXPECT_EQ(frequency(), 22050.0f);
+
+        g_EffectState.ParameterCycleFlags[ParamPitch] = true;
+        g_EffectState.ParameterCycleFlags[ParamRate] = true;
+        SelectAdjacentParameter(+1);  // from Volume to Pitch
+        ASSERT_EQ(g_EffectState.CurrentParameterId, ParamPitch);
+        AdjustCurrentParameter(+1);
+        AdjustCurrentParameter(+1);
+        EXPECT_EQ(processor->GetPitch(), 2.0f);
+        if (algorithm == TempoAlgorithmSoundTouch) {
+            float pitch = 0;
+            ASSERT_TRUE(BASS_ChannelGetAttribute(stream, BASS_ATTRIB_TEMPO_PITCH, &pitch));
+            EXPECT_EQ(pitch, 2.0f);
+        }
+
+        SelectAdjacentParameter(+1);  // to Rate
+        ASSERT_EQ(g_EffectState.CurrentParameterId, ParamRate);
+        AdjustCurrentParameter(+1);
+        const float stepped = 1.0f + 0.01f;
+        EXPECT_EQ(g_Settings.Rate, stepped);
+        EXPECT_EQ(frequency(), stepped * 22050.0f);
+        g_Settings.RateStepMode = 1;
+        AdjustCurrentParameter(-1);
+        const float semitoneDown = stepped / 1.0594631f;
+        EXPECT_EQ(g_Settings.Rate, semitoneDown);
+        EXPECT_EQ(frequency(), semitoneDown * 22050.0f);
+        EXPECT_EQ(processor->GetRate(), 1.0f);  // the engine keeps its own rate
+        EXPECT_EQ(processor->GetPitch(), 2.0f);
+        EXPECT_EQ(g_Playback.PlaybackStream, stream);  // nothing was reopened
+    }
+}
 
 TEST_F(Heard, VolumeAndMuteActThroughTheVolumeDsp) {
     g_Settings.AllowAmplify = true;

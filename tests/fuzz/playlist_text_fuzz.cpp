@@ -37,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!utf16) FUZZ_CHECK(total <= size);
 
+    // The reader that keeps the '#' lines gives the same lines with them.
+    size_t entries = 0;
+    for (const std::string& line : ReadM3uAllLines(data, size)) {
+        FUZZ_CHECK(!line.empty() && line[0] != ' ' && line[0] != '\t');
+        FUZZ_CHECK(std::memchr(line.data(), '\n', line.size()) == nullptr);
+        if (line[0] != '#') ++entries;
+    }
+    FUZZ_CHECK(entries == ReadM3uLines(data, size).size());
+
     const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, '\n', size));
     if (split != nullptr && split + 1 < data + size) {
         const std::wstring playlist = Widened(data, static_cast<size_t>(split - data));
@@ -49,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto values = ReadPlsFileValues(data, size);
     FUZZ_CHECK(values.size() <= static_cast<size_t>(MaxPlsEntries));
     for (const std::string& value : values) FUZZ_CHECK(!value.empty());
+    // The entries with their titles are the same files, in the same order.
+    const auto titled = ReadPlsEntries(data, size);
+    FUZZ_CHECK(titled.size() == values.size());
+    for (size_t i = 0; i < titled.size(); ++i) FUZZ_CHECK(titled[i].file == values[i]);
 
     const std::string url = FindStreamUrlInPlaylistBody(reinterpret_cast<const char*>(data), size);
     if (!url.empty()) {

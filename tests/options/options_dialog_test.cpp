@@ -8,80 +8,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cwctype>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "options/options.h"
 #include "platform/audio/audio_library.h"
 #include "platform/audio/audio_test.h"
-#include "playback/audio_startup.h"
 #include "playback/playback_state.h"
 #include "resources/dialog_ids.h"
 #include "settings/settings.h"
 #include "tests/e2e/dialog_driver.h"
+#include "tests/options/options_dialog_run.h"
 #include "tests/support/e2e.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
-
-// The Options dialog of one thread.
-HWND FindOptionsDialog(DWORD threadId) {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        threadId,
-        [](HWND window, LPARAM param) -> BOOL {
-            if (E2eWindowClass(window) == L"#32770" && GetDlgItem(window, IDC_OPTIONS_TABS) != nullptr) {
-                *reinterpret_cast<HWND*>(param) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-// Runs the dialog on its own thread until it ends.
-struct DialogRun {
-    INT_PTR result = -1;
-    std::thread thread;
-    HWND dialog = nullptr;
-    std::atomic<DWORD> threadId{0};
-
-    DialogRun() {
-        thread = std::thread([this] {
-            threadId = GetCurrentThreadId();
-            result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_OPTIONS), nullptr,
-                                     OptionsDialogProc, 0);
-        });
-        // The dialog is shown once WM_INITDIALOG has filled it.
-        E2eWaitFor([&] {
-            return threadId != 0 && (dialog = FindOptionsDialog(threadId)) != nullptr && IsWindowVisible(dialog);
-        });
-    }
-    HWND Item(int id) const { return GetDlgItem(dialog, id); }
-    // Presses a button and gives the dialog's result once it has closed.
-    INT_PTR Press(int button) {
-        E2ePressButton(dialog, button);
-        E2eWaitForWindowGone(dialog);
-        if (thread.joinable()) thread.join();
-        return result;
-    }
-    HWND Focus() const {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        return GetGUIThreadInfo(threadId, &info) ? info.hwndFocus : nullptr;
-    }
-    ~DialogRun() {
-        if (dialog != nullptr && IsWindow(dialog)) E2ePressButton(dialog, IDCANCEL);
-        if (thread.joinable()) thread.join();
-    }
-};
 
 // The devices the library offers: the second is the system's default.
 const AudioTestDevice kDevices[] = {
@@ -89,8 +34,6 @@ const AudioTestDevice kDevices[] = {
     {"Unplugged", 0, false},
     {"Headphones", BASS_DEVICE_ENABLED | BASS_DEVICE_DEFAULT, false},
 };
-
-std::vector<int> g_SelectedDevices;
 
 DWORD CALLBACK Silence(HSTREAM, void* buffer, DWORD length, void*) {
     ZeroMemory(buffer, length);
@@ -171,7 +114,7 @@ wchar_t Mnemonic(const std::wstring& text) {
 
 // What the page test asks of the page on show: exactly its controls, a
 // label before every field, no mnemonic twice, the focus on something seen.
-void ExpectPageShown(DialogRun& run, int page) {
+void ExpectPageShown(OptionsDialogRun& run, int page) {
     SCOPED_TRACE(E2eToUtf8(OptionsPageTable[page].tabText));
     const OptionsPage& row = OptionsPageTable[page];
     EXPECT_EQ(VisibleControls(run.dialog), std::set<int>(row.controls, row.controls + row.controlCount));
@@ -196,33 +139,34 @@ void ExpectPageShown(DialogRun& run, int page) {
         mnemonics[key] = id;
     }
     HWND focus = run.Focus();
-    EXPECT_TRUE(focus != nullptr && IsWindowVisible(focus) && IsChild(run.dialog, focus)) << "focus on a hidden control";
+    EXPECT_TRUE(focus != nullptr && IsWindowVisible(focus) && IsChild(run.dialog, focus))
+        << "focus on a hidden control";
 }
 
 // The first visible control that takes the focus, or the tab control.
-HWND FocusablePageControl(DialogRun& run) {
+HWND FocusablePageControl(OptionsDialogRun& run) {
     for (HWND child : PageWindows(run.dialog))
         if (IsWindowVisible(child) && (GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) != 0) return child;
     return run.Item(IDC_OPTIONS_TABS);
 }
 
-void SelectTab(DialogRun& run, int page) {
+void SelectTab(OptionsDialogRun& run, int page) {
     HWND tabs = run.Item(IDC_OPTIONS_TABS);
     ASSERT_TRUE(E2eSend(tabs, TCM_SETCURSEL, static_cast<WPARAM>(page), 0));
     NMHDR change{tabs, IDC_OPTIONS_TABS, static_cast<UINT>(TCN_SELCHANGE)};
     ASSERT_TRUE(E2eSend(run.dialog, WM_NOTIFY, IDC_OPTIONS_TABS, reinterpret_cast<LPARAM>(&change)));
 }
 
-int CurrentTab(DialogRun& run) {
+int CurrentTab(OptionsDialogRun& run) {
     return static_cast<int>(SendMessageW(run.Item(IDC_OPTIONS_TABS), TCM_GETCURSEL, 0, 0));
 }
 
-void FocusOn(DialogRun& run, HWND control) {
+void FocusOn(OptionsDialogRun& run, HWND control) {
     ASSERT_TRUE(E2eSend(run.dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE));
 }
 
 TEST_F(OptionsDialog, EveryPageShowsItsOwnControlsWithLabelsAndKeysByTabAndByCtrlTab) {
-    DialogRun run;
+    OptionsDialogRun run;
     ASSERT_NE(run.dialog, nullptr);
     EXPECT_EQ(E2eWindowText(run.dialog), L"Options");
     HWND tabs = run.Item(IDC_OPTIONS_TABS);
@@ -267,7 +211,9 @@ TEST_F(OptionsDialog, EveryPageShowsItsOwnControlsWithLabelsAndKeysByTabAndByCtr
     ASSERT_TRUE(E2eWaitFor([&] { return CurrentTab(run) == OptionsPageCount - 1; })) << "Ctrl+Shift+Tab";
     ExpectPageShown(run, OptionsPageCount - 1);
 
-    EXPECT_EQ(run.Press(IDCANCEL), IDCANCEL);
+    // Escape is Cancel.
+    ASSERT_TRUE(PressKeys(run.dialog, FocusablePageControl(run), {VK_ESCAPE}));
+    EXPECT_EQ(run.Result(), IDCANCEL);
 }
 
 // ---- Values
@@ -275,21 +221,17 @@ TEST_F(OptionsDialog, EveryPageShowsItsOwnControlsWithLabelsAndKeysByTabAndByCtr
 struct ValueCase {
     const char* name;
     std::wstring ini;
-    std::function<void(DialogRun&)> atOpening;  // checks of the opened dialog
-    std::function<void(DialogRun&)> change;     // what the user does before OK
-    std::function<void()> afterOk;              // checks of the settings
+    std::function<void(OptionsDialogRun&)> atOpening;  // checks of the opened dialog
+    std::function<void(OptionsDialogRun&)> change;     // what the user does before OK
+    std::function<void()> afterOk;                     // checks of the settings
 };
 
 const ValueCase kValueCases[] = {
-    {"a volume step not in the list opens on 2% and stores it",
-     L"[Playback]\r\nVolumeStep=3\r\n",
-     [](DialogRun& run) { EXPECT_EQ(SelectedText(run.Item(IDC_VOLUME_STEP)), L"2%"); },
-     nullptr,
+    {"a volume step not in the list opens on 2% and stores it", L"[Playback]\r\nVolumeStep=3\r\n",
+     [](OptionsDialogRun& run) { EXPECT_EQ(SelectedText(run.Item(IDC_VOLUME_STEP)), L"2%"); }, nullptr,
      [] { EXPECT_FLOAT_EQ(g_Settings.VolumeStep, 0.02f); }},
-    {"a chosen volume step and remember-position time",
-     L"",
-     nullptr,
-     [](DialogRun& run) {
+    {"a chosen volume step and remember-position time", L"", nullptr,
+     [](OptionsDialogRun& run) {
          ASSERT_TRUE(PickListItem(run.dialog, IDC_VOLUME_STEP, 6));
          ASSERT_TRUE(PickListItem(run.dialog, IDC_REMEMBER_POSITION, 5));
      },
@@ -299,7 +241,7 @@ const ValueCase kValueCases[] = {
      }},
     {"a bitrate and a remember-position time not in their lists become 192 and Off",
      L"[Recording]\r\nBitrate=200\r\nFormat=1\r\n[Playback]\r\nRememberPosMinutes=15\r\n",
-     [](DialogRun& run) {
+     [](OptionsDialogRun& run) {
          EXPECT_EQ(SelectedText(run.Item(IDC_RECORDING_BITRATE)), L"192 kbps");
          EXPECT_EQ(SelectedText(run.Item(IDC_REMEMBER_POSITION)), L"Off");
          EXPECT_EQ(SelectedText(run.Item(IDC_RECORDING_FORMAT)), L"MP3");
@@ -310,10 +252,9 @@ const ValueCase kValueCases[] = {
          EXPECT_EQ(g_Settings.RememberPosMinutes, 0);
          EXPECT_EQ(g_Settings.RecordingFormat, 1);
      }},
-    {"FLAC disables the bitrate list at once and OGG enables it",
-     L"[Recording]\r\nFormat=3\r\nBitrate=320\r\n",
-     [](DialogRun& run) { EXPECT_FALSE(IsWindowEnabled(run.Item(IDC_RECORDING_BITRATE))); },
-     [](DialogRun& run) {
+    {"FLAC disables the bitrate list at once and OGG enables it", L"[Recording]\r\nFormat=3\r\nBitrate=320\r\n",
+     [](OptionsDialogRun& run) { EXPECT_FALSE(IsWindowEnabled(run.Item(IDC_RECORDING_BITRATE))); },
+     [](OptionsDialogRun& run) {
          ASSERT_TRUE(PickListItem(run.dialog, IDC_RECORDING_FORMAT, 2));
          EXPECT_TRUE(IsWindowEnabled(run.Item(IDC_RECORDING_BITRATE)));
          ASSERT_TRUE(PickListItem(run.dialog, IDC_RECORDING_FORMAT, 3));
@@ -327,20 +268,19 @@ const ValueCase kValueCases[] = {
      }},
     {"unchecking the current seek row moves it to the first row on",
      L"[Movement]\r\nSeek5s=1\r\nSeek1m=1\r\nCurrentSeek=4\r\n",
-     [](DialogRun& run) {
+     [](OptionsDialogRun& run) {
          EXPECT_TRUE(IsDlgButtonChecked(run.dialog, IDC_SEEK_5_SECONDS));
          EXPECT_TRUE(IsDlgButtonChecked(run.dialog, IDC_SEEK_1_MINUTE));
          EXPECT_FALSE(IsDlgButtonChecked(run.dialog, IDC_SEEK_1_SECOND));
      },
-     [](DialogRun& run) { ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SEEK_1_MINUTE, false)); },
+     [](OptionsDialogRun& run) { ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SEEK_1_MINUTE, false)); },
      [] {
          EXPECT_EQ(g_Settings.CurrentSeek, 1);
          EXPECT_FALSE(g_Settings.SeekAmountEnabled[4]);
      }},
     {"with every time and track row off the current seek amount stays",
-     L"[Movement]\r\nSeek5s=1\r\nSeek1m=1\r\nCurrentSeek=4\r\nChapterSeek=1\r\n",
-     nullptr,
-     [](DialogRun& run) {
+     L"[Movement]\r\nSeek5s=1\r\nSeek1m=1\r\nCurrentSeek=4\r\nChapterSeek=1\r\n", nullptr,
+     [](OptionsDialogRun& run) {
          ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SEEK_5_SECONDS, false));
          ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SEEK_1_MINUTE, false));
      },
@@ -349,31 +289,26 @@ const ValueCase kValueCases[] = {
          EXPECT_TRUE(g_Settings.SeekAmountEnabled[10]);
          for (int row = 0; row < 10; ++row) EXPECT_FALSE(g_Settings.SeekAmountEnabled[row]) << row;
      }},
-    {"AllowAmplify off brings a volume of 250% down to 100%",
-     L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\n",
-     [](DialogRun& run) { EXPECT_TRUE(IsDlgButtonChecked(run.dialog, IDC_ALLOW_AMPLIFY)); },
-     [](DialogRun& run) { ASSERT_TRUE(SetCheckBox(run.dialog, IDC_ALLOW_AMPLIFY, false)); },
+    {"AllowAmplify off brings a volume of 250% down to 100%", L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\n",
+     [](OptionsDialogRun& run) { EXPECT_TRUE(IsDlgButtonChecked(run.dialog, IDC_ALLOW_AMPLIFY)); },
+     [](OptionsDialogRun& run) { ASSERT_TRUE(SetCheckBox(run.dialog, IDC_ALLOW_AMPLIFY, false)); },
      [] {
          EXPECT_FALSE(g_Settings.AllowAmplify);
          EXPECT_FLOAT_EQ(g_Settings.Volume, 1.0f);
      }},
-    {"AllowAmplify kept on keeps the volume",
-     L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\n",
-     nullptr,
-     nullptr,
+    {"AllowAmplify kept on keeps the volume", L"[Playback]\r\nAllowAmplify=1\r\nVolume=250\r\n", nullptr, nullptr,
      [] {
          EXPECT_TRUE(g_Settings.AllowAmplify);
          EXPECT_FLOAT_EQ(g_Settings.Volume, 2.5f);
      }},
-    {"the texts keep what the settings file keeps",
-     L"[Recording]\r\nPath=C:\\Rec\r\nTemplate=%Y\r\n",
-     [](DialogRun& run) {
+    {"the texts keep what the settings file keeps", L"[Recording]\r\nPath=C:\\Rec\r\nTemplate=%Y\r\n",
+     [](OptionsDialogRun& run) {
          EXPECT_EQ(E2eWindowText(run.Item(IDC_RECORDING_FOLDER)), L"C:\\Rec");
          EXPECT_EQ(E2eWindowText(run.Item(IDC_RECORDING_TEMPLATE)), L"%Y");
          for (int id : {IDC_RECORDING_FOLDER, IDC_RECORDING_TEMPLATE})
              EXPECT_EQ(SendMessageW(run.Item(id), EM_GETLIMITTEXT, 0, 0), 511) << id;
      },
-     [](DialogRun& run) {
+     [](OptionsDialogRun& run) {
          ASSERT_TRUE(E2eSend(run.Item(IDC_RECORDING_TEMPLATE), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"take-%H")));
      },
      [] {
@@ -381,9 +316,8 @@ const ValueCase kValueCases[] = {
          EXPECT_EQ(g_Settings.RecordingTemplate, L"take-%H");
      }},
     {"the speech and playback switches",
-     L"[Speech]\r\nTrackChange=0\r\nVolume=1\r\n[Playback]\r\nRememberState=0\r\nShowTitleInWindow=1\r\n",
-     nullptr,
-     [](DialogRun& run) {
+     L"[Speech]\r\nTrackChange=0\r\nVolume=1\r\n[Playback]\r\nRememberState=0\r\nShowTitleInWindow=1\r\n", nullptr,
+     [](OptionsDialogRun& run) {
          ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SPEAK_TRACK_CHANGE, true));
          ASSERT_TRUE(SetCheckBox(run.dialog, IDC_SPEAK_VOLUME, false));
          ASSERT_TRUE(SetCheckBox(run.dialog, IDC_REMEMBER_STATE, true));
@@ -402,7 +336,7 @@ TEST_F(OptionsDialog, OkStoresEachValueAsItsListAndRulesSay) {
     for (const ValueCase& c : kValueCases) {
         SCOPED_TRACE(c.name);
         LoadSettingsWith(c.ini);
-        DialogRun run;
+        OptionsDialogRun run;
         ASSERT_NE(run.dialog, nullptr);
         if (c.atOpening) c.atOpening(run);
         if (c.change) c.change(run);
@@ -427,7 +361,7 @@ TEST_F(OptionsDialog, CancelStoresNothingButTheRecordingFolderFilledInAtOpening)
     LoadSettingsWith(L"[Playback]\r\nVolumeStep=5\r\n");
     const std::string before = E2eReadFile(ini_).value_or("");
     {
-        DialogRun run;
+        OptionsDialogRun run;
         ASSERT_NE(run.dialog, nullptr);
         // The music folder stands in the field and in the setting at once.
         EXPECT_FALSE(g_Settings.RecordingPath.empty());
@@ -448,11 +382,11 @@ TEST_F(OptionsDialog, DeviceSwitchesOnlyWhenAnotherIsChosen) {
     ASSERT_NE(stream, 0u);
     ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
     g_Playback.PlaybackStream = stream;
-    g_SelectedDevices.clear();
 
     // On the system's default: OK, twice, changes nothing.
     for (int round = 0; round < 2; ++round) {
-        DialogRun run;
+        SCOPED_TRACE(round);
+        OptionsDialogRun run;
         ASSERT_NE(run.dialog, nullptr);
         HWND list = run.Item(IDC_OUTPUT_DEVICE);
         // Enabled devices only, in their order.
@@ -460,31 +394,34 @@ TEST_F(OptionsDialog, DeviceSwitchesOnlyWhenAnotherIsChosen) {
         EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, 0, 0), 1);
         EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, 1, 0), 3);
         EXPECT_EQ(SelectedText(list), L"Headphones");
-        ASSERT_EQ(run.Press(IDOK), IDOK);
-        EXPECT_TRUE(g_SelectedDevices.empty());
+        // The second time by Enter on the list, which is OK.
+        if (round == 0) {
+            ASSERT_EQ(run.Press(IDOK), IDOK);
+        } else {
+            ASSERT_TRUE(PressKeys(run.dialog, list, {VK_RETURN}));
+            ASSERT_EQ(run.Result(), IDOK);
+        }
         EXPECT_EQ(g_Settings.DeviceName, L"");
         EXPECT_EQ(g_Playback.PlaybackStream, stream);
+        EXPECT_EQ(g_Playback.OutputDeviceIndex, -1);
+        EXPECT_EQ(BASS_GetDevice(), 3u);
     }
 
-    // Another device chosen: the switch is asked for it.
-    DialogRun run;
-    ASSERT_NE(run.dialog, nullptr);
-    ASSERT_TRUE(PickListItem(run.dialog, IDC_OUTPUT_DEVICE, 0));
-    ASSERT_EQ(run.Press(IDOK), IDOK);
-    EXPECT_EQ(g_SelectedDevices, std::vector<int>{1});
+    // Another device chosen: the library moves to it and keeps its name.
+    {
+        OptionsDialogRun run;
+        ASSERT_NE(run.dialog, nullptr);
+        ASSERT_TRUE(PickListItem(run.dialog, IDC_OUTPUT_DEVICE, 0));
+        ASSERT_EQ(run.Press(IDOK), IDOK);
+    }
+    EXPECT_EQ(BASS_GetDevice(), 1u);
+    EXPECT_EQ(g_Playback.OutputDeviceIndex, 1);
+    EXPECT_EQ(g_Settings.DeviceName, L"Speakers");
 
-    // A stored device is the one the dialog opens on.
-    g_Playback.OutputDeviceIndex = 1;
-    DialogRun again;
+    // Opened again, it shows that device.
+    OptionsDialogRun again;
     ASSERT_NE(again.dialog, nullptr);
     EXPECT_EQ(SelectedText(again.Item(IDC_OUTPUT_DEVICE)), L"Speakers");
 }
 
 }  // namespace
-
-// LATER: the device switch of playback/ is not built yet; until it is, the
-// test stands in for it and records what the dialog asked of it.
-bool SelectOutputDevice(int device) {
-    g_SelectedDevices.push_back(device);
-    return true;
-}

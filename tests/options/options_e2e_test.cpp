@@ -164,7 +164,8 @@ TEST(OptionsE2e, CancelKeepsTheFileAsItWasAndTheExitWritesTheOldValuesWithTheMus
     EXPECT_TRUE(TitleShowsTrack(player.window));
     EXPECT_EQ(player.Close(), 0);
     for (const Change& c : kChanges)
-        EXPECT_NE(Stored(player, c.section, c.key), c.stored) << E2eToUtf8(c.key) << " was taken from a cancelled dialog";
+        EXPECT_NE(Stored(player, c.section, c.key), c.stored)
+            << E2eToUtf8(c.key) << " was taken from a cancelled dialog";
     EXPECT_EQ(Stored(player, L"Playback", L"ShowTitleInWindow"), L"1");
     EXPECT_EQ(Stored(player, L"Recording", L"Path"), MusicFolder());
 }

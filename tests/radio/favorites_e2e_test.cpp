@@ -67,6 +67,7 @@ TEST(AddStationE2e, ThePlayingUrlIsOfferedAndTheTypedStationsAreStoredWhole) {
     // A screen reader names each field by the label right before it.
     EXPECT_EQ(E2eWindowText(GetWindow(GetDlgItem(dialog, IDC_STATION_NAME), GW_HWNDPREV)), L"Station &name:");
     EXPECT_EQ(E2eWindowText(GetWindow(GetDlgItem(dialog, IDC_STATION_URL), GW_HWNDPREV)), L"Stream &URL:");
+    CheckTextsFit(dialog);
     SetField(dialog, IDC_STATION_NAME, L"Radio One");
     size_t mark = player.Mark();
     ASSERT_TRUE(PostKey(GetDlgItem(dialog, IDC_STATION_NAME), VK_RETURN));

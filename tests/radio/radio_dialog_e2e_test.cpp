@@ -71,6 +71,10 @@ TEST(RadioDialogE2e, EachSourceFindsItsStationsAndAFailedSearchSaysSo) {
         size_t mark = player.Mark();
         SearchFor(dialog, c.source, L"jazz");
         ASSERT_TRUE(player.WaitSpoken(mark, c.spoken));
+        // "Searching" is heard before the search holds the dialog.
+        const std::vector<std::string> spoken = player.SpokenSince(mark);
+        ASSERT_GE(spoken.size(), 2u);
+        EXPECT_EQ(spoken[spoken.size() - 2], "Searching");
         EXPECT_EQ(DialogListLines(dialog, IDC_RADIO_RESULTS), c.lines);
         EXPECT_EQ(DialogListSelection(dialog, IDC_RADIO_RESULTS), 0);
         EXPECT_EQ(FocusedWindow(dialog), results);
@@ -268,8 +272,6 @@ wchar_t Mnemonic(const std::wstring& text) {
     return 0;
 }
 
-bool IsClass(HWND window, const wchar_t* name) { return _wcsicmp(E2eWindowClass(window).c_str(), name) == 0; }
-
 // What a page shows, and what a screen reader and the keyboard find there.
 void CheckPage(HWND dialog, int page) {
     SCOPED_TRACE(page == 0 ? "Favorites page" : "Search page");
@@ -287,6 +289,13 @@ void CheckPage(HWND dialog, int page) {
             HWND label = GetWindow(control, GW_HWNDPREV);
             EXPECT_TRUE(IsClass(label, L"Static") && IsWindowVisible(label) && Mnemonic(E2eWindowText(label)) != 0)
                 << "control " << GetDlgCtrlID(control) << " has no shown label right before it";
+            // Alt with the label's key, pressed wherever the focus is, goes
+            // to the field.
+            HWND focused = FocusedWindow(dialog);
+            if (focused == control) focused = GetDlgItem(dialog, IDCANCEL);
+            ASSERT_TRUE(E2ePost(focused, WM_SYSCHAR, Mnemonic(E2eWindowText(label)), 1 | (1 << 29)));
+            EXPECT_TRUE(E2eWaitFor([&] { return FocusedWindow(dialog) == control; }))
+                << "Alt+" << char(Mnemonic(E2eWindowText(label))) << " misses control " << GetDlgCtrlID(control);
         }
     }
 }
@@ -335,6 +344,7 @@ TEST(RadioDialogE2e, TheKeyboardReachesBothPagesWhoseControlsAreLabelledAtAnySiz
     EXPECT_EQ(DialogListSelection(dialog, IDC_RADIO_FAVORITES), LB_ERR);
     EXPECT_EQ(FocusedWindow(dialog), GetDlgItem(dialog, IDC_RADIO_FAVORITES));
     CheckPage(dialog, 0);
+    CheckTextsFit(dialog);
 
     // Tab goes round the page's controls to the tab control; Right there
     // shows the Search page and Left the Favorites page again.
@@ -348,10 +358,10 @@ TEST(RadioDialogE2e, TheKeyboardReachesBothPagesWhoseControlsAreLabelledAtAnySiz
     EXPECT_EQ(visited, (std::vector<int>{IDC_RADIO_ADD, IDC_RADIO_IMPORT, IDCANCEL, IDC_RADIO_TABS}));
     ASSERT_TRUE(PostKey(tabs, VK_RIGHT));
     ASSERT_TRUE(E2eWaitFor([&] { return Shown(dialog, IDC_RADIO_RESULTS); }));
-    CheckPage(dialog, 1);
     // On the Search page Tab moves from the tab control into the page.
     ASSERT_TRUE(PostKey(tabs, VK_TAB));
     EXPECT_TRUE(E2eWaitFor([&] { return FocusedWindow(dialog) == GetDlgItem(dialog, IDC_RADIO_SOURCE); }));
+    CheckPage(dialog, 1);
     ASSERT_TRUE(ShowRadioPageByKey(dialog, 0));
     CheckPage(dialog, 0);
 

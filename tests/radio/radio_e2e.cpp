@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/commands.h"
 #include "resources/dialog_ids.h"
 
@@ -114,4 +116,26 @@ int DialogListSelection(HWND dialog, int list) {
     LRESULT selection = -2;
     E2eSend(GetDlgItem(dialog, list), LB_GETCURSEL, 0, 0, &selection);
     return static_cast<int>(selection);
+}
+
+bool IsClass(HWND window, const wchar_t* name) { return _wcsicmp(E2eWindowClass(window).c_str(), name) == 0; }
+
+void CheckTextsFit(HWND dialog) {
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontW(-MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+    HGDIOBJ old = SelectObject(screen, font);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsClass(child, L"Static")) continue;
+        std::wstring text = E2eWindowText(child);
+        text.erase(std::remove(text.begin(), text.end(), L'&'), text.end());
+        SIZE extent{};
+        GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
+        RECT place;
+        GetWindowRect(child, &place);
+        EXPECT_LE(extent.cx, place.right - place.left) << E2eToUtf8(text) << " is cut";
+    }
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
 }

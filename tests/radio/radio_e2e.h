@@ -45,3 +45,8 @@ bool DoubleClickSelection(HWND dialog, int list);
 // The lines of a list of the dialog.
 std::vector<std::wstring> DialogListLines(HWND dialog, int list);
 int DialogListSelection(HWND dialog, int list);
+
+bool IsClass(HWND window, const wchar_t* name);
+// Every static of the dialog shows its whole text on one line, measured in
+// the dialog's font (made here alike: the program's font handle is its own).
+void CheckTextsFit(HWND dialog);

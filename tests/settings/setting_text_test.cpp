@@ -1,6 +1,7 @@
 // The number texts of the settings file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -52,3 +53,18 @@ TEST(SettingText, FixedDecimals) {
 }
 
 }  // namespace
+
+TEST(SettingText, PercentRoundsHalfUpInSinglePrecision) {
+    // Four steps of 5% down from full land just below 0.8: still 80.
+    float fourStepsDown = 1.0f;
+    for (int i = 0; i < 4; ++i) fourStepsDown -= 0.05f;
+    ASSERT_LT(fourStepsDown, 0.8f);
+    const struct {
+        float fraction;
+        int percent;
+    } cases[] = {
+        {fourStepsDown, 80}, {0.555f, 56}, {0.005f, 1}, {0.004f, 0},
+        {1.0f, 100},         {4.0f, 400},  {0.0f, 0},   {std::nanf(""), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PercentOf(c.fraction), c.percent) << c.fraction;
+}

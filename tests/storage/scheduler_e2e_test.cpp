@@ -92,6 +92,33 @@ TEST(SchedulerE2e, TheListTogglesAndRemovesEventsAndTheAddDialogAddsOne) {
     EXPECT_TRUE(StartsWith(lines[0], L"[Off] Early - ")) << E2eToUtf8(lines[0]);
     EXPECT_EQ(ListSelectionOf(dialog), 0);
 
+    // A double click switches it on again.
+    mark = player.Mark();
+    ASSERT_TRUE(E2ePost(dialog, WM_COMMAND, MAKEWPARAM(IDC_SCHEDULE_LIST, LBN_DBLCLK), reinterpret_cast<LPARAM>(list)));
+    ASSERT_TRUE(player.WaitSpoken(mark, "Enabled"));
+    EXPECT_TRUE(StartsWith(ListLines(list)[0], L"[On] Early - "));
+    ASSERT_TRUE(PostKey(list, VK_RETURN));
+    ASSERT_TRUE(player.WaitSpoken(mark, "Disabled"));
+
+    // The list and the buttons follow the dialog's size.
+    ASSERT_TRUE(SetWindowPos(dialog, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    RECT client{}, box{};
+    GetClientRect(dialog, &client);
+    GetWindowRect(list, &box);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ(box.left, 7);
+    EXPECT_EQ(box.top, 20);
+    EXPECT_EQ(box.right - box.left, client.right - 14);
+    // The list keeps to whole lines within its height.
+    LRESULT line = 0;
+    ASSERT_TRUE(E2eSend(list, LB_GETITEMHEIGHT, 0, 0, &line));
+    EXPECT_LE(box.bottom - box.top, client.bottom - 60);
+    EXPECT_GT(box.bottom - box.top, client.bottom - 60 - line);
+    GetWindowRect(GetDlgItem(dialog, IDCANCEL), &box);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ(box.left, client.right - 64);
+    EXPECT_EQ(box.top, client.bottom - 22);
+
     // Delete on the last line selects the new last.
     ASSERT_TRUE(E2eSend(list, LB_SETCURSEL, 2, 0));
     mark = player.Mark();
@@ -105,6 +132,17 @@ TEST(SchedulerE2e, TheListTogglesAndRemovesEventsAndTheAddDialogAddsOne) {
     HWND add = WaitForDialog(player.app.Id(), L"Add Scheduled Event");
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(E2eSend(GetDlgItem(add, IDC_SCHEDULE_NAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Added")));
+    // Browse opens over an address typed in (Windows refuses an address as
+    // the dialog's starting name; Wine takes it, so this run cannot tell)
+    // and puts the chosen file's path into the field.
+    HWND file = GetDlgItem(add, IDC_SCHEDULE_FILE);
+    ASSERT_TRUE(E2eSend(file, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"http://127.0.0.1:1/stream")));
+    ASSERT_TRUE(E2ePressButton(add, IDC_SCHEDULE_BROWSE));
+    HWND browse = WaitForDialog(player.app.Id(), L"Select Audio File");
+    ASSERT_NE(browse, nullptr);
+    ASSERT_TRUE(TypeIntoOpenDialog(browse, t1));
+    ASSERT_TRUE(E2eWaitForWindowGone(browse));
+    ASSERT_TRUE(E2eWaitForWindowText(file, t1)) << E2eToUtf8(E2eWindowText(file));
     mark = player.Mark();
     ASSERT_TRUE(E2ePressButton(add, IDOK));
     ASSERT_TRUE(player.WaitSpoken(mark, "Schedule added"));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -236,7 +237,7 @@ HWND PressInAllBookmarks(Player& player, int line, WPARAM key) {
 
 // The ways a new playlist replaces the one that plays, each putting t1.wav
 // in place of what plays.
-enum class Replacement { OpenDialog, HandOver, OpenUrl, BookmarkJump };
+enum class Replacement { OpenDialog, HandOver, OpenUrl, BookmarkJump, ScheduledEvent };
 
 void ReplaceByT1(Player& player, Replacement way) {
     const std::wstring t1 = player.Path(L"t1.wav");
@@ -268,13 +269,25 @@ void ReplaceByT1(Player& player, Replacement way) {
             ASSERT_TRUE(E2eWaitForWindowGone(dialog));
             break;
         }
+        case Replacement::ScheduledEvent: {
+            {
+                Db db(player.Path(L"Corvanta.db"));
+                StoredEvent event;
+                event.name = L"Now";
+                event.sourcePath = t1;
+                event.scheduledTime = static_cast<long long>(_time64(nullptr)) - 1;
+                db.AddEvent(event);
+            }
+            ASSERT_TRUE(E2ePost(player.window, WM_TIMER, TIMER_SCHEDULER, 0));
+            break;
+        }
     }
     ASSERT_TRUE(E2eWaitFor([&] { return player.Location() == "Filename: t1.wav"; })) << player.Location();
 }
 
 TEST(RememberedPositionsE2e, EveryNewPlaylistStoresThePositionOfTheFileItReplaces) {
-    for (Replacement way :
-         {Replacement::OpenDialog, Replacement::HandOver, Replacement::OpenUrl, Replacement::BookmarkJump}) {
+    for (Replacement way : {Replacement::OpenDialog, Replacement::HandOver, Replacement::OpenUrl,
+                            Replacement::BookmarkJump, Replacement::ScheduledEvent}) {
         SCOPED_TRACE(static_cast<int>(way));
         Player player;
         ASSERT_TRUE(player.Prepare({L"seventy.wav", L"t1.wav"}, kRememberOneMinute));

@@ -147,6 +147,12 @@ TEST(Id3Chapters, TitleEncodings) {
         // A first unit whose low byte is FF is a letter (U+00FE, thorn), not a mark.
         {"UTF-16 LE starting with thorn", TextPayload(1, Utf16(u"\u00FEorn", false)), L"\u00FEorn"},
         {"UTF-16 up to a zero unit", TextPayload(1, kBomLe + Utf16(u"Ab", false) + "\0\0C\0"s), L"Ab"},
+        // A title of one letter is a title, in every encoding, with or without its end mark.
+        {"one letter, Latin-1", TextPayload(0, "A"), L"A"},
+        {"one letter, Latin-1, ended", TextPayload(0, "A\0"s), L"A"},
+        {"one letter, UTF-8", TextPayload(3, "\xC3\xA9"), L"\u00E9"},
+        {"one letter, UTF-16 with BOM", TextPayload(1, kBomBe + Utf16(u"A", true)), L"A"},
+        {"one letter, UTF-16 BE", TextPayload(2, Utf16(u"A", true)), L"A"},
         {"one UTF-16 byte", TextPayload(1, "A"), L"Chapter 1"},
         {"unknown encoding", TextPayload(9, "Abc"), L"Chapter 1"},
         {"only zeros", TextPayload(0, "\0\0"s), L"Chapter 1"},

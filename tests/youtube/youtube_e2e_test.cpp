@@ -84,19 +84,24 @@ HWND OpenYouTube(Player& player) {
 }
 
 TEST(YouTubeE2e, WithoutYtDlpCtrlYOnlyWarns) {
-    Player player;
-    ASSERT_TRUE(player.Prepare({}, std::string(), PlayerBuild::TestBuild));
-    ASSERT_TRUE(player.Start());
-    ASSERT_TRUE(player.WaitUntilRunning());
-    ASSERT_TRUE(E2ePostCommand(player.window, CMD_YOUTUBE));
-    E2eMessageBox box;
-    ASSERT_TRUE(E2eWaitForMessageBox(player.app.Id(), &box, L"yt-dlp"));
-    EXPECT_EQ(box.caption, L"YouTube");
-    EXPECT_EQ(box.text, L"yt-dlp is not configured. Please set the yt-dlp path in Options > YouTube tab.");
-    ASSERT_TRUE(E2ePressButton(box.window, IDOK));
-    ASSERT_TRUE(E2eWaitForWindowGone(box.window));
-    EXPECT_TRUE(E2eTopLevelWindows(player.app.Id(), L"#32770").empty()) << "no dialog opened";
-    EXPECT_EQ(player.Close(), 0);
+    // No path, or a batch file beside the program: neither counts.
+    for (const char* ini : {"", "[YouTube]\r\nYtdlpPath=yt-dlp.bat\r\n"}) {
+        Player player;
+        ASSERT_TRUE(player.Prepare({}, ini, PlayerBuild::TestBuild));
+        ASSERT_TRUE(player.box.WriteFile(L"yt-dlp.bat", "@echo off\r\necho ran> \"%~dp0marker.txt\"\r\n"));
+        ASSERT_TRUE(player.Start());
+        ASSERT_TRUE(player.WaitUntilRunning());
+        ASSERT_TRUE(E2ePostCommand(player.window, CMD_YOUTUBE));
+        E2eMessageBox box;
+        ASSERT_TRUE(E2eWaitForMessageBox(player.app.Id(), &box, L"yt-dlp")) << ini;
+        EXPECT_EQ(box.caption, L"YouTube");
+        EXPECT_EQ(box.text, L"yt-dlp is not configured. Please set the yt-dlp path in Options > YouTube tab.");
+        ASSERT_TRUE(E2ePressButton(box.window, IDOK));
+        ASSERT_TRUE(E2eWaitForWindowGone(box.window));
+        EXPECT_TRUE(E2eTopLevelWindows(player.app.Id(), L"#32770").empty()) << "no dialog opened";
+        EXPECT_FALSE(player.box.Exists(L"marker.txt"));
+        EXPECT_EQ(player.Close(), 0);
+    }
 }
 
 class YouTubeDialogE2e : public testing::Test {
@@ -250,6 +255,12 @@ TEST_F(YouTubeDialogE2e, SearchesPlaysAndListsThroughYtDlp) {
     EXPECT_EQ(standin_.Runs().back().back(), "ytsearch25:https://www.youtube.com/@SomeChannel");
     EXPECT_TRUE(Lines(dialog).empty());
 
+    // A longer text is cut to its first 511 characters.
+    mark = player_.Mark();
+    ASSERT_NO_FATAL_FAILURE(Submit(dialog, std::wstring(511, L'a') + L"bcd"));
+    ASSERT_TRUE(player_.WaitSpoken(mark, "No results or search failed"));
+    EXPECT_EQ(standin_.Runs().back().back(), "ytsearch25:" + std::string(511, 'a'));
+
     // Escape closes it.
     ASSERT_TRUE(PostKey(edit, VK_ESCAPE));
     EXPECT_TRUE(E2eWaitForWindowGone(dialog));
@@ -315,8 +326,12 @@ TEST_F(YouTubeDialogE2e, WithAKeyTheDataApiPagesAndTheKeyGoesNowhereElse) {
     ASSERT_TRUE(player_.WaitForQueue());
     EXPECT_TRUE(player_.SpokenSince(mark).empty());
 
+    // A double click on a line plays it.
     mark = player_.Mark();
-    ASSERT_NO_FATAL_FAILURE(PlayLine(dialog, 60));
+    HWND list = GetDlgItem(dialog, IDC_YOUTUBE_RESULTS);
+    ASSERT_TRUE(E2eSend(list, LB_SETCURSEL, 60, 0));
+    ASSERT_TRUE(
+        E2ePost(dialog, WM_COMMAND, MAKEWPARAM(IDC_YOUTUBE_RESULTS, LBN_DBLCLK), reinterpret_cast<LPARAM>(list)));
     ExpectPlayedBesideThePlaylist(mark);
     EXPECT_EQ(standin_.Runs().back().back(), "https://www.youtube.com/watch?v=api61");
     EXPECT_TRUE(standin_.Runs().size() == 1u) << "the searches went to the API";

@@ -162,6 +162,17 @@ TEST_F(YtDlpRunnerTest, AHangingRunAndItsChildEndAtTheLimitWithTheOutputSoFar) {
     }
 }
 
+TEST_F(YtDlpRunnerTest, WhatARunLeavesRunningIsEndedWithIt) {
+    ASSERT_TRUE(standin_.Answer(nullptr, "https://media/done\n"));
+    ASSERT_TRUE(standin_.LingerAfterPrinting());
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(RunYtDlp({L"--dump-json", L"x"}), L"https://media/done\n");
+    EXPECT_LT(GetTickCount64() - start, 30000u) << "the output ended with the stand-in";
+    ASSERT_TRUE(E2eWaitFor([&] { return !E2eReadLines(standin_.Path(kYtDlpProcessIdsName)).empty(); }));
+    const std::string line = E2eReadLines(standin_.Path(kYtDlpProcessIdsName))[0];
+    EXPECT_TRUE(ProcessEnds(static_cast<DWORD>(std::stoul(line.substr(line.find(' ') + 1))))) << line;
+}
+
 TEST_F(YtDlpRunnerTest, OutputStopsAtTheCap) {
     YtDlpRunLimits limits;
     limits.maxOutputBytes = 10000;

@@ -24,6 +24,7 @@ class YtDlpStandinCopy {
         return E2eWriteFile(Path(lastArgument ? YtDlpAnswerName(lastArgument) : kYtDlpDefaultAnswerName), output);
     }
     bool HangAfterPrinting() const { return E2eWriteFile(Path(kYtDlpHangName), "hang"); }
+    bool LingerAfterPrinting() const { return E2eWriteFile(Path(kYtDlpLingerName), "linger"); }
 
     // Each run's arguments as logged, in order ("SPLIT-MISMATCH" kept as a
     // line of its own so a test sees it).

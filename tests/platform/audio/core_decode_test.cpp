@@ -111,6 +111,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, AudioDecode, ::testing::ValuesIn(kFormats));
 TEST(AudioDecodeLength, MpegTwoAndTwoPointFiveLayerThreeLastTheirFrames) {
     // Five seconds each; their frames are 576 samples long, and the
     // encoder's delay and padding are within a frame or two.
+    // Every format plug-in loaded, as the program loads them, so no other
+    // container can claim these files.
+    for (const wchar_t* plugin : {L"bassflac.dll", L"bassopus.dll", L"basswma.dll", L"basswv.dll", L"bassape.dll",
+                                  L"bassalac.dll", L"bassdsd.dll", L"basshls.dll", L"bass_aac.dll"})
+        ASSERT_NE(LoadPluginForTest(plugin), 0u);
     for (const wchar_t* file :
          {L"mpeg2_info.mp3", L"mpeg2_xing.mp3", L"mpeg25_info.mp3", L"mpeg25_xing.mp3", L"mpeg2_plain.mp3"}) {
         SCOPED_TRACE(std::string(file, file + wcslen(file)));

@@ -182,6 +182,73 @@ TEST_F(EncodeTest, AutofreeFinishesTheFileWhenTheChannelIsFreedAndOtherEncodersW
     EXPECT_NEAR(double(d.mono.size()) / d.rate, 1.0, 0.01);
 }
 
+DWORD CALLBACK SteadyHalf(HSTREAM, void* buffer, DWORD length, void*) {
+    float* out = static_cast<float*>(buffer);
+    for (DWORD i = 0; i < length / 4; ++i) out[i] = 0.5f;
+    return length;
+}
+
+uint32_t Le(const std::string& bytes, size_t at, int width) {
+    uint32_t v = 0;
+    for (int i = width - 1; i >= 0; --i) v = (v << 8) | uint8_t(bytes[at + size_t(i)]);
+    return v;
+}
+
+// Small recordings of several formats, their header read back chunk by
+// chunk: the format, the byte rate (rate x channels x sample bytes), the
+// block size and the sizes of the data and of the whole file.
+TEST_F(EncodeTest, ASmallWavCarriesItsFormatAndByteRateInItsHeader) {
+    const struct {
+        DWORD rate, chans;
+        bool sixteen;
+    } cases[] = {{22050, 1, true}, {44100, 2, false}, {8000, 6, true}, {48000, 2, true}};
+    for (const auto& c : cases) {
+        const std::string name =
+            "small-" + std::to_string(c.rate) + "-" + std::to_string(c.chans) + (c.sixteen ? "-16" : "-float") + ".wav";
+        SCOPED_TRACE(name);
+        const std::string path = deps_test::ScratchPath(name.c_str());
+        HSTREAM s = BASS_StreamCreate(c.rate, c.chans, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SteadyHalf, nullptr);
+        ASSERT_NE(s, 0u);
+        HENCODE e =
+            BASS_Encode_StartPCMFile(s, BASS_UNICODE | (c.sixteen ? BASS_ENCODE_FP_16BIT : 0), Wide(path).c_str());
+        ASSERT_NE(e, 0u) << BASS_ErrorGetCode();
+        const DWORD frames = 1000;
+        std::vector<float> block(frames * c.chans);
+        ASSERT_EQ(BASS_ChannelGetData(s, block.data(), DWORD(block.size() * 4)), block.size() * 4);
+        ASSERT_TRUE(BASS_Encode_Stop(e));
+        BASS_StreamFree(s);
+
+        const std::string file = Head(path, 1 << 16);
+        ASSERT_EQ(file.size(), FileSize(path));
+        ASSERT_GE(file.size(), 12u);
+        EXPECT_EQ(file.substr(0, 4), "RIFF");
+        EXPECT_EQ(Le(file, 4, 4) + 8u, file.size());
+        EXPECT_EQ(file.substr(8, 4), "WAVE");
+        const uint32_t sampleBytes = c.sixteen ? 2 : 4;
+        bool sawFormat = false, sawData = false;
+        for (size_t at = 12; at + 8 <= file.size();) {
+            const std::string id = file.substr(at, 4);
+            const uint32_t size = Le(file, at + 4, 4);
+            if (id == "fmt ") {
+                sawFormat = true;
+                EXPECT_EQ(Le(file, at + 8, 2), c.sixteen ? 1u : 3u);  // PCM, or IEEE float
+                EXPECT_EQ(Le(file, at + 10, 2), c.chans);
+                EXPECT_EQ(Le(file, at + 12, 4), c.rate);
+                EXPECT_EQ(Le(file, at + 16, 4), c.rate * c.chans * sampleBytes);
+                EXPECT_EQ(Le(file, at + 20, 2), c.chans * sampleBytes);
+                EXPECT_EQ(Le(file, at + 22, 2), sampleBytes * 8);
+            } else if (id == "data") {
+                sawData = true;
+                EXPECT_EQ(size, frames * c.chans * sampleBytes);
+                EXPECT_EQ(at + 8 + size, file.size());
+            }
+            at += 8 + size + (size & 1);
+        }
+        EXPECT_TRUE(sawFormat);
+        EXPECT_TRUE(sawData);
+    }
+}
+
 TEST_F(EncodeTest, FailedStartsLeaveNoFileAndNeverOverwrite) {
     HSTREAM s = Decoding(SineFile("fail.wav", 1.0));
     const std::wstring mp3 = Wide(deps_test::ScratchPath("fail.mp3"));

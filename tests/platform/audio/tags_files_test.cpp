@@ -13,6 +13,7 @@
 #include "platform/audio/audio_library.h"
 #include "platform/audio/tag_blocks.h"
 #include "tests/support/e2e.h"
+#include "tests/support/scratch_folder.h"
 #include "trackinfo/id3_tags.h"
 #include "trackinfo/tag_lookup.h"
 #include "trackinfo/tag_text.h"
@@ -244,6 +245,43 @@ TEST(TagFiles, FileStreamsHandOutTheBlocksForGetTag) {
         EXPECT_TRUE(BASS_StreamFree(stream));
         // A freed channel has no blocks any more.
         EXPECT_EQ(BASS_ChannelGetTags(stream, e.kind), nullptr);
+    }
+}
+
+// A FLAC file whose stream info block states a length shorter than its 34
+// bytes of fields plays as other players play it, with its comments, from
+// a file and from memory, with an ID3v2 tag before it too.
+TEST(TagFiles, AFlacWithItsStreamInfoStatedShortPlaysWithItsTags) {
+    LoadAllPlugins();
+    std::optional<std::string> flac = E2eReadFile(FixturePath(L"chapters.flac"));
+    ASSERT_TRUE(flac.has_value());
+    ASSERT_EQ(flac->substr(0, 8), std::string("fLaC\0\0\0\x22", 8));
+    const std::string id3 = std::string("ID3\3\0\0\0\0\0\x0a", 10) + std::string(10, '\0');
+    for (uint8_t stated : {uint8_t(0), uint8_t(10), uint8_t(20), uint8_t(33)}) {
+        for (bool tagged : {false, true}) {
+            SCOPED_TRACE(std::to_string(stated) + (tagged ? " after an ID3v2 tag" : ""));
+            std::string patched = *flac;
+            patched[7] = char(stated);
+            if (tagged) patched = id3 + patched;
+            const std::wstring path =
+                E2eJoinPath(TestScratchFolder().wstring(),
+                            L"short_info_" + std::to_wstring(stated) + (tagged ? L"_id3" : L"") + L".flac");
+            ASSERT_TRUE(E2eWriteFile(path, patched));
+            for (bool memory : {false, true}) {
+                HSTREAM stream =
+                    memory ? BASS_StreamCreateFile(TRUE, patched.data(), 0, patched.size(), BASS_STREAM_DECODE)
+                           : BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_UNICODE | BASS_STREAM_DECODE);
+                ASSERT_NE(stream, 0u) << (memory ? "memory " : "file ") << BASS_ErrorGetCode();
+                EXPECT_EQ(LookupTag(SourceOf(stream), "TITLE"), "Flac Song");
+                EXPECT_NEAR(BASS_ChannelBytes2Seconds(stream, BASS_ChannelGetLength(stream, BASS_POS_BYTE)), 1.0, 0.01);
+                std::vector<char> block(1 << 16);
+                QWORD decoded = 0;
+                for (DWORD got; (got = BASS_ChannelGetData(stream, block.data(), DWORD(block.size()))) != DWORD(-1);)
+                    decoded += got;
+                EXPECT_NEAR(BASS_ChannelBytes2Seconds(stream, decoded), 1.0, 0.01);
+                BASS_StreamFree(stream);
+            }
+        }
     }
 }
 

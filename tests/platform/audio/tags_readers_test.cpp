@@ -334,6 +334,27 @@ TEST(TagReadersVorbis, FlacCommentsSurviveAWrongBlockLength) {
     EXPECT_TRUE(FromBytes(ReadVorbisCommentBlock, "fLaC" + streamInfo(34 + 6) + picture(pictureSize) + audio).empty());
 }
 
+// A stream info block whose stated length is shorter than its 34 bytes of
+// fields, as some writers leave it: the fields of a 44.1 kHz stereo file
+// (block sizes 4096, frame sizes, rate, channels, bits, samples, MD5) come
+// next whatever the length says, then a seek table and the comments.
+TEST(TagReadersVorbis, FlacCommentsAfterAStreamInfoStatedShorterThanItsFields) {
+    const Bytes fields = Bytes("\x10\x00\x10\x00\x00\x00\x0e\x00\x32\x1b\x0a\xc4\x42\xf0\x00\x01\x58\x88", 18) +
+                         Bytes("\x9f\x83\xd2\x8a\xc0\x01\x7e\x35\xb4\x2e\x91\x06\xfa\x88\x17\xe3", 16);
+    ASSERT_EQ(fields.size(), 34u);
+    Bytes seekPoint = Bytes(8, '\0') + Bytes(8, '\0') + Bytes("\x10\x00", 2);
+    Bytes seekTable = Bytes(1, '\x03') + Be24(18) + seekPoint;
+    Bytes comments = VorbisComments({"TITLE=Song", "ARTIST=Band"});
+    Bytes commentBlock = Bytes(1, '\x84') + Be24(uint32_t(comments.size())) + comments;
+    Bytes audio = Bytes("\xFF\xF8\xC9\x18") + Bytes(200, '\x55');
+    for (uint32_t stated : {0u, 2u, 10u, 18u, 33u}) {
+        Bytes file = "fLaC" + (Bytes(1, '\0') + Be24(stated) + fields) + seekTable + commentBlock + audio;
+        EXPECT_EQ(ListEntries(FromBytes(ReadVorbisCommentBlock, file)),
+                  (std::vector<std::string>{"TITLE=Song", "ARTIST=Band"}))
+            << "stated " << stated;
+    }
+}
+
 // ---- APE -----------------------------------------------------------------------
 
 TEST(TagReadersApe, TextItemsWithCanonicalKeysAtTheEndOrBeforeId3v1) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/speedy/speed_plan.h"
@@ -95,6 +96,47 @@ TEST(NonlinearSpeedup, AtSpeedOneTheAudioIsUnchanged) {
     float worst = 0.0f;
     for (size_t i = 0; i < in.size(); ++i) worst = std::max(worst, std::fabs(out[i] - in[i]));
     EXPECT_LT(worst, 1.0f / 8192);  // Sonic keeps 16-bit samples inside
+}
+
+// The speedup switched off (or on) while a stream runs: what it held for
+// planning is played, not dropped, so at speed 1 every frame comes out, the
+// same as it went in, and at speed 2 half of them.
+TEST(NonlinearSpeedup, SwitchedWhileTheStreamRunsLosesNoAudio) {
+    const std::vector<float> in = TonesAndBursts(4);
+    const size_t frames = in.size() / 2;
+    for (float speed : {1.0f, 2.0f}) {
+        for (bool onFirst : {true, false}) {
+            SCOPED_TRACE(std::to_string(speed) + (onFirst ? " on, then off" : " off, then on"));
+            sonicStream s = sonicCreateStream(44100, 2);
+            ASSERT_NE(s, nullptr);
+            sonicEnableNonlinearSpeedup(s, onFirst ? 1.0f : 0.0f);
+            sonicSetSpeed(s, speed);
+            std::vector<float> out, buffer(4096 * 2);
+            auto drain = [&] {
+                for (int n; (n = sonicReadFloatFromStream(s, buffer.data(), 4096)) > 0;)
+                    out.insert(out.end(), buffer.begin(), buffer.begin() + n * 2);
+            };
+            // A third of the input, the switch, then the rest.
+            const size_t switchAt = frames / 3;
+            for (size_t at = 0; at < frames; at += 1000) {
+                if (at <= switchAt && switchAt < at + 1000) sonicEnableNonlinearSpeedup(s, onFirst ? 0.0f : 1.0f);
+                const int n = static_cast<int>(std::min<size_t>(1000, frames - at));
+                ASSERT_TRUE(sonicWriteFloatToStream(s, in.data() + at * 2, n));
+                drain();
+            }
+            ASSERT_TRUE(sonicFlushStream(s));
+            drain();
+            sonicDestroyStream(s);
+            if (speed == 1.0f) {
+                ASSERT_EQ(out.size(), in.size());
+                float worst = 0.0f;
+                for (size_t i = 0; i < in.size(); ++i) worst = std::max(worst, std::fabs(out[i] - in[i]));
+                EXPECT_LT(worst, 1.0f / 8192);
+            } else {
+                EXPECT_NEAR(static_cast<double>(out.size()), in.size() / 2.0, in.size() / 2.0 * 0.03);
+            }
+        }
+    }
 }
 
 TEST(SpeedPlan, EachBlockLastsItsLengthOverTheRequestedSpeed) {

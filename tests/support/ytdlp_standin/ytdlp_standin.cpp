@@ -56,15 +56,19 @@ void WriteProcessId(const char* who) {
     AppendToFile(Beside(kYtDlpProcessIdsName), std::string(who) + " " + std::to_string(GetCurrentProcessId()) + "\n");
 }
 
-void StartHangingChild() {
+// A child that waits; with shareOutput it holds the stand-in's output too.
+void StartChild(bool shareOutput) {
     std::wstring line = L"\"" + ModulePath(nullptr) + L"\" " + kYtDlpChildArgument;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    if (shareOutput) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
     PROCESS_INFORMATION child{};
-    if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
+    if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, shareOutput, shareOutput ? 0 : DETACHED_PROCESS, nullptr,
+                       nullptr, &startup, &child)) {
         CloseHandle(child.hThread);
         CloseHandle(child.hProcess);
     }
@@ -84,9 +88,16 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 2 || !ReadWhole(Beside(YtDlpAnswerName(argv[argc - 1])), answer))
         ReadWhole(Beside(kYtDlpDefaultAnswerName), answer);
     Print(answer);
+    if (GetFileAttributesW(Beside(kYtDlpLingerName).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        StartChild(false);
+        // Ends only once the child runs, so the test finds what it left.
+        for (int i = 0; i < 200 && GetFileAttributesW(Beside(kYtDlpProcessIdsName).c_str()) == INVALID_FILE_ATTRIBUTES;
+             ++i)
+            Sleep(50);
+    }
     if (GetFileAttributesW(Beside(kYtDlpHangName).c_str()) != INVALID_FILE_ATTRIBUTES) {
         WriteProcessId("parent");
-        StartHangingChild();
+        StartChild(true);
         Sleep(kLongestHangMs);
     }
     return 0;

@@ -9,7 +9,9 @@
 //   sees the output in separate reads;
 // - when the hang file exists, after printing it starts a child that
 //   inherits its output, and both write "parent <id>" and "child <id>" to
-//   the process-id file and wait (for ten minutes at most).
+//   the process-id file and wait (for ten minutes at most);
+// - when the linger file exists, after printing it starts a child that does
+//   not share its output and waits as long, writing "child <id>", and ends.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 constexpr const wchar_t* kYtDlpLogName = L"ytdlp-log.txt";
 constexpr const wchar_t* kYtDlpDefaultAnswerName = L"ytdlp-answer-default.bin";
 constexpr const wchar_t* kYtDlpHangName = L"ytdlp-hang";
+constexpr const wchar_t* kYtDlpLingerName = L"ytdlp-linger";
 constexpr const wchar_t* kYtDlpProcessIdsName = L"ytdlp-pids.txt";
 constexpr char kYtDlpPause = '\x1E';
 constexpr const wchar_t* kYtDlpChildArgument = L"--standin-child";

@@ -1,0 +1,33 @@
+// Writes the seed inputs of the MIDI file and SoundFont fuzz targets, made
+// by the same builders as the tests' fixtures:
+//   midi_seeds <folder>   (writes corpus-midi_file/ and corpus-soundfont_check/)
+#include <fstream>
+#include <string>
+
+#include "tests/support/midi_bytes.h"
+
+namespace {
+
+void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::string midi = std::string(argv[1]) + "/corpus-midi_file/";
+    std::string font = std::string(argv[1]) + "/corpus-soundfont_check/";
+    std::string notes = MidiTempo(0, 500000) + MidiNoteOn(0, 0, 69, 100) + MidiEventBytes(10, {64, 80}) +
+                        MidiEventBytes(0, std::string("\xF0\x05\x7E\x7F\x09\x01\xF7", 7)) +
+                        MidiControl(5, 0, 7, 100) + MidiNoteOff(480, 0, 69) + MidiEndOfTrack(0);
+    std::string type1 = MidiFileBytes(1, 480, {MidiTempo(0, 400000) + MidiEndOfTrack(960), notes});
+    Write(midi + "type0", MidiFileBytes(0, 96, {notes}));
+    Write(midi + "type1", type1);
+    Write(midi + "type2-smpte", MidiFileBytes(2, 0xE728, {notes, notes}));
+    Write(midi + "rmid", RmidFileBytes(type1));
+    std::string shortSine = SineFontSamples().substr(0, 200) + std::string(92, '\0');
+    Write(font + "sf2", SineSoundFontBytes(shortSine, 1, 2, 100, 0, 100));
+    Write(font + "sf3", SineSoundFontBytes(std::string(64, 'O'), 0x11, 3, 64, 0, 1000));
+    return 0;
+}
