@@ -4,7 +4,8 @@
 # needed only at the first https request; the common dialogs bring the
 # print spooler's DLLs, needed only when an Open dialog shows; the
 # certificate library is needed at the first https request or the first
-# protected key. The import library is made at
+# protected key, the random source (which starts its own crypto library
+# under Wine) when FFmpeg first asks for a seed. The import library is made at
 # configure time from our list of the calls used; mingw-w64's runtime holds
 # the loader (__delayLoadHelper2). Linked by path, not as a target: a path
 # may stand in a link line more than once, after every static library that
@@ -25,3 +26,4 @@ endfunction()
 corvanta_delay_import(CORVANTA_SECUR32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/secur32_delayed.def)
 corvanta_delay_import(CORVANTA_COMDLG32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/comdlg32_delayed.def)
 corvanta_delay_import(CORVANTA_CRYPT32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/crypt32_delayed.def)
+corvanta_delay_import(CORVANTA_BCRYPT_DELAYED ${CMAKE_CURRENT_LIST_DIR}/bcrypt_delayed.def)

@@ -1,6 +1,6 @@
 // The DLLs corvanta.exe binds when its process starts, read from its import
-// table: the ones needed only at the first https request or the first Open
-// dialog are bound on first use instead (cmake/delay_load.cmake), so a
+// table: the ones needed only at the first https request, the first Open
+// dialog or FFmpeg's first random seed are bound on first use instead (cmake/delay_load.cmake), so a
 // target that links one of them plainly shows here.
 #include <windows.h>
 
@@ -53,7 +53,7 @@ std::vector<std::string> ImportedDllNames(const std::string& image) {
     return names;
 }
 
-TEST(StartImports, TheSecurityCertificateAndDialogLibrariesWaitForTheirFirstUse) {
+TEST(StartImports, TheSecurityCertificateDialogAndRandomLibrariesWaitForTheirFirstUse) {
     const std::optional<std::string> image = E2eReadFile(E2eProgramPath());
     ASSERT_TRUE(image.has_value()) << "cannot read " << E2eToUtf8(E2eProgramPath());
     const std::vector<std::string> names = ImportedDllNames(*image);
@@ -61,7 +61,7 @@ TEST(StartImports, TheSecurityCertificateAndDialogLibrariesWaitForTheirFirstUse)
     ASSERT_FALSE(names.empty());
     EXPECT_NE(std::find(names.begin(), names.end(), "KERNEL32.DLL"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "COMCTL32.DLL"), names.end());
-    for (const char* later : {"SECUR32.DLL", "CRYPT32.DLL", "COMDLG32.DLL"})
+    for (const char* later : {"SECUR32.DLL", "CRYPT32.DLL", "COMDLG32.DLL", "BCRYPT.DLL"})
         EXPECT_EQ(std::find(names.begin(), names.end(), later), names.end()) << later << " is bound at start";
 }
 
