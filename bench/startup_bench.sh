@@ -3,11 +3,11 @@
 # program and an empty program that opens waveOut before its window, both
 # built here from a few lines of C with mingw-w64. startup_bench.exe starts
 # each under the same Wine (one untimed start, then 10 timed), pinned to one
-# core (the last, or CORVANTA_BENCH_CORE), and times from CreateProcessW to the first look that finds
-# the window shown; the process is then ended. Every figure includes the
-# process start on both sides. "speed" is native / ours (the inverse of the
-# time ratio), above 1 better; the goal is ours at most 1.2x the waveOut
-# program's time, a speed of 0.83 or more.
+# core (the last, or CORVANTA_BENCH_CORE), and times from CreateProcessW to
+# the first look that finds the window shown; the process is then ended. Every figure includes the
+# process start on both sides. "time ours/it" is our median over theirs;
+# "speed ours/it" its inverse, the ratio that is better above 1. The goal:
+# ours at most 1.2x the waveOut program's time, a speed of 0.83 or more.
 #   bench/startup_bench.sh        (after scripts/build.sh)
 set -eu
 . "$(dirname "${BASH_SOURCE[0]}")/bench_common.sh"
@@ -65,11 +65,13 @@ window=$(median "$work/empty_window.exe")
 waveout=$(median "$work/empty_waveout.exe")
 [ -n "$ours" ] && [ -n "$window" ] && [ -n "$waveout" ] || { cat "$work/runs.txt" >&2; exit 1; }
 
-printf '%-24s %10s %12s %10s\n' "median of $runs starts" "ms" "ours / it" "speed"
+printf '%-24s %10s %14s %16s\n' "median of $runs starts" "ms" "time ours/it" "speed ours/it"
 row() {
   awk -v name="$1" -v t="$2" -v o="$ours" 'BEGIN {
-    printf "%-24s %10.1f %11.2fx %10.2f\n", name, t, o / t, t / o }'
+    printf "%-24s %10.1f %13.2fx %16.2f\n", name, t, o / t, t / o }'
 }
 row "corvanta.exe" "$ours"
 row "empty window" "$window"
 row "empty window + waveOut" "$waveout"
+awk -v o="$ours" -v w="$waveout" 'BEGIN {
+  printf "goal: speed ours / waveOut program >= 0.83 (time <= 1.2x): %.2f, %s\n", w / o, (w / o >= 1 / 1.2 ? "met" : "not met") }'
