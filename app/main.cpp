@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/handover.h"
-#include "app/hotkeys.h"
+#include "options/hotkeys.h"
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "effects/effects.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "app/handover.h"
-#include "app/hotkeys.h"
+#include "options/hotkeys.h"
 #include "app/shell.h"
 #include "app/status_bar.h"
 #include "app/tray.h"

@@ -7,6 +7,7 @@
 
 #include "options/file_associations.h"
 #include "options/options_pages.h"
+#include "options/page_controls.h"
 #include "platform/audio/audio_library.h"
 #include "platform/system/system.h"
 #include "playback/audio_startup.h"
@@ -18,21 +19,6 @@
 #include "settings/settings.h"
 
 namespace {
-
-struct ListItem {
-    const wchar_t* text;
-    int value;
-};
-
-struct ValueTable {
-    const ListItem* items;
-    int count;
-};
-
-template <int N>
-constexpr ValueTable Table(const ListItem (&items)[N]) {
-    return {items, N};
-}
 
 const ListItem kRememberPositionItems[] = {
     {L"Off", 0},         {L"5 minutes", 5},   {L"10 minutes", 10}, {L"20 minutes", 20},
@@ -57,37 +43,9 @@ constexpr int kFallbackRememberMinutes = 0;
 constexpr int kFallbackVolumeStepPercent = 2;
 constexpr int kFallbackBitrate = 192;
 
-// What the settings file keeps of a text setting.
-constexpr int kTextSettingChars = 511;
-
 // The item of the device list selected when the dialog opened; dialogs of
 // this kind are modal and never nested.
 LRESULT g_OpeningDeviceItem = CB_ERR;
-
-bool IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void SetCheck(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-
-// Fills list with the table and selects the item of value, else the item of
-// fallback.
-void FillList(HWND dialog, int id, ValueTable table, int value, int fallback) {
-    HWND list = GetDlgItem(dialog, id);
-    int selected = -1;
-    for (int i = 0; i < table.count; ++i) {
-        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(table.items[i].text));
-        if (table.items[i].value == value) selected = i;
-    }
-    for (int i = 0; selected < 0 && i < table.count; ++i)
-        if (table.items[i].value == fallback) selected = i;
-    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-}
-
-// The value of the selected item; false when none is selected.
-bool SelectedValue(HWND dialog, int id, ValueTable table, int* value) {
-    LRESULT item = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
-    if (item < 0 || item >= table.count) return false;
-    *value = table.items[item].value;
-    return true;
-}
 
 // The bitrate list means something only for the lossy formats.
 void EnableBitrateFor(HWND dialog, int format) {
@@ -135,8 +93,8 @@ void FillRecordingPage(HWND dialog) {
     // This fills in the setting itself, and Cancel keeps it.
     if (g_Settings.RecordingPath.empty()) g_Settings.RecordingPath = RecordingFolder();
     // Nothing typed may be longer than the file keeps.
-    SendDlgItemMessageW(dialog, IDC_RECORDING_FOLDER, EM_LIMITTEXT, kTextSettingChars, 0);
-    SendDlgItemMessageW(dialog, IDC_RECORDING_TEMPLATE, EM_LIMITTEXT, kTextSettingChars, 0);
+    SendDlgItemMessageW(dialog, IDC_RECORDING_FOLDER, EM_LIMITTEXT, TextSettingChars, 0);
+    SendDlgItemMessageW(dialog, IDC_RECORDING_TEMPLATE, EM_LIMITTEXT, TextSettingChars, 0);
     SetDlgItemTextW(dialog, IDC_RECORDING_FOLDER, g_Settings.RecordingPath.c_str());
     SetDlgItemTextW(dialog, IDC_RECORDING_TEMPLATE, g_Settings.RecordingTemplate.c_str());
     FillList(dialog, IDC_RECORDING_FORMAT, Table(kRecordingFormatItems), g_Settings.RecordingFormat, 0);
@@ -255,7 +213,7 @@ bool HandlePageCommand(HWND dialog, int id, int code) {
                 BrowseForFolder(dialog, L"Select recording output folder", BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE);
             // A folder the settings file could not keep whole is not taken,
             // like one without a file-system path.
-            if (!folder.empty() && folder.size() <= kTextSettingChars)
+            if (!folder.empty() && folder.size() <= TextSettingChars)
                 SetDlgItemTextW(dialog, IDC_RECORDING_FOLDER, folder.c_str());
             return true;
         }

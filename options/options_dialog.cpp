@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "core/core.h"
+#include "options/feature_pages.h"
 #include "options/options.h"
 #include "options/options_pages.h"
 #include "playback/playback_state.h"
@@ -34,13 +35,63 @@ const int kFileTypesControls[] = {
     IDC_ASSOC_M3U,        IDC_ASSOC_M3U8, IDC_ASSOC_PLS,  IDC_ASSOC_MID,  IDC_ASSOC_MIDI,
 };
 
+const int kHotkeysControls[] = {
+    IDC_HOTKEYS_ENABLED, IDC_HOTKEYS_LIST_LABEL, IDC_HOTKEYS_LIST,
+    IDC_HOTKEYS_ADD,     IDC_HOTKEYS_EDIT,       IDC_HOTKEYS_REMOVE,
+};
+const int kEffectsControls[] = {
+    IDC_EFFECTS_INTRO,
+    IDC_CYCLE_VOLUME,
+    IDC_CYCLE_PITCH,
+    IDC_CYCLE_TEMPO,
+    IDC_CYCLE_RATE,
+    IDC_RATE_STEP_LABEL,
+    IDC_RATE_STEP,
+    IDC_DSP_EFFECTS_INTRO,
+    IDC_REVERB_LABEL,
+    IDC_REVERB,
+    IDC_EFFECT_ECHO,
+    IDC_EFFECT_EQ,
+    IDC_EFFECT_COMPRESSOR,
+    IDC_EFFECT_STEREO_WIDTH,
+    IDC_EFFECT_CENTER_CANCEL,
+    IDC_EFFECT_CONVOLUTION,
+    IDC_IMPULSE_RESPONSE_LABEL,
+    IDC_IMPULSE_RESPONSE,
+    IDC_IMPULSE_RESPONSE_BROWSE,
+};
+const int kAdvancedControls[] = {
+    IDC_BUFFER_INTRO,  IDC_BUFFER_SIZE_LABEL, IDC_BUFFER_SIZE,           IDC_UPDATE_PERIOD_LABEL,
+    IDC_UPDATE_PERIOD, IDC_LATENCY_HINT,      IDC_TEMPO_ALGORITHM_LABEL, IDC_TEMPO_ALGORITHM,
+    IDC_EQ_INTRO,      IDC_EQ_BASS_LABEL,     IDC_EQ_BASS_FREQ,          IDC_EQ_MID_LABEL,
+    IDC_EQ_MID_FREQ,   IDC_EQ_TREBLE_LABEL,   IDC_EQ_TREBLE_FREQ,        IDC_LEGACY_VOLUME,
+};
+const int kYouTubeControls[] = {
+    IDC_YTDLP_PATH_LABEL, IDC_YTDLP_PATH,     IDC_YTDLP_BROWSE, IDC_API_KEY_LABEL,
+    IDC_API_KEY,          IDC_API_KEY_SOURCE, IDC_API_KEY_HINT,
+};
+const int kSoundTouchControls[] = {
+    IDC_SOUNDTOUCH_INTRO, IDC_ANTI_ALIAS,    IDC_AA_FILTER_LENGTH_LABEL, IDC_AA_FILTER_LENGTH,
+    IDC_QUICK_ALGORITHM,  IDC_PREVENT_CLICK, IDC_INTERPOLATION_LABEL,    IDC_INTERPOLATION,
+    IDC_SEQUENCE_LABEL,   IDC_SEQUENCE_MS,   IDC_SEEK_WINDOW_LABEL,      IDC_SEEK_WINDOW_MS,
+    IDC_OVERLAP_LABEL,    IDC_OVERLAP_MS,    IDC_SOUNDTOUCH_HINT,
+};
+const int kRubberBandControls[] = {
+    IDC_RUBBER_BAND_INTRO, IDC_FORMANT_PRESERVED, IDC_PITCH_MODE_LABEL, IDC_PITCH_MODE,   IDC_WINDOW_SIZE_LABEL,
+    IDC_WINDOW_SIZE,       IDC_CHANNELS_LABEL,    IDC_CHANNELS,         IDC_R2_ONLY_NOTE, IDC_TRANSIENTS_LABEL,
+    IDC_TRANSIENTS,        IDC_DETECTOR_LABEL,    IDC_DETECTOR,         IDC_PHASE_LABEL,  IDC_PHASE,
+    IDC_SMOOTHING,
+};
+const int kSpeedyControls[] = {IDC_SPEEDY_INTRO, IDC_SPEEDY_NOTE, IDC_SPEEDY_VOWELS, IDC_NONLINEAR_SPEEDUP};
+const int kMidiControls[] = {
+    IDC_MIDI_INTRO,       IDC_SOUNDFONT_LABEL, IDC_SOUNDFONT,       IDC_SOUNDFONT_BROWSE,
+    IDC_MAX_VOICES_LABEL, IDC_MAX_VOICES,      IDC_MAX_VOICES_HINT, IDC_SINC_INTERP,
+};
+
 template <int N>
 constexpr OptionsPage Page(const wchar_t* tabText, const int (&controls)[N]) {
     return {tabText, controls, N};
 }
-// LATER: the pages of the hotkeys, effects, advanced settings, YouTube, the
-// engines and MIDI; their tabs are there, their controls are not yet.
-constexpr OptionsPage EmptyPage(const wchar_t* tabText) { return {tabText, nullptr, 0}; }
 
 // The dialog that is open, for the keyboard hook.
 HWND g_Dialog = nullptr;
@@ -92,8 +143,11 @@ void InitDialog(HWND dialog) {
     FillSpeechPage(dialog);
     FillMovementPage(dialog);
     FillFileTypesPage(dialog);
-    // LATER: filling the hotkey, effects, advanced, YouTube, engine and MIDI
-    // pages.
+    FillHotkeysPage(dialog);
+    FillEffectsPage(dialog);
+    FillAdvancedPage(dialog);
+    FillYouTubePage(dialog);
+    FillEnginePages(dialog);
     ShowOptionsPage(dialog, 0);
     g_Dialog = dialog;
     g_PageKeyHook = SetWindowsHookExW(WH_GETMESSAGE, PageKeyHook, nullptr, GetCurrentThreadId());
@@ -111,12 +165,12 @@ void ApplyAndClose(HWND dialog) {
     ApplyAllowAmplify(playback);
     ApplyMovementPage(dialog);
     ApplyFileTypesPage(dialog);
-    // LATER: the Effects page (cycle flags, rate step, current effect, reverb, effect switches).
-    // LATER: the Advanced page (buffer, update period, tempo algorithm, equaliser bands, legacy volume).
-    // LATER: the YouTube page (yt-dlp path, API key).
+    ApplyEffectsPage(dialog);
+    ApplyAdvancedPage(dialog);
+    ApplyYouTubePage(dialog);
     ApplyRecordingPage(dialog);
     ApplySpeechPage(dialog);
-    // LATER: the SoundTouch, Rubber Band, Speedy and MIDI pages, in this order.
+    ApplyEnginePages(dialog);
     SaveSettings();
     EndDialog(dialog, IDOK);
 }
@@ -129,14 +183,14 @@ const OptionsPage OptionsPageTable[OptionsPageCount] = {
     Page(L"Speech", kSpeechControls),
     Page(L"Movement", kMovementControls),
     Page(L"File Types", kFileTypesControls),
-    EmptyPage(L"Global Hotkeys"),
-    EmptyPage(L"Effects"),
-    EmptyPage(L"Advanced"),
-    EmptyPage(L"YouTube"),
-    EmptyPage(L"SoundTouch"),
-    EmptyPage(L"Rubber Band"),
-    EmptyPage(L"Speedy"),
-    EmptyPage(L"MIDI"),
+    Page(L"Global Hotkeys", kHotkeysControls),
+    Page(L"Effects", kEffectsControls),
+    Page(L"Advanced", kAdvancedControls),
+    Page(L"YouTube", kYouTubeControls),
+    Page(L"SoundTouch", kSoundTouchControls),
+    Page(L"Rubber Band", kRubberBandControls),
+    Page(L"Speedy", kSpeedyControls),
+    Page(L"MIDI", kMidiControls),
 };
 
 void ShowOptionsPage(HWND dialog, int page) {
@@ -162,7 +216,11 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             switch (LOWORD(wParam)) {
                 case IDOK: ApplyAndClose(dialog); return TRUE;
                 case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-                default: return HandlePageCommand(dialog, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+                default:
+                    return HandlePageCommand(dialog, LOWORD(wParam), HIWORD(wParam)) ||
+                                   HandleFeaturePageCommand(dialog, LOWORD(wParam), HIWORD(wParam))
+                               ? TRUE
+                               : FALSE;
             }
         case WM_DESTROY:
             if (g_PageKeyHook != nullptr) UnhookWindowsHookEx(g_PageKeyHook);

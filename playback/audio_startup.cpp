@@ -54,6 +54,23 @@ void LoadPluginsFromFolder(const std::wstring& programFolder) {
 
 void LoadPlugins() { LoadPluginsFromFolder(ProgramFolder()); }
 
+void LoadSoundFont() {
+    if (g_Playback.SoundFontHandle != 0) {
+        BASS_MIDI_FontFree(g_Playback.SoundFontHandle);
+        g_Playback.SoundFontHandle = 0;
+    }
+    BASS_SetConfig(BASS_CONFIG_MIDI_VOICES, DWORD(g_Settings.MaxVoices));
+    if (!g_Settings.SoundFont.empty()) {
+        // The default font of every MIDI stream; one that fails to load is
+        // not reported.
+        g_Playback.SoundFontHandle = BASS_MIDI_FontInit(g_Settings.SoundFont.c_str(), BASS_UNICODE);
+        if (g_Playback.SoundFontHandle != 0) {
+            BASS_MIDI_FONT font = {g_Playback.SoundFontHandle, -1, 0};
+            BASS_MIDI_StreamSetFonts(0, &font, 1);
+        }
+    }
+}
+
 bool InitAudio(HWND mainWindow) {
     BASS_SetConfig(BASS_CONFIG_BUFFER, DWORD(g_Settings.BufferSize));
     BASS_SetConfig(BASS_CONFIG_UPDATEPERIOD, DWORD(g_Settings.UpdatePeriod));
@@ -74,20 +91,7 @@ bool InitAudio(HWND mainWindow) {
 
     LoadPlugins();
 
-    if (g_Playback.SoundFontHandle != 0) {
-        BASS_MIDI_FontFree(g_Playback.SoundFontHandle);
-        g_Playback.SoundFontHandle = 0;
-    }
-    BASS_SetConfig(BASS_CONFIG_MIDI_VOICES, DWORD(g_Settings.MaxVoices));
-    if (!g_Settings.SoundFont.empty()) {
-        // The default font of every MIDI stream; one that fails to load is
-        // not reported.
-        g_Playback.SoundFontHandle = BASS_MIDI_FontInit(g_Settings.SoundFont.c_str(), BASS_UNICODE);
-        if (g_Playback.SoundFontHandle != 0) {
-            BASS_MIDI_FONT font = {g_Playback.SoundFontHandle, -1, 0};
-            BASS_MIDI_StreamSetFonts(0, &font, 1);
-        }
-    }
+    LoadSoundFont();
 
     BASS_SetConfigPtr(BASS_CONFIG_NET_AGENT, kNetAgent);
     BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 30000);

@@ -16,6 +16,12 @@ extern const wchar_t* const PluginFileNames[PluginFileCount];
 // creation fail.
 bool InitAudio(HWND mainWindow);
 
+// Frees the SoundFont in use, hands the library AppSettings::MaxVoices and
+// loads AppSettings::SoundFont as the default font of every MIDI stream
+// (none when it is empty or does not load). At start, and again when the
+// Options dialog changes either.
+void LoadSoundFont();
+
 // The enabled device whose name equals name exactly, the lowest index when
 // several do; -1 for an empty name or when none does.
 int FindOutputDeviceByName(const std::wstring& name);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/hotkeys.h"
+#include "options/hotkeys.h"
 #include "app/main_window.h"
 #include "core/commands.h"
 #include "tests/app/program_image.h"

@@ -77,13 +77,20 @@ std::wstring SelectedText(HWND list) {
 // ---- Pages
 
 // The controls the Part names for each page; a page's labels join them.
-// The later pages add theirs as they are built.
 const std::vector<std::vector<int>> kPartControls = {
     {502, 503, 504, 505, 531, 532, 539, 506, 507},
     {830, 831, 832, 833, 834},
     {840, 841, 842},
     {510, 511, 512, 513, 514, 515, 516, 517, 518, 519, 900},
     {520, 521, 522, 523, 524, 525, 526, 527, 528, 529, 530, 534, 535, 536, 537, 538},
+    {544, 540, 541, 542, 543},
+    {550, 551, 552, 553, 554, 560, 561, 562, 563, 564, 565, 920, 921, 922},
+    {570, 571, 572, 573, 574, 575, 576},
+    {760, 761, 762},
+    {580, 581, 582, 583, 584, 585, 586, 587},
+    {590, 591, 592, 593, 594, 595, 596, 597},
+    {610},
+    {620, 621, 622, 623},
 };
 
 bool IsFrame(int id) { return id == IDC_OPTIONS_TABS || id == IDOK || id == IDCANCEL; }

@@ -1,11 +1,11 @@
 // The hotkey bindings: the action table, the [Hotkeys] section of the
 // settings file, registration with the main window and WM_HOTKEY.
-#include "app/hotkeys.h"
+#include "options/hotkeys.h"
 
 #include <cwchar>
 #include <cwctype>
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "settings/settings.h"
 #include "settings/settings_writer.h"
 

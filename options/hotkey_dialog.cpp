@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "app/hotkeys.h"
+#include "options/hotkeys.h"
 #include "resources/dialog_ids.h"
 
 namespace {

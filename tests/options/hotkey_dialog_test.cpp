@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/hotkeys.h"
+#include "options/hotkeys.h"
 #include "resources/dialog_ids.h"
 #include "tests/support/e2e.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/commands.h"
-#include "app/hotkeys.h"
-#include "app/shell.h"
+#include "options/hotkeys.h"
+#include "core/core.h"
 #include "settings/settings.h"
 #include "tests/support/file_bytes.h"
 
