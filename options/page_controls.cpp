@@ -1,7 +1,6 @@
 // The controls the Options pages share.
 #include "options/page_controls.h"
 
-#include <commdlg.h>
 
 #include <cstdint>
 #include <cwctype>
@@ -88,18 +87,3 @@ bool ReadDecimalField(HWND dialog, int id, double low, double high, double* valu
     return true;
 }
 
-std::wstring ChooseFileToOpen(HWND owner, const wchar_t* title, const wchar_t* filter) {
-    std::vector<wchar_t> buffer(OpenFileBufferChars, L'\0');
-    OPENFILENAMEW open{};
-    open.lStructSize = sizeof open;
-    open.hwndOwner = owner;
-    open.lpstrFilter = filter;
-    open.nFilterIndex = 1;
-    open.lpstrFile = buffer.data();
-    open.nMaxFile = static_cast<DWORD>(buffer.size());
-    open.lpstrTitle = title;
-    open.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameW(&open)) return L"";
-    buffer.back() = L'\0';
-    return buffer.data();
-}

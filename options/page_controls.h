@@ -48,7 +48,3 @@ bool ReadIntegerField(HWND dialog, int id, int low, int high, int* value);
 // locale); a text that is no number reads as 0.
 bool ReadDecimalField(HWND dialog, int id, double low, double high, double* value);
 
-// The system's Open dialog owned by owner, for one existing file; the whole
-// path chosen, or empty when the user cancelled. filter is pairs of texts
-// ending with an empty one.
-std::wstring ChooseFileToOpen(HWND owner, const wchar_t* title, const wchar_t* filter);

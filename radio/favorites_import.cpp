@@ -3,20 +3,19 @@
 // read whole through the playlists' readers, so long entries stay whole and
 // a PLS file's text is read as the playlist loader reads it.
 #include <windows.h>
-#include <commdlg.h>
 
 #include <cwctype>
 #include <string>
 #include <vector>
 
 #include "core/core.h"
+#include "platform/system/system.h"
 #include "playlists/playlist_text.h"
 #include "playlists/playlists.h"
 #include "radio/radio_dialog.h"
 
 namespace {
 
-constexpr DWORD kFileBufferChars = 32768;
 const wchar_t kImportFilter[] =
     L"Playlist Files\0*.m3u;*.m3u8;*.pls\0M3U Playlists\0*.m3u;*.m3u8\0PLS Playlists\0*.pls\0All Files (*.*)\0*.*\0";
 
@@ -77,18 +76,8 @@ bool IsPlsPath(const std::wstring& path) {
 }  // namespace
 
 void ImportFavoritesFromPlaylist(HWND dialog) {
-    std::vector<wchar_t> file(kFileBufferChars, L'\0');
-    OPENFILENAMEW choice{};
-    choice.lStructSize = sizeof choice;
-    choice.hwndOwner = dialog;
-    choice.lpstrFilter = kImportFilter;
-    choice.nFilterIndex = 1;
-    choice.lpstrFile = file.data();
-    choice.nMaxFile = kFileBufferChars;
-    choice.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameW(&choice)) return;
-    file.back() = L'\0';
-    const std::wstring path(file.data());
+    const std::wstring path = ChooseFileToOpen(dialog, nullptr, kImportFilter);
+    if (path.empty()) return;
 
     std::string bytes;
     int imported = 0;

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include <string>
 #include <vector>
@@ -162,22 +161,10 @@ void InitAddDialog(HWND dialog) {
 }
 
 void BrowseForFile(HWND dialog) {
-    std::vector<wchar_t> buffer(OpenFileBufferChars, L'\0');
     // An address is no file name: the dialog would refuse to open at all.
     const std::wstring typed = ControlText(GetDlgItem(dialog, IDC_SCHEDULE_FILE));
-    if (!IsUrl(typed) && typed.size() < buffer.size()) typed.copy(buffer.data(), typed.size());
-    OPENFILENAMEW open{};
-    open.lStructSize = sizeof open;
-    open.hwndOwner = dialog;
-    open.lpstrFilter = kAudioFilter;
-    open.nFilterIndex = 1;
-    open.lpstrFile = buffer.data();
-    open.nMaxFile = static_cast<DWORD>(buffer.size());
-    open.lpstrTitle = L"Select Audio File";
-    open.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameW(&open)) return;
-    buffer.back() = L'\0';
-    SetDlgItemTextW(dialog, IDC_SCHEDULE_FILE, buffer.data());
+    const std::wstring path = ChooseFileToOpen(dialog, L"Select Audio File", kAudioFilter, IsUrl(typed) ? L"" : typed);
+    if (!path.empty()) SetDlgItemTextW(dialog, IDC_SCHEDULE_FILE, path.c_str());
 }
 
 // Stays in the dialog with a warning on the field concerned.

@@ -60,6 +60,12 @@ std::wstring ControlText(HWND control);
 // for a multiple selection, or one long path.
 constexpr unsigned long OpenFileBufferChars = 32768;
 
+// The system's Open dialog for one existing file, owned by owner, with
+// title (null: the system's) and filter, opening on initial; the chosen
+// file's whole path, or empty when the user cancelled.
+std::wstring ChooseFileToOpen(HWND owner, const wchar_t* title, const wchar_t* filter,
+                              const std::wstring& initial = std::wstring());
+
 // The system's folder dialog owned by owner, with title and the BIF_* flags;
 // the chosen folder's whole path (however long), or empty when the user
 // cancelled or chose something without a file-system path.

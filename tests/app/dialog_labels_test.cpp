@@ -51,20 +51,6 @@ const DialogLabels kDialogs[] = {
        IDC_PLAYLIST_LIST}}},
 };
 
-// The mnemonic of a control text, upper case; 0 when it has none. "&&" is
-// a plain ampersand.
-wchar_t Mnemonic(const std::wstring& text) {
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != L'&') continue;
-        if (text[i + 1] == L'&') {
-            ++i;
-            continue;
-        }
-        return static_cast<wchar_t>(std::towupper(text[i + 1]));
-    }
-    return 0;
-}
-
 INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 // One dialog of the program's resources, made from its template with a
@@ -120,7 +106,7 @@ TEST(DialogLabels, EveryFieldHasItsLabelBeforeItWithAKeyOfItsOwn) {
         for (size_t i = 0; i < controls.size(); ++i) {
             const std::wstring kind = E2eWindowClass(controls[i]);
             const std::wstring text = E2eWindowText(controls[i]);
-            if (Mnemonic(text) != 0) keys.push_back(Mnemonic(text));
+            if (E2eMnemonic(text) != 0) keys.push_back(E2eMnemonic(text));
             if (kind == L"Button") continue;
             if (kind == L"Static") {
                 ASSERT_LT(i + 1, controls.size()) << "a label with nothing after it: " << E2eToUtf8(text);
@@ -150,7 +136,7 @@ TEST(DialogLabels, EveryFieldHasItsLabelBeforeItWithAKeyOfItsOwn) {
         // backwards so each press really moves the focus.
         for (auto f = d.fields.rbegin(); f != d.fields.rend(); ++f) {
             SCOPED_TRACE(E2eToUtf8(f->label));
-            EXPECT_EQ(Mnemonic(f->label), f->key);
+            EXPECT_EQ(E2eMnemonic(f->label), f->key);
             SetFocus(GetDlgItem(dialog.Get(), IDCANCEL) != nullptr ? GetDlgItem(dialog.Get(), IDCANCEL)
                                                                     : dialog.Get());
             dialog.PressAlt(f->key);
@@ -183,7 +169,7 @@ TEST(TrayMenu, ItemsIdsAndOrderWithAKeyEach) {
         GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
         EXPECT_STREQ(text, item.text);
         EXPECT_EQ(GetMenuItemID(menu, i), item.command);
-        const wchar_t key = Mnemonic(text);
+        const wchar_t key = E2eMnemonic(text);
         EXPECT_NE(key, 0);
         for (wchar_t other : keys) EXPECT_NE(other, key) << "two items share the key " << E2eToUtf8(std::wstring(1, key));
         keys.push_back(key);

@@ -109,16 +109,6 @@ std::set<int> VisibleControls(HWND dialog) {
     return ids;
 }
 
-// The letter after a single '&', upper case; 0 when there is none.
-wchar_t Mnemonic(const std::wstring& text) {
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != L'&') continue;
-        if (text[i + 1] != L'&') return static_cast<wchar_t>(std::towupper(text[i + 1]));
-        ++i;
-    }
-    return 0;
-}
-
 // What the page test asks of the page on show: exactly its controls, a
 // label before every field, no mnemonic twice, the focus on something seen.
 void ExpectPageShown(OptionsDialogRun& run, int page) {
@@ -137,10 +127,10 @@ void ExpectPageShown(OptionsDialogRun& run, int page) {
         if (kind == L"Edit" || kind == L"ComboBox" || kind == L"ListBox") {
             HWND label = GetWindow(child, GW_HWNDPREV);
             EXPECT_TRUE(label != nullptr && E2eWindowClass(label) == L"Static" && IsWindowVisible(label) &&
-                        Mnemonic(E2eWindowText(label)) != 0)
+                        E2eMnemonic(E2eWindowText(label)) != 0)
                 << "no label with a key before " << id;
         }
-        const wchar_t key = Mnemonic(E2eWindowText(child));
+        const wchar_t key = E2eMnemonic(E2eWindowText(child));
         if (key == 0) continue;
         EXPECT_EQ(mnemonics.count(key), 0u) << "&" << char(key) << " on " << id << " and " << mnemonics[key];
         mnemonics[key] = id;

@@ -259,19 +259,6 @@ std::vector<HWND> ShownControls(HWND dialog) {
     return shown;
 }
 
-// The letter after a single "&", lower-cased; 0 without one.
-wchar_t Mnemonic(const std::wstring& text) {
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != L'&') continue;
-        if (text[i + 1] == L'&') {
-            ++i;
-            continue;
-        }
-        return static_cast<wchar_t>(std::towlower(text[i + 1]));
-    }
-    return 0;
-}
-
 // What a page shows, and what a screen reader and the keyboard find there.
 void CheckPage(HWND dialog, int page) {
     SCOPED_TRACE(page == 0 ? "Favorites page" : "Search page");
@@ -283,19 +270,19 @@ void CheckPage(HWND dialog, int page) {
     std::set<wchar_t> mnemonics;
     for (HWND control : ShownControls(dialog)) {
         const std::wstring text = E2eWindowText(control);
-        const wchar_t letter = Mnemonic(text);
+        const wchar_t letter = E2eMnemonic(text);
         if (letter != 0) EXPECT_TRUE(mnemonics.insert(letter).second) << "Alt+" << char(letter) << " twice";
         if (IsClass(control, L"Edit") || IsClass(control, L"ListBox") || IsClass(control, L"ComboBox")) {
             HWND label = GetWindow(control, GW_HWNDPREV);
-            EXPECT_TRUE(IsClass(label, L"Static") && IsWindowVisible(label) && Mnemonic(E2eWindowText(label)) != 0)
+            EXPECT_TRUE(IsClass(label, L"Static") && IsWindowVisible(label) && E2eMnemonic(E2eWindowText(label)) != 0)
                 << "control " << GetDlgCtrlID(control) << " has no shown label right before it";
             // Alt with the label's key, pressed wherever the focus is, goes
             // to the field.
             HWND focused = FocusedWindow(dialog);
             if (focused == control) focused = GetDlgItem(dialog, IDCANCEL);
-            ASSERT_TRUE(E2ePost(focused, WM_SYSCHAR, Mnemonic(E2eWindowText(label)), 1 | (1 << 29)));
+            ASSERT_TRUE(E2ePost(focused, WM_SYSCHAR, std::towlower(E2eMnemonic(E2eWindowText(label))), 1 | (1 << 29)));
             EXPECT_TRUE(E2eWaitFor([&] { return FocusedWindow(dialog) == control; }))
-                << "Alt+" << char(Mnemonic(E2eWindowText(label))) << " misses control " << GetDlgCtrlID(control);
+                << "Alt+" << char(E2eMnemonic(E2eWindowText(label))) << " misses control " << GetDlgCtrlID(control);
         }
     }
 }

@@ -262,19 +262,6 @@ TEST_F(AddScheduledEventDialog, ADurationPastTheLargestSigned32BitCountStoresZer
     }
 }
 
-// The mnemonic of a label or button text: the character after a single '&'.
-wchar_t Mnemonic(const std::wstring& text) {
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != L'&') continue;
-        if (text[i + 1] == L'&') {
-            ++i;
-            continue;
-        }
-        return static_cast<wchar_t>(std::towlower(text[i + 1]));
-    }
-    return 0;
-}
-
 TEST_F(AddScheduledEventDialog, EveryFieldHasItsLabelRightBeforeItAndNoMnemonicRepeats) {
     AddDialogRun run;
     ASSERT_NE(run.dialog, nullptr);
@@ -291,8 +278,8 @@ TEST_F(AddScheduledEventDialog, EveryFieldHasItsLabelRightBeforeItAndNoMnemonicR
                 ASSERT_NE(label, nullptr);
                 EXPECT_EQ(E2eWindowClass(label), L"Static") << GetDlgCtrlID(child);
                 EXPECT_TRUE(IsWindowVisible(label)) << GetDlgCtrlID(child);
-                EXPECT_NE(Mnemonic(E2eWindowText(label)), 0) << GetDlgCtrlID(child);
-            } else if (const wchar_t key = Mnemonic(text)) {
+                EXPECT_NE(E2eMnemonic(E2eWindowText(label)), 0) << GetDlgCtrlID(child);
+            } else if (const wchar_t key = E2eMnemonic(text)) {
                 EXPECT_TRUE(mnemonics.insert(key).second) << "repeated: " << E2eToUtf8(text);
             }
         }

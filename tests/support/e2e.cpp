@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -663,4 +664,13 @@ bool E2ePressButtonByText(HWND dialog, const std::wstring& text) {
         if (WithoutAmpersands(E2eWindowText(button)) == text) return E2ePressButton(dialog, GetDlgCtrlID(button));
     }
     return false;
+}
+
+wchar_t E2eMnemonic(const std::wstring& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != L'&') continue;
+        if (text[i + 1] != L'&') return static_cast<wchar_t>(std::towupper(text[i + 1]));
+        ++i;
+    }
+    return 0;
 }

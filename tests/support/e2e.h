@@ -184,6 +184,9 @@ std::vector<HWND> E2eChildWindows(HWND parent, const wchar_t* className = nullpt
 std::wstring E2eWindowClass(HWND window);
 // The window's text through WM_GETTEXT (for a status bar, its first part).
 std::wstring E2eWindowText(HWND window);
+// The key of a control text: the letter after a single "&", upper case
+// ("&&" is a plain ampersand); 0 when it has none.
+wchar_t E2eMnemonic(const std::wstring& text);
 // Waits until the window's text equals text; false on timeout.
 bool E2eWaitForWindowText(HWND window, const std::wstring& text, DWORD timeoutMs = kE2eTimeoutMs);
 // The text of one part of a status bar in another process. WM_GETTEXT gives
