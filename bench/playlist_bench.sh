@@ -25,11 +25,14 @@ awk -v tree="Z:${tree//\//\\\\}" 'BEGIN {
   for (i = 0; i < 50000; i++) {
     print "#EXTINF:" (i % 600) ",Artist " i " - Title " i
     k = i % 3
-    if (k == 0) print "tree\\artist" sprintf("%02d", i % 100) "\\album" (i % 10) "\\track" sprintf("%02d", i % 10) ".mp3"
+    if (k == 0) print "tree\\artist" sprintf("%02d", i % 100) "\\album" (i % 10) "\\track" (i % 10) ".mp3"
     else if (k == 1) print tree "\\artist" sprintf("%02d", i % 100) "\\missing" i ".mp3"
     else print "http://radio.example/stream/" i
   }
 }' > "$m3u"
+# The relative entries name files of the tree, every one of them.
+missing=$(grep '^tree' "$m3u" | tr '\\' / | while read -r entry; do [ -f "$work/$entry" ] || echo "$entry"; done | wc -l)
+[ "$missing" = 0 ] || { echo "playlist_bench: $missing relative entries name no file" >&2; exit 1; }
 echo "tree: $(find "$tree" -type f | wc -l) files in $(find "$tree" -mindepth 2 -type d | wc -l) folders; m3u: $(wc -l < "$m3u") lines"
 
 ms() { date +%s%N | awk '{ printf "%.1f", $1 / 1e6 }'; }

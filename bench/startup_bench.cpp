@@ -1,0 +1,115 @@
+// Start-up to a visible main window: starts a program, waits for a visible
+// top-level window of its process, ends it, and prints each run's wall
+// milliseconds and their median.
+//   startup_bench.exe <runs> <program.exe> [arguments...]
+// The clock starts before CreateProcessW and stops at the first poll that
+// finds the window shown; the poll sleeps between looks, so on one pinned
+// core it takes no time from the program it waits for.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+double NowMs() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+struct Search {
+    DWORD processId;
+    bool shown;
+};
+
+BOOL CALLBACK FindShown(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == nullptr) {
+        search->shown = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::wstring Quoted(const std::wstring& argument) {
+    std::wstring out = L"\"";
+    for (wchar_t c : argument) {
+        if (c == L'"') out += L'\\';
+        out += c;
+    }
+    return out + L"\"";
+}
+
+// Milliseconds to the shown window; a negative figure when the program
+// ended or showed nothing within 30 s.
+double TimeOneStart(const std::wstring& commandLine, const std::wstring& folder) {
+    std::wstring line = commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    const double start = NowMs();
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &info))
+        return -1;
+    double shownAt = -1;
+    while (NowMs() - start < 30000) {
+        Search search{info.dwProcessId, false};
+        EnumWindows(FindShown, reinterpret_cast<LPARAM>(&search));
+        if (search.shown) {
+            shownAt = NowMs() - start;
+            break;
+        }
+        if (WaitForSingleObject(info.hProcess, 1) == WAIT_OBJECT_0) break;
+    }
+    TerminateProcess(info.hProcess, 0);
+    WaitForSingleObject(info.hProcess, 10000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return shownAt;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: startup_bench <runs> <program.exe> [arguments...]\n");
+        return 2;
+    }
+    const int runs = std::max(1, _wtoi(argv[1]));
+    const std::wstring program = argv[2];
+    std::wstring commandLine = Quoted(program);
+    for (int i = 3; i < argc; ++i) commandLine += L" " + Quoted(argv[i]);
+    const size_t separator = program.find_last_of(L"\\/");
+    const std::wstring folder = separator == std::wstring::npos ? L"." : program.substr(0, separator);
+
+    // One start first, untimed: the file cache and the prefix's first-use
+    // work are then the same for every timed start.
+    if (TimeOneStart(commandLine, folder) < 0) {
+        std::fprintf(stderr, "startup_bench: no window shown\n");
+        return 1;
+    }
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double ms = TimeOneStart(commandLine, folder);
+        if (ms < 0) {
+            std::fprintf(stderr, "startup_bench: no window shown\n");
+            return 1;
+        }
+        times.push_back(ms);
+        std::printf("run %d %.1f ms\n", i + 1, ms);
+    }
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    std::printf("median %.1f ms\n", median);
+    return 0;
+}
