@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "effects/effects.h"
 #include "options/options.h"
@@ -22,6 +25,7 @@
 #include "tests/e2e/dialog_driver.h"
 #include "tests/options/options_dialog_run.h"
 #include "tests/support/e2e.h"
+#include "tests/support/midi_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -372,6 +376,47 @@ TEST_F(OptionsFeaturePages, LegacyVolumeOffWhileMutedGivesTheLevelBackToTheVolum
     ASSERT_EQ(run.Press(IDOK), IDOK);
     ASSERT_TRUE(BASS_ChannelGetAttribute(g_Playback.PlaybackStream, BASS_ATTRIB_VOL, &volume));
     EXPECT_NEAR(volume, 0.64f, 1e-6f);
+}
+
+// A SoundFont typed on the MIDI page is the default font of the next MIDI
+// stream right after OK, without a restart; an OK that changes neither the
+// font nor the voices leaves the loaded font alone.
+TEST_F(OptionsFeaturePages, ASoundFontChosenActsAtTheNextMidiStreamAndAnUnchangedOneIsKept) {
+    AudioTestSetEncoderFolder(E2eProgramLibDir().c_str());
+    const std::wstring font = (TestScratchFolder() / L"sine.sf2").wstring();
+    ASSERT_TRUE(E2eWriteFile(font, SineSoundFontBytes()));
+    {
+        OptionsDialogRun run;
+        ASSERT_NE(run.dialog, nullptr);
+        ASSERT_TRUE(Type(run, IDC_SOUNDFONT, font.c_str()));
+        ASSERT_EQ(run.Press(IDOK), IDOK);
+    }
+    EXPECT_EQ(g_Settings.SoundFont, font);
+    const HSOUNDFONT loaded = g_Playback.SoundFontHandle;
+    ASSERT_NE(loaded, 0u);
+
+    const std::string smf =
+        MidiFileBytes(0, 480, {MidiNoteOn(0, 0, 69, 100) + MidiNoteOff(960, 0, 69) + MidiEndOfTrack(0)});
+    HSTREAM stream =
+        BASS_MIDI_StreamCreateFile(TRUE, smf.data(), 0, smf.size(), BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT, 0);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    std::vector<float> block(44100);
+    const DWORD got = BASS_ChannelGetData(stream, block.data(), DWORD(block.size() * sizeof(float)));
+    ASSERT_NE(got, DWORD(-1));
+    float peak = 0;
+    for (size_t i = 0; i < got / sizeof(float); ++i) peak = std::max(peak, std::fabs(block[i]));
+    EXPECT_GT(peak, 0.001f) << "the default font does not sound";
+    BASS_StreamFree(stream);
+
+    {
+        OptionsDialogRun run;
+        ASSERT_NE(run.dialog, nullptr);
+        ASSERT_EQ(run.Press(IDOK), IDOK);
+    }
+    EXPECT_EQ(g_Playback.SoundFontHandle, loaded);
+    BASS_MIDI_FontFree(g_Playback.SoundFontHandle);
+    g_Playback.SoundFontHandle = 0;
+    AudioTestSetEncoderFolder(nullptr);
 }
 
 TEST_F(OptionsFeaturePages, TheSpeedyBoxIsItsPagesOnlyControl) {
