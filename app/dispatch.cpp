@@ -37,9 +37,6 @@ void ToggleShuffle(HWND window) {
     SaveSettings();
 }
 
-// LATER: the row of a command whose owner is not built yet.
-constexpr CommandHandler NotBuiltYet = nullptr;
-
 const CommandRow kCommandTable[] = {
     // File menu and windows
     {CMD_OPEN, [](HWND) { OpenFilesCommand(); }},
