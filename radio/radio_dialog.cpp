@@ -286,13 +286,6 @@ bool HandleCommand(HWND dialog, int id, int code) {
     }
 }
 
-// DLGC_WANTALLKEYS when the dialog manager asks about one of keys; only a
-// question that carries its key message names a key.
-bool ClaimsKey(LPARAM lParam, std::initializer_list<WPARAM> keys) {
-    const MSG* pending = reinterpret_cast<const MSG*>(lParam);
-    return pending != nullptr && std::find(keys.begin(), keys.end(), pending->wParam) != keys.end();
-}
-
 }  // namespace
 
 void ShowInternetRadioDialog() {
@@ -347,7 +340,7 @@ LRESULT CALLBACK FavoritesListProc(HWND list, UINT message, WPARAM wParam, LPARA
     HWND dialog = GetParent(list);
     switch (message) {
         case WM_GETDLGCODE:
-            if (ClaimsKey(lParam, {VK_RETURN, VK_ESCAPE, VK_DELETE})) return DLGC_WANTALLKEYS;
+            if (AsksForKey(lParam, {VK_RETURN, VK_ESCAPE, VK_DELETE})) return DLGC_WANTALLKEYS;
             break;
         case WM_KEYDOWN:
             if (wParam == VK_RETURN) {
@@ -372,7 +365,7 @@ LRESULT CALLBACK RadioResultsListProc(HWND list, UINT message, WPARAM wParam, LP
     HWND dialog = GetParent(list);
     switch (message) {
         case WM_GETDLGCODE:
-            if (ClaimsKey(lParam, {VK_RETURN, VK_ESCAPE})) return DLGC_WANTALLKEYS;
+            if (AsksForKey(lParam, {VK_RETURN, VK_ESCAPE})) return DLGC_WANTALLKEYS;
             break;
         case WM_KEYDOWN:
             if (wParam == VK_RETURN) {
@@ -392,7 +385,7 @@ LRESULT CALLBACK RadioResultsListProc(HWND list, UINT message, WPARAM wParam, LP
 LRESULT CALLBACK RadioSearchEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_GETDLGCODE:
-            if (ClaimsKey(lParam, {VK_RETURN})) return DLGC_WANTALLKEYS;
+            if (AsksForKey(lParam, {VK_RETURN})) return DLGC_WANTALLKEYS;
             break;
         case WM_KEYDOWN:
             if (wParam == VK_RETURN) {

@@ -4,6 +4,7 @@
 #include "storage/bookmarks.h"
 
 #include "core/core.h"
+#include "platform/system/system.h"
 #include "playback/playlist.h"
 
 namespace {
@@ -117,12 +118,9 @@ INT_PTR CALLBACK BookmarksDialogProc(HWND dialog, UINT message, WPARAM wParam, L
 
 LRESULT CALLBACK BookmarkListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_GETDLGCODE: {
-            const MSG* pending = reinterpret_cast<const MSG*>(lParam);
-            if (pending != nullptr && (pending->wParam == VK_RETURN || pending->wParam == VK_ESCAPE))
-                return DLGC_WANTALLKEYS;
+        case WM_GETDLGCODE:
+            if (AsksForKey(lParam, {VK_RETURN, VK_ESCAPE})) return DLGC_WANTALLKEYS;
             break;
-        }
         case WM_KEYDOWN: {
             HWND dialog = GetParent(list);
             if (wParam == VK_RETURN) {

@@ -264,13 +264,9 @@ INT_PTR CALLBACK SchedulerDialogProc(HWND dialog, UINT message, WPARAM wParam, L
 
 LRESULT CALLBACK ScheduleListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_GETDLGCODE: {
-            const MSG* pending = reinterpret_cast<const MSG*>(lParam);
-            if (pending != nullptr &&
-                (pending->wParam == VK_RETURN || pending->wParam == VK_ESCAPE || pending->wParam == VK_DELETE))
-                return DLGC_WANTALLKEYS;
+        case WM_GETDLGCODE:
+            if (AsksForKey(lParam, {VK_RETURN, VK_ESCAPE, VK_DELETE})) return DLGC_WANTALLKEYS;
             break;
-        }
         case WM_KEYDOWN: {
             HWND dialog = GetParent(list);
             if (wParam == VK_RETURN) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/core.h"
+#include "platform/system/system.h"
 #include "playback/open.h"
 #include "resources/dialog_ids.h"
 #include "settings/settings.h"
@@ -125,8 +126,7 @@ void InitDialog(HWND dialog) {
 LRESULT EnterKeyProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC previous,
                      void (*action)(HWND dialog)) {
     if (message == WM_GETDLGCODE) {
-        const MSG* pending = reinterpret_cast<const MSG*>(lParam);
-        if (pending != nullptr && pending->wParam == VK_RETURN) return DLGC_WANTALLKEYS;
+        if (AsksForKey(lParam, {VK_RETURN})) return DLGC_WANTALLKEYS;
     } else if (message == WM_KEYDOWN && wParam == VK_RETURN) {
         action(GetParent(control));
         return 0;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 // UTF-8 to UTF-16, read up to the first zero byte. Invalid sequences become
@@ -55,6 +56,11 @@ std::wstring FolderOfPath(const std::wstring& path);
 // The whole text of a window or control, however long; empty when it has
 // none.
 std::wstring ControlText(HWND control);
+
+// For WM_GETDLGCODE: true when the dialog manager asks about one of keys. Only
+// a question that carries its key message names a key (lParam is null for
+// the others), so a control claims just those keys, never every key.
+bool AsksForKey(LPARAM getDlgCodeParam, std::initializer_list<WPARAM> keys);
 
 // Characters of the file buffer an Open dialog of the program gets: room
 // for a multiple selection, or one long path.
