@@ -50,10 +50,11 @@ void WriteFloatWav(const std::string& path, const std::vector<float>& samples) {
 }
 
 // Bytes a response of this many frames holds: spectra and delay lines of
-// 1025 bins for each side, and the fixed block buffers.
+// bins (1025, padded to whole vectors) for each side, and the fixed
+// block buffers.
 double ResponseMegabytes(size_t frames) {
     const double partitions = static_cast<double>((frames + 1023) / 1024);
-    const double bins = partitions * ConvolutionReverb::binCount * sizeof(Complex) * 4;
+    const double bins = partitions * ConvolutionReverb::rowStride * sizeof(Complex) * 4;
     const double fixed = (2 * 1024 + 2 * 2048) * sizeof(float) + 2048 * sizeof(Complex);
     return (bins + fixed) / (1024.0 * 1024.0);
 }

@@ -19,53 +19,94 @@ ConvolutionReverb* const g_ConvolutionReverbInstance = new (g_ConvolutionReverbS
 constexpr int kFft = ConvolutionReverb::fftSize;
 constexpr int kBlock = ConvolutionReverb::blockSize;
 constexpr int kBins = ConvolutionReverb::binCount;
+constexpr int kStride = ConvolutionReverb::rowStride;
+constexpr size_t kRow = 2 * size_t(kStride);  // floats in one spectrum row
 
 // The bins 0..N/2 of the transform of one block of real samples followed
-// by zeros, split into real and imaginary rows, each times `scale`.
-void TransformBlock(ConvolutionResponse& r, const float* samples, float* re, float* im, float scale) {
+// by zeros, into one row (real parts, then imaginary parts), each times
+// `scale`. The row's padding is left as it is: zero.
+void TransformBlock(ConvolutionResponse& r, const float* samples, float* row, float scale) {
     float* time = r.timeBuffer.data();
     std::copy(samples, samples + kBlock, time);
     std::fill(time + kBlock, time + kFft, 0.0f);
     auto* bins = reinterpret_cast<kiss_fft_cpx*>(r.binBuffer.data());
     kiss_fftr(r.forward, time, bins);
     for (int i = 0; i < kBins; ++i) {
-        re[i] = bins[i].r * scale;
-        im[i] = bins[i].i * scale;
+        row[i] = bins[i].r * scale;
+        row[kStride + i] = bins[i].i * scale;
     }
 }
 
-// sum += x * h over one row of bins, as complex products; the same loop
-// twice, once for the SSE2 baseline and once for AVX2 with FMA, chosen once
-// at start by what the processor has.
-void MultiplyAccumulateBaseline(const float* __restrict xRe, const float* __restrict xIm,
-                                const float* __restrict hRe, const float* __restrict hIm, float* __restrict sumRe,
-                                float* __restrict sumIm) {
-    for (int i = 0; i < kBins; ++i) {
-        sumRe[i] += xRe[i] * hRe[i] - xIm[i] * hIm[i];
-        sumIm[i] += xRe[i] * hIm[i] + xIm[i] * hRe[i];
+// sum += x * h as complex products over whole rows, for Count partitions
+// at once: the accumulator is read and written once per group rather than
+// once per partition, which halves the loads and stores of the loop.
+template <int Count>
+__attribute__((always_inline)) inline void MultiplyAccumulateRows(const float* const* x, const float* const* h,
+                                                                  float* __restrict sum) {
+    const float* __restrict xs[Count];
+    const float* __restrict hs[Count];
+    for (int k = 0; k < Count; ++k) {
+        xs[k] = static_cast<const float*>(__builtin_assume_aligned(x[k], 32));
+        hs[k] = static_cast<const float*>(__builtin_assume_aligned(h[k], 32));
+    }
+    sum = static_cast<float*>(__builtin_assume_aligned(sum, 32));
+    for (int i = 0; i < kStride; ++i) {
+        float re = sum[i], im = sum[kStride + i];
+        for (int k = 0; k < Count; ++k) {
+            const float xr = xs[k][i], xi = xs[k][kStride + i];
+            const float hr = hs[k][i], hi = hs[k][kStride + i];
+            re += xr * hr - xi * hi;
+            im += xr * hi + xi * hr;
+        }
+        sum[i] = re;
+        sum[kStride + i] = im;
     }
 }
 
-__attribute__((target("avx2,fma"))) void MultiplyAccumulateAvx2(const float* __restrict xRe,
-                                                                const float* __restrict xIm,
-                                                                const float* __restrict hRe,
-                                                                const float* __restrict hIm,
-                                                                float* __restrict sumRe, float* __restrict sumIm) {
-    for (int i = 0; i < kBins; ++i) {
-        sumRe[i] += xRe[i] * hRe[i] - xIm[i] * hIm[i];
-        sumIm[i] += xRe[i] * hIm[i] + xIm[i] * hRe[i];
+// The whole delay line against the response: slot (position - j) times
+// response row j, walking the slots backwards from the newest, four
+// partitions a group.
+__attribute__((always_inline)) inline void AccumulateDelayLine(const float* delay, int position, int partitions,
+                                                               const float* spectra, float* sum) {
+    const float* x[4];
+    const float* h[4];
+    int slot = position;
+    int j = 0;
+    for (; j + 4 <= partitions; j += 4) {
+        for (int k = 0; k < 4; ++k) {
+            x[k] = delay + slot * kRow;
+            h[k] = spectra + (j + k) * kRow;
+            slot = slot == 0 ? partitions - 1 : slot - 1;
+        }
+        MultiplyAccumulateRows<4>(x, h, sum);
+    }
+    for (; j < partitions; ++j) {
+        x[0] = delay + slot * kRow;
+        h[0] = spectra + j * kRow;
+        slot = slot == 0 ? partitions - 1 : slot - 1;
+        MultiplyAccumulateRows<1>(x, h, sum);
     }
 }
 
-using MultiplyAccumulateRow = decltype(&MultiplyAccumulateBaseline);
+// The same loop twice, once for the SSE2 baseline and once for AVX2 with
+// FMA, chosen once at start by what the processor has.
+void AccumulateBaseline(const float* delay, int position, int partitions, const float* spectra, float* sum) {
+    AccumulateDelayLine(delay, position, partitions, spectra, sum);
+}
 
-MultiplyAccumulateRow ChooseMultiplyAccumulate() {
+__attribute__((target("avx2,fma"))) void AccumulateAvx2(const float* delay, int position, int partitions,
+                                                        const float* spectra, float* sum) {
+    AccumulateDelayLine(delay, position, partitions, spectra, sum);
+}
+
+using AccumulateFunction = decltype(&AccumulateBaseline);
+
+AccumulateFunction ChooseAccumulate() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? MultiplyAccumulateAvx2
-                                                                          : MultiplyAccumulateBaseline;
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? AccumulateAvx2 : AccumulateBaseline;
 }
 
-MultiplyAccumulateRow MultiplyAccumulate = ChooseMultiplyAccumulate();
+AccumulateFunction Accumulate = ChooseAccumulate();
 
 // The complete response for these samples; throws std::bad_alloc.
 std::unique_ptr<ConvolutionResponse> BuildResponse(const float* left, const float* right, size_t frames) {
@@ -75,18 +116,15 @@ std::unique_ptr<ConvolutionResponse> BuildResponse(const float* left, const floa
     r.inverse = kiss_fftr_alloc(kFft, 1, nullptr, nullptr);
     if (!r.forward || !r.inverse) throw std::bad_alloc();
     const int partitions = static_cast<int>((frames + kBlock - 1) / kBlock);
-    const size_t bins = static_cast<size_t>(partitions) * kBins;
+    const size_t floats = static_cast<size_t>(partitions) * kRow;
     r.partitionCount = partitions;
     for (int side = 0; side < 2; ++side) {
-        r.spectraRe[side].resize(bins);
-        r.spectraIm[side].resize(bins);
-        r.delayRe[side].assign(bins, 0.0f);
-        r.delayIm[side].assign(bins, 0.0f);
+        r.spectra[side].assign(floats, 0.0f);
+        r.delayLine[side].assign(floats, 0.0f);
         r.input[side].assign(kBlock, 0.0f);
         r.overlap[side].assign(kFft, 0.0f);
     }
-    r.sumRe.resize(kBins);
-    r.sumIm.resize(kBins);
+    r.sum.assign(kRow, 0.0f);
     r.timeBuffer.resize(kFft);
     r.binBuffer.resize(2 * kBins);
     // The inverse transform is unscaled; its 1/N is folded into the response.
@@ -99,8 +137,7 @@ std::unique_ptr<ConvolutionResponse> BuildResponse(const float* left, const floa
         for (int side = 0; side < 2; ++side) {
             std::fill(block.begin(), block.end(), 0.0f);
             std::copy(sides[side] + start, sides[side] + start + count, block.begin());
-            const size_t row = p * size_t(kBins);
-            TransformBlock(r, block.data(), &r.spectraRe[side][row], &r.spectraIm[side][row], scale);
+            TransformBlock(r, block.data(), &r.spectra[side][p * kRow], scale);
         }
     }
     return response;
@@ -109,28 +146,14 @@ std::unique_ptr<ConvolutionResponse> BuildResponse(const float* left, const floa
 // One finished input block of one side through the delay line into its
 // overlap buffer.
 void ConvolveBlock(ConvolutionResponse& r, int side) {
-    const int partitions = r.partitionCount;
     const int position = r.delayLinePosition;
-    float* delayRe = r.delayRe[side].data();
-    float* delayIm = r.delayIm[side].data();
-    TransformBlock(r, r.input[side].data(), delayRe + position * size_t(kBins), delayIm + position * size_t(kBins),
-                   1.0f);
-    // Slot (position - j) of the delay line times response spectrum j,
-    // walking the slots backwards from the newest.
-    float* sumRe = r.sumRe.data();
-    float* sumIm = r.sumIm.data();
-    std::fill(sumRe, sumRe + kBins, 0.0f);
-    std::fill(sumIm, sumIm + kBins, 0.0f);
-    const float* hRe = r.spectraRe[side].data();
-    const float* hIm = r.spectraIm[side].data();
-    int slot = position;
-    for (int j = 0; j < partitions; ++j) {
-        const size_t x = slot * size_t(kBins), h = j * size_t(kBins);
-        MultiplyAccumulate(delayRe + x, delayIm + x, hRe + h, hIm + h, sumRe, sumIm);
-        slot = slot == 0 ? partitions - 1 : slot - 1;
-    }
+    float* delay = r.delayLine[side].data();
+    TransformBlock(r, r.input[side].data(), delay + position * kRow, 1.0f);
+    float* sum = r.sum.data();
+    std::fill(sum, sum + kRow, 0.0f);
+    Accumulate(delay, position, r.partitionCount, r.spectra[side].data(), sum);
     auto* bins = reinterpret_cast<kiss_fft_cpx*>(r.binBuffer.data());
-    for (int i = 0; i < kBins; ++i) bins[i] = {sumRe[i], sumIm[i]};
+    for (int i = 0; i < kBins; ++i) bins[i] = {sum[i], sum[kStride + i]};
     float* time = r.timeBuffer.data();
     kiss_fftri(r.inverse, bins, time);
     float* overlap = r.overlap[side].data();

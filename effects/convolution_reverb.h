@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,20 +27,35 @@ constexpr size_t kMaxImpulseResponseFrames = size_t(1) << 19;
 
 struct kiss_fftr_state;
 
+// Float storage on 64-byte boundaries, so the vector loads of a spectrum
+// row never straddle a cache line.
+template <class T>
+struct CacheLineAllocator {
+    using value_type = T;
+    CacheLineAllocator() = default;
+    template <class U>
+    CacheLineAllocator(const CacheLineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    bool operator==(const CacheLineAllocator&) const { return true; }
+    bool operator!=(const CacheLineAllocator&) const { return false; }
+};
+using AlignedFloats = std::vector<float, CacheLineAllocator<float>>;
+
 // One loaded response with the state that runs it. Spectra and delay-line
-// slots keep the 1025 bins 0..N/2 of each 2048-point real transform, their
-// real and imaginary parts in separate arrays so the multiply-accumulate
-// runs over plain float rows the compiler vectorises. Index 0 is the left
-// side, 1 the right.
+// slots keep the 1025 bins 0..N/2 of each 2048-point real transform as one
+// row each: the real parts, then the imaginary parts, each padded with
+// zeros to rowStride floats, so the multiply-accumulate runs over whole
+// aligned vectors with no remainder. Index 0 is the left side, 1 the right.
 struct ConvolutionResponse {
-    int partitionCount = 0;                       // P
-    std::vector<float> spectraRe[2], spectraIm[2];  // P x 1025, scaled by 1/2048
-    std::vector<float> delayRe[2], delayIm[2];      // P x 1025
-    std::vector<float> input[2];                    // 1024: the block being filled
-    std::vector<float> overlap[2];                  // 2048: now playing, then the tail
-    std::vector<float> sumRe, sumIm;                // 1025: one block's accumulated spectrum
-    std::vector<float> timeBuffer;                  // 2048
-    std::vector<float> binBuffer;                   // 2 x 1025, interleaved for the transforms
+    int partitionCount = 0;       // P
+    AlignedFloats spectra[2];     // P rows of 2 x rowStride, scaled by 1/2048
+    AlignedFloats delayLine[2];   // P rows of 2 x rowStride
+    std::vector<float> input[2];  // 1024: the block being filled
+    std::vector<float> overlap[2];  // 2048: now playing, then the tail
+    AlignedFloats sum;              // 2 x rowStride: one block's accumulated spectrum
+    std::vector<float> timeBuffer;  // 2048
+    std::vector<float> binBuffer;   // 2 x 1025, interleaved for the transforms
     kiss_fftr_state* forward = nullptr;
     kiss_fftr_state* inverse = nullptr;
     int inputCount = 0;
@@ -56,6 +72,8 @@ struct ConvolutionReverb {
     static constexpr int fftSize = 2048;
     static constexpr int blockSize = 1024;
     static constexpr int binCount = fftSize / 2 + 1;
+    // binCount rounded up to whole 8-float vectors.
+    static constexpr int rowStride = (binCount + 7) / 8 * 8;
 
     // Percent and dB; copied from Conv Mix and Conv Gain by the DSP
     // procedure at the start of each call.

@@ -111,13 +111,15 @@ TEST(ConvolutionReverb, MixAndGainSetTheDryAndWetShares) {
     }
 }
 
+// Six partitions: one group of four taken together and two alone, with the
+// delay line wrapping several times.
 TEST(ConvolutionReverb, ManyPartitionsGiveTheDirectConvolution) {
-    const size_t responseFrames = 3000, frames = 9000;
+    const size_t responseFrames = 5500, frames = 15000;
     const std::vector<float> left = dsp_test::Noise(responseFrames, 0.2f, 21);
     const std::vector<float> right = dsp_test::Noise(responseFrames, 0.2f, 22);
     ConvolutionReverb reverb;
     ASSERT_TRUE(reverb.SetImpulseResponse(left.data(), right.data(), responseFrames));
-    EXPECT_EQ(reverb.PartitionCount(), 3);
+    EXPECT_EQ(reverb.PartitionCount(), 6);
     reverb.mix = 100.0f;
     const std::vector<float> input = dsp_test::Noise(2 * frames, 0.5f, 23);
     std::vector<float> buffer = input;
