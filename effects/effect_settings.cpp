@@ -10,6 +10,7 @@
 #include "effects/effects.h"
 #include "settings/setting_text.h"
 #include "settings/settings.h"
+#include "settings/settings_reader.h"
 #include "settings/settings_writer.h"
 
 namespace {
@@ -29,7 +30,7 @@ const int kLastStoredParameter = ParamConvGain;
 
 std::wstring ReadString(const wchar_t* section, const wchar_t* key, DWORD chars) {
     std::wstring buffer(chars, L'\0');
-    DWORD length = GetPrivateProfileStringW(section, key, L"", &buffer[0], chars, g_Settings.IniPath.c_str());
+    DWORD length = ReadSettingsString(section, key, L"", &buffer[0], chars);
     buffer.resize(length < chars ? length : chars - 1);
     return buffer;
 }
@@ -52,9 +53,10 @@ void Write(const wchar_t* section, const wchar_t* key, const std::wstring& value
 }  // namespace
 
 void LoadEffectSettings() {
-    const wchar_t* ini = g_Settings.IniPath.c_str();
+    // Two sections, read once each.
+    SettingsReadBatch reads;
     for (int type = 0; type < EffectTypeCount; ++type)
-        SetEffectEnabled(type, GetPrivateProfileIntW(kEffectsSection, kEffectKeys[type], 0, ini) != 0);
+        SetEffectEnabled(type, ReadSettingsInt(kEffectsSection, kEffectKeys[type], 0) != 0);
 
     g_Settings.ConvolutionIR = ReadSettingsText(kEffectsSection, L"ConvolutionIR", L"");
     // A missing or unreadable file leaves the reverb without a response; the

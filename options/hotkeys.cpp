@@ -7,6 +7,7 @@
 
 #include "core/core.h"
 #include "settings/settings.h"
+#include "settings/settings_reader.h"
 #include "settings/settings_writer.h"
 
 const HotkeyAction HotkeyActionTable[HotkeyActionCount] = {
@@ -130,17 +131,17 @@ bool ParseHotkeyValue(const wchar_t* text, size_t length, HotkeyBinding* binding
 }
 
 void LoadHotkeys() {
-    const wchar_t* file = g_Settings.IniPath.c_str();
-    g_Settings.HotkeysEnabled = GetPrivateProfileIntW(kSection, L"Enabled", 1, file) != 0;
+    SettingsReadBatch reads;
+    g_Settings.HotkeysEnabled = ReadSettingsInt(kSection, L"Enabled", 1) != 0;
 
     g_HotkeyRegistry.HotkeyBindings.clear();
-    int count = static_cast<int>(GetPrivateProfileIntW(kSection, L"Count", 0, file));
+    int count = static_cast<int>(ReadSettingsInt(kSection, L"Count", 0));
     if (count > kMostBindings) count = kMostBindings;
     for (int i = 0; i < count; ++i) {
         wchar_t key[32];
         swprintf(key, 32, L"Hotkey%d", i);
         wchar_t value[kValueChars] = {};
-        DWORD length = GetPrivateProfileStringW(kSection, key, L"", value, kValueChars, file);
+        DWORD length = ReadSettingsString(kSection, key, L"", value, kValueChars);
         HotkeyBinding binding;
         if (!ParseHotkeyValue(value, length, &binding)) continue;
         binding.id = g_HotkeyRegistry.NextHotkeyId++;

@@ -12,6 +12,7 @@
 
 #include "settings/api_key.h"
 #include "settings/setting_text.h"
+#include "settings/settings_reader.h"
 #include "settings/settings_writer.h"
 #include "platform/system/system.h"
 
@@ -187,13 +188,12 @@ const DWORD kStoredApiKeyChars = 8192;
 const DWORD kFloatTextChars = 32;
 
 int ReadInt(const SettingKey& row) {
-    return static_cast<int>(GetPrivateProfileIntW(row.section, row.key, row.defaultNumber, g_Settings.IniPath.c_str()));
+    return static_cast<int>(ReadSettingsInt(row.section, row.key, row.defaultNumber));
 }
 
 std::wstring ReadText(const SettingKey& row, const wchar_t* byDefault, DWORD bufferChars) {
     std::vector<wchar_t> buffer(bufferChars);
-    DWORD length = GetPrivateProfileStringW(row.section, row.key, byDefault, buffer.data(), bufferChars,
-                                            g_Settings.IniPath.c_str());
+    DWORD length = ReadSettingsString(row.section, row.key, byDefault, buffer.data(), bufferChars);
     return std::wstring(buffer.data(), std::min<DWORD>(length, bufferChars - 1));
 }
 
@@ -308,6 +308,8 @@ void LoadSettingsFromFile(const std::wstring& iniPath) {
     // Before any part of the program writes to the file, so every section
     // written later keeps its non-ANSI characters.
     PrepareSettingsFileForWriting();
+    // Each section read once.
+    SettingsReadBatch reads;
     for (const SettingKey& row : kKeys) {
         LoadKey(row);
         ApplyRule(row.rule);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/system/system.h"
+#include "settings/settings_reader.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void ConvertToUtf16(const std::wstring& path, const std::vector<char>& bytes) {
     }
     if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         DeleteFileW(temporary.c_str());
+    ForgetSettingsReads();
 }
 
 }  // namespace
@@ -92,8 +94,8 @@ void ConvertToUtf16(const std::wstring& path, const std::vector<char>& bytes) {
 std::wstring ReadSettingsText(const wchar_t* section, const wchar_t* key, const wchar_t* byDefault) {
     std::vector<wchar_t> buffer(260);
     for (;;) {
-        const DWORD length = GetPrivateProfileStringW(section, key, byDefault, buffer.data(),
-                                                      static_cast<DWORD>(buffer.size()), g_Settings.IniPath.c_str());
+        const DWORD length =
+            ReadSettingsString(section, key, byDefault, buffer.data(), static_cast<DWORD>(buffer.size()));
         // The functions fill the buffer to its last character but one when
         // the value does not fit.
         if (length + 1 < buffer.size() || buffer.size() >= (1u << 20)) return std::wstring(buffer.data(), length);

@@ -4,6 +4,7 @@
 
 #include "platform/system/system.h"
 #include "settings/settings.h"
+#include "settings/settings_reader.h"
 
 namespace {
 
@@ -218,6 +219,7 @@ void End() {
     if (--s_Edit.depth > 0) return;
     if (s_Edit.changed) {
         s_LastWriteSucceeded = s_Edit.readable && ReplaceFile(s_Edit.path, FileBytes(s_Edit.lines));
+        ForgetSettingsReads();
     }
     s_Edit.lines.clear();
     s_Edit.lines.shrink_to_fit();

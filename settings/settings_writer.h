@@ -9,7 +9,8 @@
 // own line, a new key after the last line of its section, a new section at
 // the end of the file. Lines the edit does not touch (other sections,
 // comments, blank lines) are kept as they are. Sections and keys are found
-// ignoring case. Reading stays with the private-profile functions.
+// ignoring case. Reading stays with the private-profile functions (see
+// settings_reader.h).
 // GUI thread only.
 #pragma once
 
