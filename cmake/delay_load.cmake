@@ -5,7 +5,9 @@
 # print spooler's DLLs, needed only when an Open dialog shows; the
 # certificate library is needed at the first https request or the first
 # protected key, the random source (which starts its own crypto library
-# under Wine) when FFmpeg first asks for a seed. The import library is made at
+# under Wine) when FFmpeg first asks for a seed, the sockets at the first
+# network request, and the automation library when speech first goes to a
+# screen reader's automation object. The import library is made at
 # configure time from our list of the calls used; mingw-w64's runtime holds
 # the loader (__delayLoadHelper2). Linked by path, not as a target: a path
 # may stand in a link line more than once, after every static library that
@@ -27,3 +29,5 @@ corvanta_delay_import(CORVANTA_SECUR32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/secur32
 corvanta_delay_import(CORVANTA_COMDLG32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/comdlg32_delayed.def)
 corvanta_delay_import(CORVANTA_CRYPT32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/crypt32_delayed.def)
 corvanta_delay_import(CORVANTA_BCRYPT_DELAYED ${CMAKE_CURRENT_LIST_DIR}/bcrypt_delayed.def)
+corvanta_delay_import(CORVANTA_WS2_32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/ws2_32_delayed.def)
+corvanta_delay_import(CORVANTA_OLEAUT32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/oleaut32_delayed.def)

@@ -31,11 +31,11 @@ corvanta_import(dep::sonic      LIBS sonic)
 corvanta_import(dep::kissfft    LIBS kissfft)
 corvanta_import(dep::soundtouch LIBS SoundTouch)
 # FFmpeg's own system libraries (its .pc files): sockets and schannel TLS for
-# libavformat (the security providers and certificates bound on first use,
+# libavformat (the sockets, security providers and certificates bound on first use,
 # cmake/delay_load.cmake), COM for libavcodec, the random source for libavutil
 # (bound on first use too).
 corvanta_import(dep::ffmpeg     LIBS avformat avcodec swresample avutil
-                SYSLIBS ws2_32 ${CORVANTA_SECUR32_DELAYED} ${CORVANTA_CRYPT32_DELAYED} ${CORVANTA_BCRYPT_DELAYED} ncrypt ole32 user32 atomic)
+                SYSLIBS ${CORVANTA_WS2_32_DELAYED} ${CORVANTA_SECUR32_DELAYED} ${CORVANTA_CRYPT32_DELAYED} ${CORVANTA_BCRYPT_DELAYED} ncrypt ole32 user32 atomic)
 corvanta_import(dep::lame       LIBS mp3lame)
 corvanta_import(dep::vorbis     LIBS vorbisenc vorbis ogg)
 corvanta_import(dep::flac       LIBS FLAC DEFS FLAC__NO_DLL)

@@ -1,7 +1,9 @@
 // The DLLs corvanta.exe binds when its process starts, read from its import
-// table: the ones needed only at the first https request, the first Open
-// dialog or FFmpeg's first random seed are bound on first use instead (cmake/delay_load.cmake), so a
-// target that links one of them plainly shows here.
+// table: the ones needed only at the first network or https request, the
+// first Open dialog, FFmpeg's first random seed or the first text spoken
+// through a screen reader's automation object are bound on first use
+// instead (cmake/delay_load.cmake), so a target that links one of them
+// plainly shows here.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -53,7 +55,7 @@ std::vector<std::string> ImportedDllNames(const std::string& image) {
     return names;
 }
 
-TEST(StartImports, TheSecurityCertificateDialogAndRandomLibrariesWaitForTheirFirstUse) {
+TEST(StartImports, TheNetworkSecurityDialogRandomAndAutomationLibrariesWaitForTheirFirstUse) {
     const std::optional<std::string> image = E2eReadFile(E2eProgramPath());
     ASSERT_TRUE(image.has_value()) << "cannot read " << E2eToUtf8(E2eProgramPath());
     const std::vector<std::string> names = ImportedDllNames(*image);
@@ -61,7 +63,7 @@ TEST(StartImports, TheSecurityCertificateDialogAndRandomLibrariesWaitForTheirFir
     ASSERT_FALSE(names.empty());
     EXPECT_NE(std::find(names.begin(), names.end(), "KERNEL32.DLL"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "COMCTL32.DLL"), names.end());
-    for (const char* later : {"SECUR32.DLL", "CRYPT32.DLL", "COMDLG32.DLL", "BCRYPT.DLL"})
+    for (const char* later : {"SECUR32.DLL", "CRYPT32.DLL", "COMDLG32.DLL", "BCRYPT.DLL", "WS2_32.DLL", "OLEAUT32.DLL"})
         EXPECT_EQ(std::find(names.begin(), names.end(), later), names.end()) << later << " is bound at start";
 }
 
