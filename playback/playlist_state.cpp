@@ -15,6 +15,7 @@
 #include "playback/transport.h"
 #include "settings/setting_text.h"
 #include "settings/settings.h"
+#include "settings/settings_reader.h"
 #include "settings/settings_writer.h"
 
 namespace {
@@ -51,18 +52,9 @@ int TrackNumberOf(const wchar_t* line) {
 // The restore reads only these: a TrackCount far beyond them (a corrupt
 // 2000000000) would otherwise be read key by key for minutes.
 std::vector<int> HeldTrackNumbers() {
-    std::vector<wchar_t> buffer(4096);
-    DWORD length = 0;
-    for (;;) {
-        length = GetPrivateProfileSectionW(kPlaylistSection, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                           g_Settings.IniPath.c_str());
-        // A section that does not fit comes back cut, at size - 2.
-        if (length + 2 < buffer.size() || buffer.size() >= (1u << 26)) break;
-        buffer.resize(buffer.size() * 2);
-    }
     std::vector<int> numbers;
-    for (const wchar_t* at = buffer.data(); at < buffer.data() + length && *at; at += std::wcslen(at) + 1) {
-        const int number = TrackNumberOf(at);
+    for (const std::wstring& line : ReadSettingsSectionLines(kPlaylistSection)) {
+        const int number = TrackNumberOf(line.c_str());
         if (number >= 0) numbers.push_back(number);
     }
     std::sort(numbers.begin(), numbers.end());
@@ -118,9 +110,10 @@ void SavePlaylistState() {
 
 void RestorePlaylistState() {
     if (!g_Settings.RememberState) return;
-    const wchar_t* ini = g_Settings.IniPath.c_str();
-    const int trackCount = static_cast<int>(GetPrivateProfileIntW(kStateSection, L"TrackCount", 0, ini));
-    const int currentTrack = static_cast<int>(GetPrivateProfileIntW(kStateSection, L"CurrentTrack", 0, ini));
+    // Each section read once, not once per entry.
+    SettingsReadBatch reads;
+    const int trackCount = static_cast<int>(ReadSettingsInt(kStateSection, L"TrackCount", 0));
+    const int currentTrack = static_cast<int>(ReadSettingsInt(kStateSection, L"CurrentTrack", 0));
     g_Playlist.entries.clear();
     g_Playlist.currentIndex = -1;
 

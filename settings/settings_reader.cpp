@@ -3,7 +3,9 @@
 #include <winternl.h>
 
 #include <cwchar>
+#include <cwctype>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "settings/settings.h"
@@ -24,6 +26,9 @@ struct Key {
 struct Section {
     std::wstring name;
     std::vector<Key> keys;
+    // The first key of each name, by its name in lower case: a restored
+    // playlist asks for tens of thousands of keys of one section.
+    std::unordered_map<std::wstring, size_t> firstByName;
 };
 
 int s_Depth = 0;
@@ -32,35 +37,27 @@ std::vector<Section> s_Sections;
 
 bool SameName(const wchar_t* a, const wchar_t* b) { return _wcsicmp(a, b) == 0; }
 
-// The section's lines as GetPrivateProfileSectionW gives them: "name=value"
-// or "name", comments left out, values trimmed but with their quotes.
+std::wstring LowerCase(const std::wstring& name) {
+    std::wstring lower = name;
+    for (wchar_t& c : lower) c = towlower(c);
+    return lower;
+}
+
 Section ReadSection(const wchar_t* name) {
     Section section;
     section.name = name;
-    std::vector<wchar_t> buffer(4096);
-    DWORD length = 0;
-    for (;;) {
-        length = GetPrivateProfileSectionW(name, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                           g_Settings.IniPath.c_str());
-        // A section that does not fit comes back cut, at size - 2.
-        if (length + 2 < buffer.size() || buffer.size() >= (1u << 26)) break;
-        buffer.resize(buffer.size() * 2);
-    }
-    const wchar_t* line = buffer.data();
-    const wchar_t* end = line + length;
-    while (line < end && *line) {
-        const size_t lineLength = wcsnlen(line, end - line);
-        const wchar_t* equals = std::wmemchr(line, L'=', lineLength);
+    for (const std::wstring& line : ReadSettingsSectionLines(name)) {
+        const size_t equals = line.find(L'=');
         Key key;
-        if (equals) {
-            key.name.assign(line, equals);
-            key.value.assign(equals + 1, line + lineLength);
+        if (equals != std::wstring::npos) {
+            key.name = line.substr(0, equals);
+            key.value = line.substr(equals + 1);
             key.hasValue = true;
         } else {
-            key.name.assign(line, lineLength);
+            key.name = line;
         }
+        section.firstByName.emplace(LowerCase(key.name), section.keys.size());
         section.keys.push_back(std::move(key));
-        line += lineLength + 1;
     }
     return section;
 }
@@ -116,11 +113,10 @@ DWORD ReadSettingsString(const wchar_t* section, const wchar_t* key, const wchar
     // section read leaves out) keep their own rules.
     if (s_Depth == 0 || !section || !key || !*key || *key == L';' || !byDefault)
         return GetPrivateProfileStringW(section, key, byDefault, buffer, chars, g_Settings.IniPath.c_str());
-    for (const Key& row : CachedSection(section).keys) {
-        if (!SameName(row.name.c_str(), key)) continue;
-        if (row.hasValue) return CopyValue(row.value.c_str(), buffer, chars);
-        break;
-    }
+    const Section& held = CachedSection(section);
+    const auto found = held.firstByName.find(LowerCase(key));
+    if (found != held.firstByName.end() && held.keys[found->second].hasValue)
+        return CopyValue(held.keys[found->second].value.c_str(), buffer, chars);
     return CopyValue(TrimmedDefault(byDefault).c_str(), buffer, chars);
 }
 
@@ -135,6 +131,27 @@ UINT ReadSettingsInt(const wchar_t* section, const wchar_t* key, INT byDefault) 
     ULONG value = 0;
     RtlUnicodeStringToInteger(&string, 0, &value);
     return value;
+}
+
+std::vector<std::wstring> ReadSettingsSectionLines(const wchar_t* section) {
+    std::vector<wchar_t> buffer(4096);
+    DWORD length = 0;
+    for (;;) {
+        length = GetPrivateProfileSectionW(section, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                           g_Settings.IniPath.c_str());
+        // A section that does not fit comes back cut, at size - 2.
+        if (length + 2 < buffer.size() || buffer.size() >= (1u << 26)) break;
+        buffer.resize(buffer.size() * 2);
+    }
+    std::vector<std::wstring> lines;
+    const wchar_t* line = buffer.data();
+    const wchar_t* end = line + length;
+    while (line < end && *line) {
+        const size_t lineLength = wcsnlen(line, end - line);
+        lines.emplace_back(line, lineLength);
+        line += lineLength + 1;
+    }
+    return lines;
 }
 
 void ForgetSettingsReads() {

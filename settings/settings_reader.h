@@ -13,6 +13,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 // Batches nest; the copies are dropped when the outermost one ends.
 class SettingsReadBatch {
   public:
@@ -27,6 +30,11 @@ DWORD ReadSettingsString(const wchar_t* section, const wchar_t* key, const wchar
                          DWORD chars);
 // GetPrivateProfileIntW(section, key, byDefault, file).
 UINT ReadSettingsInt(const wchar_t* section, const wchar_t* key, INT byDefault);
+
+// The lines of a section as GetPrivateProfileSectionW gives them, "name=value"
+// or "name" (comments left out, values trimmed but with their quotes), read
+// whole however long.
+std::vector<std::wstring> ReadSettingsSectionLines(const wchar_t* section);
 
 // Called by the writer after every change of the file.
 void ForgetSettingsReads();
