@@ -1,5 +1,7 @@
 #include "platform/net/http_connection.h"
 
+#include "platform/net/proxy_settings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -190,10 +192,15 @@ std::unique_ptr<HttpConnection> HttpConnection::Open(const std::string& url, con
 
 NetError HttpConnection::ConnectOnce(const HttpUrl& url, const HttpOptions& options, const NetLimits& limits) {
     NetError error = NetError::None;
-    net_ = NetTransport::Connect(url.host, url.port, url.tls, limits, &error);
+    NetProxy proxy;
+    const bool viaProxy = SystemProxyFor(url.tls, url.host, &proxy);
+    net_ = NetTransport::Connect(url.host, url.port, url.tls, limits, &error, viaProxy ? &proxy : nullptr);
     if (!net_) return error;
 
-    std::string request = "GET " + url.target + " HTTP/1.0\r\nHost: " + url.hostHeader + "\r\n";
+    // A plain request through a proxy names the whole URL; a TLS one goes
+    // through the proxy's tunnel as it would go directly.
+    const std::string target = viaProxy && !url.tls ? "http://" + url.hostHeader + url.target : url.target;
+    std::string request = "GET " + target + " HTTP/1.0\r\nHost: " + url.hostHeader + "\r\n";
     if (!options.agent.empty() && !HasControlCharacters(options.agent))
         request += "User-Agent: " + options.agent + "\r\n";
     request += "Accept: */*\r\n";

@@ -2,8 +2,9 @@
 // requests alike: one GET over a Winsock connection, with TLS through
 // Windows' schannel for https (the server's certificate chain and name are
 // verified), redirects, the response's header lines kept as they came,
-// chunked bodies, and ICY metadata taken out of the body as it passes. No
-// system proxy is used.
+// chunked bodies, and ICY metadata taken out of the body as it passes; the
+// manual proxy of the user's Internet settings is used as WinINet uses it
+// (proxy_settings.h).
 //
 // Every failure is reported as a NetError: BadRequest for a URL that is not
 // one (control characters included, so a pasted multi-line text never

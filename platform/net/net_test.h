@@ -1,9 +1,15 @@
-// Test hook of the web connections: a certificate that TLS connections
+// Test hooks of the web connections: a certificate that TLS connections
 // accept as their server's, so a test server with a certificate of its own
-// can show the whole secure path working. The program itself never calls it.
+// can show the whole secure path working, and proxy settings of the test's
+// own. The program itself never calls them.
 #pragma once
 
 #include <cstddef>
 
 // The DER bytes of the certificate; null or 0 bytes takes it back.
 void NetTestTrustServerCertificate(const void* der, size_t size);
+
+// Proxy settings used in place of the user's Internet settings; null goes
+// back to those.
+struct ProxySettings;
+void NetTestSetProxySettings(const ProxySettings* settings);

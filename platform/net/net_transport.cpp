@@ -10,6 +10,7 @@
 #include <wincrypt.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr DWORD kSliceMs = 100;  // how often a wait looks at the abort flag
 constexpr size_t kMaxHandshakeBytes = 1 << 20;
+constexpr size_t kMaxTunnelHeadBytes = 16 * 1024;
 constexpr DWORD kContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
                                 ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_EXTENDED_ERROR |
                                 ISC_REQ_MANUAL_CRED_VALIDATION;
@@ -361,8 +363,37 @@ int NetTransport::ReceiveRaw(void* buffer, int size) {
     }
 }
 
+NetError NetTransport::OpenTunnel(const std::string& host, int port) {
+    const std::string authority = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                                  std::to_string(port);
+    const std::string request =
+        "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
+    if (!SendRaw(request.data(), static_cast<int>(request.size())))
+        return timedOut_ ? NetError::Timeout : NetError::Failed;
+    // The answer's head, read a byte at a time: what follows it is the
+    // server's side of the handshake, which must stay in the socket.
+    auto ended = [](const std::string& text) {
+        const size_t n = text.size();
+        return (n >= 2 && text.compare(n - 2, 2, "\n\n") == 0) || (n >= 4 && text.compare(n - 4, 4, "\r\n\r\n") == 0);
+    };
+    std::string head;
+    while (!ended(head)) {
+        if (head.size() >= kMaxTunnelHeadBytes) return NetError::Failed;
+        char c;
+        int n = ReceiveRaw(&c, 1);
+        if (n <= 0) return timedOut_ ? NetError::Timeout : NetError::Failed;
+        head.push_back(c);
+    }
+    // "HTTP/1.1 200 Connection established"; anything else (407 for a
+    // proxy that wants credentials) ends the connection.
+    if (head.compare(0, 5, "HTTP/") != 0) return NetError::Failed;
+    const size_t space = head.find(' ');
+    const int status = space == std::string::npos ? 0 : std::atoi(head.c_str() + space + 1);
+    return status >= 200 && status < 300 ? NetError::None : NetError::Failed;
+}
+
 std::unique_ptr<NetTransport> NetTransport::Connect(const std::string& host, int port, bool tls, const NetLimits& given,
-                                                    NetError* error) {
+                                                    NetError* error, const NetProxy* proxy) {
     StartWinsock();
     NetLimits limits = given;
     limits.timeoutMs = std::max<DWORD>(limits.timeoutMs, 1);
@@ -371,7 +402,10 @@ std::unique_ptr<NetTransport> NetTransport::Connect(const std::string& host, int
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
     addrinfo* addresses = nullptr;
-    int r = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &addresses);
+    // Through a proxy only the proxy's own name is looked up.
+    const std::string& peer = proxy ? proxy->host : host;
+    const int peerPort = proxy ? proxy->port : port;
+    int r = getaddrinfo(peer.c_str(), std::to_string(peerPort).c_str(), &hints, &addresses);
     if (r != 0) {
         // No answer at all about the name means no network; a name that
         // does not exist cannot be connected to.
@@ -439,6 +473,10 @@ std::unique_ptr<NetTransport> NetTransport::Connect(const std::string& host, int
         return std::unique_ptr<NetTransport>(new TcpTransport(connected, limits));
     }
     std::unique_ptr<TlsTransport> secure(new TlsTransport(connected, limits));
+    if (proxy) {
+        *error = secure->OpenTunnel(host, port);
+        if (*error != NetError::None) return nullptr;
+    }
     *error = secure->Handshake(host);
     if (*error != NetError::None) return nullptr;
     return secure;

@@ -32,12 +32,21 @@ struct NetLimits {
     const std::atomic<bool>* abort = nullptr;
 };
 
+// A proxy server a connection goes through.
+struct NetProxy {
+    std::string host;
+    int port = 0;
+};
+
 class NetTransport {
   public:
     virtual ~NetTransport();
     // Connects to host:port (and shakes hands for TLS). Null with *error set.
+    // Through a proxy, plain connections go to the proxy itself (the caller
+    // then names the whole URL in its request), and TLS ones through a
+    // CONNECT tunnel to host:port, the handshake made with host end to end.
     static std::unique_ptr<NetTransport> Connect(const std::string& host, int port, bool tls, const NetLimits& limits,
-                                                 NetError* error);
+                                                 NetError* error, const NetProxy* proxy = nullptr);
 
     // Sends everything; false when the connection failed.
     virtual bool Send(const void* data, int size) = 0;
@@ -51,6 +60,9 @@ class NetTransport {
     // The socket's own sends and receives, with the time-out.
     bool SendRaw(const void* data, int size);
     int ReceiveRaw(void* buffer, int size);
+    // Asks the proxy at the other end for a tunnel to host:port; None once
+    // it has answered 2xx.
+    NetError OpenTunnel(const std::string& host, int port);
 
     SOCKET socket_;
     NetLimits limits_;

@@ -405,7 +405,9 @@ TEST_F(OpenUrlTest, EveryFailureShowsTheUrlTheReasonAndTheCode) {
         std::wstring text = RunAndReadErrorBox([&] { played = OpenAndPlay(c.url); });
         EXPECT_FALSE(played);
         EXPECT_EQ(text, c.text);
-        if (c.server) EXPECT_EQ(c.server->Requests().size(), c.requests);
+        if (c.server) {
+            EXPECT_EQ(c.server->Requests().size(), c.requests);
+        }
         EXPECT_EQ(g_Playback.SourceStream, 0u);
         EXPECT_EQ(g_Playback.PlaybackStream, 0u);
         EXPECT_FALSE(g_Playback.StreamLoading);
