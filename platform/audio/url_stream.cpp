@@ -1,7 +1,8 @@
 // Internet streams: BASS_StreamCreateURL and BASS_AAC_StreamCreateURL open
 // an http:// or https:// URL as a decoding stream, a Shoutcast or Icecast
 // station with its ICY metadata, a file on a web server, or an HLS
-// playlist with its segments.
+// playlist with its segments; and an ftp:// URL, a file on an FTP server
+// (without tag blocks).
 //
 // The caller's thread connects, reads the response head and the first
 // audio frame, so a URL that cannot play fails at once with its reason. A
@@ -19,6 +20,7 @@
 #include "platform/audio/decode_loop.h"
 #include "platform/audio/frame_converter.h"
 #include "platform/audio/plugins/format_registry.h"
+#include "platform/net/ftp_connection.h"
 #include "platform/net/http_connection.h"
 
 #include <algorithm>
@@ -159,6 +161,7 @@ class UrlSource : public AudioSource {
   private:
     UrlSource() = default;
     bool OpenHttp(const std::string& url, DWORD flags, int* error);
+    bool OpenFtp(const std::string& url, int* error);
     bool OpenDemuxer(const std::string& url, bool hls, int* error);
     bool OpenDecoder(bool aacOnly, bool asFloat, int* error);
     bool DecodeNext(std::vector<uint8_t>* out);
@@ -176,7 +179,8 @@ class UrlSource : public AudioSource {
     void* downloadUser_ = nullptr;
 
     std::unique_ptr<HttpConnection> http_;
-    AVIOContext* avio_ = nullptr;        // ours over http_; null for HLS
+    std::unique_ptr<FtpConnection> ftp_;  // in place of http_ for ftp://
+    AVIOContext* avio_ = nullptr;        // ours over http_ or ftp_; null for HLS
     AVIOContext* playlistIo_ = nullptr;  // HLS: the playlist's connection
     int nestedError_ = BASS_OK;          // HLS: why a playlist or segment did not open
     AVFormatContext* fmt_ = nullptr;
@@ -231,7 +235,7 @@ UrlSource::~UrlSource() {
 
 int UrlSource::ReadPacket(void* opaque, uint8_t* buf, int size) {
     auto* self = static_cast<UrlSource*>(opaque);
-    int r = self->http_->Read(buf, size);
+    int r = self->http_ ? self->http_->Read(buf, size) : self->ftp_->Read(buf, size);
     if (r > 0 && self->downloadProc_) self->downloadProc_(buf, static_cast<DWORD>(r), self->downloadUser_);
     if (r == 0) return AVERROR_EOF;
     return r;
@@ -313,6 +317,14 @@ bool UrlSource::OpenHttp(const std::string& url, DWORD flags, int* error) {
         }
         return OpenDemuxer(http_->FinalUrl(), true, error);
     }
+    return OpenDemuxer(url, false, error);
+}
+
+bool UrlSource::OpenFtp(const std::string& url, int* error) {
+    NetError netError = NetError::None;
+    ftp_ = FtpConnection::Open(url, httpOptions_, &netError);
+    *error = BassError(netError);
+    if (!ftp_) return false;
     return OpenDemuxer(url, false, error);
 }
 
@@ -513,7 +525,8 @@ std::unique_ptr<UrlSource> UrlSource::Open(const std::string& url, DWORD offset,
     s->httpOptions_.timeoutMs = g_AudioConfig.netTimeoutMs;
     s->httpOptions_.offset = offset;
     s->httpOptions_.abort = &s->abort_;
-    if (!s->OpenHttp(url, flags, error)) return nullptr;
+    const bool ftp = StartsWithNoCase(url, "ftp://");
+    if (!(ftp ? s->OpenFtp(url, error) : s->OpenHttp(url, flags, error))) return nullptr;
     if (!s->OpenDecoder(aacOnly, (flags & BASS_SAMPLE_FLOAT) != 0, error)) return nullptr;
     return s;
 }
@@ -526,11 +539,8 @@ HSTREAM CreateUrlStream(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC
     // never reach the server as extra request headers.
     if (HasControlCharacters(text)) return AudioFail(BASS_ERROR_FILEFORM, 0u);
     HttpUrl parts;
-    if (!ParseHttpUrl(text, &parts)) {
-        // ftp:// streams are not built; anything else is not a stream address.
-        bool ftp = text.size() >= 6 && _strnicmp(text.c_str(), "ftp://", 6) == 0;
-        return AudioFail(ftp ? BASS_ERROR_NOTAVAIL : BASS_ERROR_FILEOPEN, 0u);
-    }
+    FtpUrl ftpParts;
+    if (!ParseHttpUrl(text, &parts) && !ParseFtpUrl(text, &ftpParts)) return AudioFail(BASS_ERROR_FILEOPEN, 0u);
     // The AAC opener takes nothing but AAC: without its plug-in it has no
     // reason to connect and wait for the server.
     if (aacOnly && !AudioFormatAllowed(nullptr, "aac")) return AudioFail(BASS_ERROR_FILEFORM, 0u);

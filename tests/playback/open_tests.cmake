@@ -27,7 +27,7 @@ target_link_libraries(corvanta_open_test_support PUBLIC corvanta_playback corvan
                       corvanta_local_server crypt32)
 
 corvanta_add_test(playback_open_tests
-  SOURCES open_file_test.cpp open_url_test.cpp entry_stream_test.cpp
+  SOURCES open_file_test.cpp open_url_test.cpp open_ftp_test.cpp entry_stream_test.cpp
   LIBS corvanta_open_test_support corvanta_shell corvanta_storage corvanta_tls_server
   FIXTURES_REQUIRED open_tls_server)
 add_dependencies(playback_open_tests corvanta_open_fixtures corvanta_audio_plugins)
