@@ -78,28 +78,9 @@ bool ParseFtpUrl(const std::string& url, FtpUrl* out) {
         if (colon != std::string::npos && !Decode(credentials.substr(colon + 1), &out->password)) return false;
         if (out->user.empty()) return false;
     }
-    std::string host = authority, port;
-    if (!authority.empty() && authority[0] == '[') {
-        const size_t close = authority.find(']');
-        if (close == std::string::npos) return false;
-        host = authority.substr(1, close - 1);
-        if (close + 1 < authority.size()) {
-            if (authority[close + 1] != ':') return false;
-            port = authority.substr(close + 2);
-        }
-    } else {
-        const size_t colon = authority.rfind(':');
-        if (colon != std::string::npos) {
-            host = authority.substr(0, colon);
-            port = authority.substr(colon + 1);
-        }
-    }
-    if (host.empty() || host.find_first_of(" \"<>\\^`{|}/") != std::string::npos) return false;
-    if (!port.empty()) {
-        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
-        out->port = std::atoi(port.c_str());
-        if (out->port < 1 || out->port > 65535) return false;
-    }
+    std::string host, port;
+    if (!SplitAuthority(authority, &host, &port)) return false;
+    if (!port.empty() && !ParsePortNumber(port, &out->port)) return false;
     out->host = host;
     std::string path = url.substr(slash + 1);
     const size_t end = path.find_first_of("?#;");

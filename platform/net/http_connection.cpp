@@ -93,26 +93,8 @@ bool ParseHttpUrl(const std::string& url, HttpUrl* out) {
     size_t at = authority.rfind('@');
     if (at != std::string::npos) authority = authority.substr(at + 1);  // user information is not sent
     std::string host, port;
-    if (!authority.empty() && authority[0] == '[') {
-        size_t close = authority.find(']');
-        if (close == std::string::npos) return false;
-        host = authority.substr(1, close - 1);
-        if (close + 1 < authority.size()) {
-            if (authority[close + 1] != ':') return false;
-            port = authority.substr(close + 2);
-        }
-    } else {
-        size_t colon = authority.rfind(':');
-        host = authority.substr(0, colon);
-        if (colon != std::string::npos) port = authority.substr(colon + 1);
-    }
-    if (host.empty() || host.find_first_of(" \"<>\\^`{|}") != std::string::npos) return false;
-    if (!port.empty()) {
-        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
-        int n = std::stoi(port);
-        if (n < 1 || n > 65535) return false;
-        out->port = n;
-    }
+    if (!SplitAuthority(authority, &host, &port)) return false;
+    if (!port.empty() && !ParsePortNumber(port, &out->port)) return false;
     out->host = host;
     std::string target = end == std::string::npos ? "/" : url.substr(end);
     size_t hash = target.find('#');
@@ -122,6 +104,34 @@ bool ParseHttpUrl(const std::string& url, HttpUrl* out) {
     bool v6 = host.find(':') != std::string::npos;
     out->hostHeader = (v6 ? "[" + host + "]" : host);
     if (!port.empty()) out->hostHeader += ":" + port;
+    return true;
+}
+
+bool SplitAuthority(const std::string& authority, std::string* host, std::string* port) {
+    port->clear();
+    if (!authority.empty() && authority[0] == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string::npos) return false;
+        *host = authority.substr(1, close - 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':') return false;
+            *port = authority.substr(close + 2);
+        }
+    } else {
+        const size_t colon = authority.rfind(':');
+        *host = authority.substr(0, colon);
+        if (colon != std::string::npos) *port = authority.substr(colon + 1);
+        if (host->find(':') != std::string::npos) return false;
+    }
+    return !host->empty() && host->find_first_of(" \"<>\\^`{|}/") == std::string::npos;
+}
+
+bool ParsePortNumber(const std::string& digits, int* port) {
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int n = std::stoi(digits);
+    if (n < 1 || n > 65535) return false;
+    *port = n;
     return true;
 }
 

@@ -37,6 +37,14 @@ struct HttpUrl {
 // holding control characters or no host.
 bool ParseHttpUrl(const std::string& url, HttpUrl* out);
 
+// "host", "host:port", "[v6]" or "[v6]:port": the host without brackets and
+// the port's text (empty when there is none); false for an unclosed
+// bracket, a colon in a host without brackets, or a host that is empty or
+// holds a character no host name has.
+bool SplitAuthority(const std::string& authority, std::string* host, std::string* port);
+// A port's decimal digits as a number from 1 to 65535; false for anything else.
+bool ParsePortNumber(const std::string& digits, int* port);
+
 // True when the text holds a byte below 0x20 or 0x7F.
 bool HasControlCharacters(const std::string& text);
 

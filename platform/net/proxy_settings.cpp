@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/net/http_connection.h"
 #include "platform/net/net_test.h"
 
 namespace {
@@ -64,30 +65,9 @@ bool ParseServer(std::string text, NetProxy* proxy) {
     if (Lower(text).rfind("http://", 0) == 0) text = text.substr(7);
     const size_t slash = text.find('/');
     if (slash != std::string::npos) text.resize(slash);
-    std::string host = text, port;
-    if (!text.empty() && text[0] == '[') {
-        const size_t close = text.find(']');
-        if (close == std::string::npos) return false;
-        host = text.substr(1, close - 1);
-        if (close + 1 < text.size()) {
-            if (text[close + 1] != ':') return false;
-            port = text.substr(close + 2);
-        }
-    } else {
-        const size_t colon = text.rfind(':');
-        if (colon != std::string::npos) {
-            host = text.substr(0, colon);
-            port = text.substr(colon + 1);
-        }
-    }
-    if (host.empty() || host.find_first_of(" \"<>\\^`{|}") != std::string::npos) return false;
-    if (text[0] != '[' && host.find(':') != std::string::npos) return false;
+    std::string host, port;
     int number = 80;
-    if (!port.empty()) {
-        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
-        number = std::stoi(port);
-        if (number < 1 || number > 65535) return false;
-    }
+    if (!SplitAuthority(text, &host, &port) || (!port.empty() && !ParsePortNumber(port, &number))) return false;
     proxy->host = host;
     proxy->port = number;
     return true;

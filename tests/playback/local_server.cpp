@@ -12,22 +12,6 @@ void StartWinsock() {
     (void)started;
 }
 
-SOCKET ListenOnLoopback(int* port) {
-    StartWinsock();
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(s, 16) != 0) {
-        closesocket(s);
-        return INVALID_SOCKET;
-    }
-    int len = sizeof(addr);
-    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-    *port = ntohs(addr.sin_port);
-    return s;
-}
 
 // How long a wait for a peer may make no progress before it gives up, so a
 // server thread never outlives its test; and how often such a wait looks at
@@ -55,6 +39,23 @@ bool WaitReady(SOCKET socket, bool forWrite, const std::atomic<bool>* stop) {
 }
 
 }  // namespace
+
+SOCKET ListenOnLoopback(int* port) {
+    StartWinsock();
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(s, 16) != 0) {
+        closesocket(s);
+        return INVALID_SOCKET;
+    }
+    int len = sizeof(addr);
+    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    *port = ntohs(addr.sin_port);
+    return s;
+}
 
 LocalServer::LocalServer(Handler handler) : handler_(std::move(handler)) {
     listener_ = ListenOnLoopback(&port_);

@@ -49,6 +49,10 @@ bool SendAll(SOCKET socket, const std::string& bytes);
 // A port on 127.0.0.1 where nothing listens: connections are refused.
 int RefusingPort();
 
+// A socket listening on 127.0.0.1 at a free port (Winsock started first);
+// INVALID_SOCKET when none could be made.
+SOCKET ListenOnLoopback(int* port);
+
 // One ICY metadata block as a station interleaves it: its length in 16-byte
 // units, then the text padded with zeros.
 std::string IcyMetaBlock(const std::string& text);

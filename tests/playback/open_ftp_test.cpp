@@ -13,27 +13,13 @@
 #include <vector>
 
 #include "platform/audio/audio_library.h"
+#include "tests/playback/local_server.h"
 #include "tests/playback/open_test_support.h"
 #include "tests/support/read_to_end.h"
 
 namespace {
 
 constexpr DWORD kDecodeUrl = BASS_STREAM_DECODE | BASS_STREAM_BLOCK | BASS_STREAM_STATUS;
-
-SOCKET Listen(int* port) {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(s, 4) != 0) {
-        closesocket(s);
-        return INVALID_SOCKET;
-    }
-    int length = sizeof(address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    *port = ntohs(address.sin_port);
-    return s;
-}
 
 // A connection on the listener within 5 s, or none.
 SOCKET AcceptWithin(SOCKET listener, const std::atomic<bool>& stopping) {
@@ -47,30 +33,18 @@ SOCKET AcceptWithin(SOCKET listener, const std::atomic<bool>& stopping) {
     return INVALID_SOCKET;
 }
 
-bool Send(SOCKET s, const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        const int n = send(s, text.data() + done, static_cast<int>(text.size() - done), 0);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // One FTP server that serves one file at one path, a control connection at
 // a time, and records every command.
 class FtpStandIn {
   public:
     FtpStandIn(std::string path, std::string file, bool epsv) : path_(path), file_(file), epsv_(epsv) {
-        WSADATA winsock;
-        WSAStartup(MAKEWORD(2, 2), &winsock);
-        listener_ = Listen(&port_);
+        listener_ = ListenOnLoopback(&port_);
         thread_ = std::thread([this] { Run(); });
     }
     ~FtpStandIn() {
         stopping_ = true;
         thread_.join();
         closesocket(listener_);
-        WSACleanup();
     }
     std::string Url(const std::string& rest) const { return "ftp://" + rest + "127.0.0.1:" + std::to_string(port_); }
     std::vector<std::string> Commands() {
@@ -93,7 +67,7 @@ class FtpStandIn {
     }
 
     void Session(SOCKET control) {
-        if (!Send(control, "220-stand-in\r\n220 ready\r\n")) return;
+        if (!SendAll(control, "220-stand-in\r\n220 ready\r\n")) return;
         SOCKET data = INVALID_SOCKET;
         size_t offset = 0;
         std::string line;
@@ -117,7 +91,7 @@ class FtpStandIn {
             if (verb == "TYPE") reply = argument == "I" ? "200 binary\r\n" : "504 no\r\n";
             if ((verb == "EPSV" && epsv_) || verb == "PASV") {
                 if (data != INVALID_SOCKET) closesocket(data);
-                data = Listen(&dataPort);
+                data = ListenOnLoopback(&dataPort);
                 // The address named is not this server's: the client must
                 // connect to the server it reached, not to this one.
                 reply = verb == "EPSV" ? "229 Entering Extended Passive Mode (|||" + std::to_string(dataPort) + "|)\r\n"
@@ -132,17 +106,17 @@ class FtpStandIn {
                 if (argument != path_ || data == INVALID_SOCKET) {
                     reply = "550 no such file\r\n";
                 } else {
-                    Send(control, "150 here it comes\r\n");
+                    SendAll(control, "150 here it comes\r\n");
                     SOCKET transfer = AcceptWithin(data, stopping_);
                     if (transfer != INVALID_SOCKET) {
-                        Send(transfer, file_.substr(std::min(offset, file_.size())));
+                        SendAll(transfer, file_.substr(std::min(offset, file_.size())));
                         closesocket(transfer);
                     }
                     reply = "226 done\r\n";
                 }
             }
             line.clear();
-            if (!Send(control, reply)) break;
+            if (!SendAll(control, reply)) break;
         }
         if (data != INVALID_SOCKET) closesocket(data);
     }

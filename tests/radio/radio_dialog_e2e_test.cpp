@@ -271,7 +271,9 @@ void CheckPage(HWND dialog, int page) {
     for (HWND control : ShownControls(dialog)) {
         const std::wstring text = E2eWindowText(control);
         const wchar_t letter = E2eMnemonic(text);
-        if (letter != 0) EXPECT_TRUE(mnemonics.insert(letter).second) << "Alt+" << char(letter) << " twice";
+        if (letter != 0) {
+            EXPECT_TRUE(mnemonics.insert(letter).second) << "Alt+" << char(letter) << " twice";
+        }
         if (IsClass(control, L"Edit") || IsClass(control, L"ListBox") || IsClass(control, L"ComboBox")) {
             HWND label = GetWindow(control, GW_HWNDPREV);
             EXPECT_TRUE(IsClass(label, L"Static") && IsWindowVisible(label) && E2eMnemonic(E2eWindowText(label)) != 0)
