@@ -168,10 +168,7 @@ std::unique_ptr<FtpConnection> FtpConnection::Open(const std::string& url, const
         *error = NetError::BadRequest;
         return nullptr;
     }
-    NetLimits limits;
-    limits.timeoutMs = options.timeoutMs;
-    limits.abort = options.abort;
-    if (options.deadlineMs) limits.deadlineTick = GetTickCount64() + options.deadlineMs;
+    const NetLimits limits = RequestLimits(options);
     std::unique_ptr<FtpConnection> c(new FtpConnection());
     c->control_ = NetTransport::Connect(parts.host, parts.port, false, limits, error);
     if (!c->control_) return nullptr;

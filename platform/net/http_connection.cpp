@@ -135,6 +135,14 @@ bool ParsePortNumber(const std::string& digits, int* port) {
     return true;
 }
 
+NetLimits RequestLimits(const HttpOptions& options) {
+    NetLimits limits;
+    limits.timeoutMs = options.timeoutMs;
+    limits.abort = options.abort;
+    if (options.deadlineMs) limits.deadlineTick = GetTickCount64() + options.deadlineMs;
+    return limits;
+}
+
 HttpConnection::~HttpConnection() { Close(); }
 
 void HttpConnection::Close() { net_.reset(); }
@@ -160,10 +168,7 @@ std::unique_ptr<HttpConnection> HttpConnection::Open(const std::string& url, con
         *error = NetError::BadRequest;
         return nullptr;
     }
-    NetLimits limits;
-    limits.timeoutMs = options.timeoutMs;
-    limits.abort = options.abort;
-    if (options.deadlineMs) limits.deadlineTick = GetTickCount64() + options.deadlineMs;
+    const NetLimits limits = RequestLimits(options);
     std::unique_ptr<HttpConnection> c(new HttpConnection());
     c->abort_ = options.abort;
     c->icyMetadata_ = options.icyMetadata;

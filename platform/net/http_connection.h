@@ -63,6 +63,10 @@ struct HttpOptions {
     bool tlsOnly = false;     // only https:// URLs, redirects included (a request carrying a secret)
 };
 
+// The waits of a request made with these options, its deadline counted
+// from now.
+NetLimits RequestLimits(const HttpOptions& options);
+
 class HttpConnection {
   public:
     ~HttpConnection();
