@@ -194,6 +194,8 @@ ConvolutionResponse::~ConvolutionResponse() {
 
 ConvolutionReverb* GetConvolutionReverb() { return g_ConvolutionReverbInstance; }
 
+void ConvolutionTestUseBaselineLoop(bool baseline) { Accumulate = baseline ? AccumulateBaseline : ChooseAccumulate(); }
+
 ConvolutionReverb::~ConvolutionReverb() { delete response_.exchange(nullptr); }
 
 ConvolutionResponse* ConvolutionReverb::Acquire() {

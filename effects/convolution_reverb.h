@@ -120,6 +120,11 @@ struct ConvolutionReverb {
     std::atomic<bool> busy_{false};
 };
 
+// Test hook: the multiply-accumulate runs on its SSE2 baseline copy even
+// where the processor has AVX2 (true), or on the copy chosen for the
+// processor (false). Called while no stream is processed.
+void ConvolutionTestUseBaselineLoop(bool baseline);
+
 // The one instance, which lives for the whole process (made in static
 // storage at start, so fetching it never allocates, whichever thread asks).
 ConvolutionReverb* GetConvolutionReverb();

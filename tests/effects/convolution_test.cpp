@@ -112,26 +112,33 @@ TEST(ConvolutionReverb, MixAndGainSetTheDryAndWetShares) {
 }
 
 // Six partitions: one group of four taken together and two alone, with the
-// delay line wrapping several times.
+// delay line wrapping several times; through the loop chosen for this
+// processor and through the SSE2 baseline that a processor without AVX2
+// runs.
 TEST(ConvolutionReverb, ManyPartitionsGiveTheDirectConvolution) {
     const size_t responseFrames = 5500, frames = 15000;
     const std::vector<float> left = dsp_test::Noise(responseFrames, 0.2f, 21);
     const std::vector<float> right = dsp_test::Noise(responseFrames, 0.2f, 22);
-    ConvolutionReverb reverb;
-    ASSERT_TRUE(reverb.SetImpulseResponse(left.data(), right.data(), responseFrames));
-    EXPECT_EQ(reverb.PartitionCount(), 6);
-    reverb.mix = 100.0f;
     const std::vector<float> input = dsp_test::Noise(2 * frames, 0.5f, 23);
-    std::vector<float> buffer = input;
-    RunThrough(reverb, buffer);
-    for (size_t t = kLatency; t < frames; t += 7) {
-        double expectedLeft = 0, expectedRight = 0;
-        for (size_t k = 0; k < responseFrames && k <= t - kLatency; ++k) {
-            expectedLeft += left[k] * input[2 * (t - kLatency - k)];
-            expectedRight += right[k] * input[2 * (t - kLatency - k) + 1];
+    for (bool baseline : {false, true}) {
+        SCOPED_TRACE(baseline ? "SSE2 baseline" : "chosen loop");
+        ConvolutionTestUseBaselineLoop(baseline);
+        ConvolutionReverb reverb;
+        ASSERT_TRUE(reverb.SetImpulseResponse(left.data(), right.data(), responseFrames));
+        EXPECT_EQ(reverb.PartitionCount(), 6);
+        reverb.mix = 100.0f;
+        std::vector<float> buffer = input;
+        RunThrough(reverb, buffer);
+        ConvolutionTestUseBaselineLoop(false);
+        for (size_t t = kLatency; t < frames; t += 7) {
+            double expectedLeft = 0, expectedRight = 0;
+            for (size_t k = 0; k < responseFrames && k <= t - kLatency; ++k) {
+                expectedLeft += left[k] * input[2 * (t - kLatency - k)];
+                expectedRight += right[k] * input[2 * (t - kLatency - k) + 1];
+            }
+            ASSERT_NEAR(buffer[2 * t], expectedLeft, 1e-4) << t;
+            ASSERT_NEAR(buffer[2 * t + 1], expectedRight, 1e-4) << t;
         }
-        ASSERT_NEAR(buffer[2 * t], expectedLeft, 1e-4) << t;
-        ASSERT_NEAR(buffer[2 * t + 1], expectedRight, 1e-4) << t;
     }
 }
 

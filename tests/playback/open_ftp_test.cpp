@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/audio/audio_library.h"
+#include "platform/net/ftp_connection.h"
 #include "tests/playback/local_server.h"
 #include "tests/playback/open_test_support.h"
 #include "tests/support/read_to_end.h"
@@ -131,6 +132,38 @@ class FtpStandIn {
     std::mutex lock_;
     std::vector<std::string> commands_;
 };
+
+TEST(FtpUrl, SplitsTheLoginTheServerAndTheDecodedPath) {
+    struct Case {
+        const char* url;
+        const char* host;
+        int port;
+        const char* user;
+        const char* password;
+        const char* path;
+    } good[] = {
+        {"ftp://h/a.mp3", "h", 21, "anonymous", "guest@", "a.mp3"},
+        {"FTP://h:2121/dir/a%20b.mp3;type=i", "h", 2121, "anonymous", "guest@", "dir/a b.mp3"},
+        {"ftp://u:p@h/a", "h", 21, "u", "p", "a"},
+        {"ftp://u@h/a", "h", 21, "u", "guest@", "a"},
+        {"ftp://%41:%3a%40@[::1]:990/x", "::1", 990, "A", ":@", "x"},
+    };
+    for (const Case& c : good) {
+        FtpUrl parts;
+        ASSERT_TRUE(ParseFtpUrl(c.url, &parts)) << c.url;
+        EXPECT_EQ(parts.host, c.host) << c.url;
+        EXPECT_EQ(parts.port, c.port) << c.url;
+        EXPECT_EQ(parts.user, c.user) << c.url;
+        EXPECT_EQ(parts.password, c.password) << c.url;
+        EXPECT_EQ(parts.path, c.path) << c.url;
+    }
+    for (const char* bad : {"ftp://h", "ftp://h/", "ftp:///a", "ftp://h:0/a", "ftp://h:65536/a", "ftp://h:2x/a",
+                            "ftp://[::1/a", "ftp://a:b:1/x", "ftp://h/a%0d%0aDELE%20a", "ftp://u%0A@h/a",
+                            "ftp://:p@h/a", "ftp://h/%zz", "ftp://h/a%2", "http://h/a", "ftp://h/a\nb"}) {
+        FtpUrl parts;
+        EXPECT_FALSE(ParseFtpUrl(bad, &parts)) << bad;
+    }
+}
 
 class OpenFtpTest : public ::testing::Test {
   protected:
