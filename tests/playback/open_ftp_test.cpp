@@ -14,6 +14,8 @@
 
 #include "platform/audio/audio_library.h"
 #include "platform/net/ftp_connection.h"
+#include "playback/open.h"
+#include "playback/playback_state.h"
 #include "tests/playback/local_server.h"
 #include "tests/playback/open_test_support.h"
 #include "tests/support/read_to_end.h"
@@ -215,6 +217,17 @@ TEST_F(OpenFtpTest, AnOffsetAsksTheServerToRestartThere) {
     ASSERT_EQ(commands.size(), 6u);
     EXPECT_EQ(commands[4], "REST 20000");
     EXPECT_EQ(commands[5], "RETR tone.mp3");
+}
+
+TEST_F(OpenFtpTest, AnFtpEntryPlaysThroughTheProgramsOpener) {
+    FtpStandIn server("tone.mp3", mp3, true);
+    const std::string url = server.Url("") + "/tone.mp3";
+    ASSERT_TRUE(OpenAndPlay(std::wstring(url.begin(), url.end())));
+    EXPECT_NE(g_Playback.PlaybackStream, 0u);
+    EXPECT_EQ(BASS_ChannelIsActive(g_Playback.PlaybackStream), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
+    const std::vector<std::string> commands = server.Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), "RETR tone.mp3");
 }
 
 TEST_F(OpenFtpTest, AMissingFileFailsAndAPathWithALineBreakIsRefusedUnsent) {
