@@ -337,49 +337,13 @@ INT_PTR CALLBACK InternetRadioDialogProc(HWND dialog, UINT message, WPARAM wPara
 }
 
 LRESULT CALLBACK FavoritesListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND dialog = GetParent(list);
-    switch (message) {
-        case WM_GETDLGCODE:
-            if (AsksForKey(lParam, {VK_RETURN, VK_ESCAPE, VK_DELETE})) return DLGC_WANTALLKEYS;
-            break;
-        case WM_KEYDOWN:
-            if (wParam == VK_RETURN) {
-                PlaySelectedFavorite(dialog);
-                return 0;
-            }
-            if (wParam == VK_DELETE) {
-                RemoveSelectedFavorite(dialog);
-                return 0;
-            }
-            if (wParam == VK_ESCAPE) {
-                SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-                return 0;
-            }
-            break;
-        default: break;
-    }
-    return CallWindowProcW(g_Radio.PreviousFavoritesListProc, list, message, wParam, lParam);
+    return HandleDialogListKeys(list, message, wParam, lParam, g_Radio.PreviousFavoritesListProc,
+                                {PlaySelectedFavorite, RemoveSelectedFavorite});
 }
 
 LRESULT CALLBACK RadioResultsListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND dialog = GetParent(list);
-    switch (message) {
-        case WM_GETDLGCODE:
-            if (AsksForKey(lParam, {VK_RETURN, VK_ESCAPE})) return DLGC_WANTALLKEYS;
-            break;
-        case WM_KEYDOWN:
-            if (wParam == VK_RETURN) {
-                PlaySelectedResult(dialog);
-                return 0;
-            }
-            if (wParam == VK_ESCAPE) {
-                SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-                return 0;
-            }
-            break;
-        default: break;
-    }
-    return CallWindowProcW(g_Radio.PreviousResultsListProc, list, message, wParam, lParam);
+    return HandleDialogListKeys(list, message, wParam, lParam, g_Radio.PreviousResultsListProc,
+                                {PlaySelectedResult, nullptr});
 }
 
 LRESULT CALLBACK RadioSearchEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {

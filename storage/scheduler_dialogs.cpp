@@ -263,29 +263,8 @@ INT_PTR CALLBACK SchedulerDialogProc(HWND dialog, UINT message, WPARAM wParam, L
 }
 
 LRESULT CALLBACK ScheduleListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_GETDLGCODE:
-            if (AsksForKey(lParam, {VK_RETURN, VK_ESCAPE, VK_DELETE})) return DLGC_WANTALLKEYS;
-            break;
-        case WM_KEYDOWN: {
-            HWND dialog = GetParent(list);
-            if (wParam == VK_RETURN) {
-                ToggleSelectedEvent(dialog);
-                return 0;
-            }
-            if (wParam == VK_DELETE) {
-                DeleteSelectedEvent(dialog);
-                return 0;
-            }
-            if (wParam == VK_ESCAPE) {
-                SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-                return 0;
-            }
-            break;
-        }
-        default: break;
-    }
-    return CallWindowProcW(g_Scheduler.PreviousListProc, list, message, wParam, lParam);
+    return HandleDialogListKeys(list, message, wParam, lParam, g_Scheduler.PreviousListProc,
+                                {ToggleSelectedEvent, DeleteSelectedEvent});
 }
 
 INT_PTR CALLBACK AddScheduledEventDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

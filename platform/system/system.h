@@ -62,6 +62,17 @@ std::wstring ControlText(HWND control);
 // the others), so a control claims just those keys, never every key.
 bool AsksForKey(LPARAM getDlgCodeParam, std::initializer_list<WPARAM> keys);
 
+// The keys of a list in a dialog, for the list's subclass procedure: Enter
+// calls enter and Delete calls remove (when given) with the dialog, Escape
+// sends the dialog Cancel; the list claims those keys from the dialog
+// manager. Every other message goes to previous.
+struct DialogListKeys {
+    void (*enter)(HWND dialog);
+    void (*remove)(HWND dialog);
+};
+LRESULT HandleDialogListKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC previous,
+                             DialogListKeys keys);
+
 // Characters of the file buffer an Open dialog of the program gets: room
 // for a multiple selection, or one long path.
 constexpr unsigned long OpenFileBufferChars = 32768;
