@@ -25,12 +25,7 @@
 
 namespace {
 
-double WallSeconds() {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
+double WallSeconds() { return NowMs() / 1000.0; }
 
 std::wstring ExeFolder() {
     wchar_t path[MAX_PATH];

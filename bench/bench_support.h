@@ -40,6 +40,19 @@ inline std::string MakeBenchWav(const std::vector<float>& audio, int rate, int c
     return E2eWavFile(pcm, static_cast<uint32_t>(rate), static_cast<uint16_t>(channels));
 }
 
+// Wall-clock milliseconds from the performance counter, for spans that
+// include waiting (a start-up, file I/O).
+inline double NowMs() {
+    static const LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
 // CPU time of the whole process (every thread, user and kernel): wall time
 // under Wine on a shared machine says little.
 inline double ProcessCpuSeconds() {

@@ -10,20 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "playlists/playlists.h"
 
 namespace {
-
-double NowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 void Report(const char* what, size_t entries, double ms) {
     std::printf("%-28s %8zu entries %10.1f ms %12.0f entries/s\n", what, entries, ms,
