@@ -43,10 +43,32 @@ std::wstring LowerCase(const std::wstring& name) {
     return lower;
 }
 
+// The section's lines as GetPrivateProfileSectionW gives them.
+std::vector<std::wstring> ReadLinesFromFile(const wchar_t* section) {
+    std::vector<wchar_t> buffer(4096);
+    DWORD length = 0;
+    for (;;) {
+        length = GetPrivateProfileSectionW(section, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                           g_Settings.IniPath.c_str());
+        // A section that does not fit comes back cut, at size - 2.
+        if (length + 2 < buffer.size() || buffer.size() >= (1u << 26)) break;
+        buffer.resize(buffer.size() * 2);
+    }
+    std::vector<std::wstring> lines;
+    const wchar_t* line = buffer.data();
+    const wchar_t* end = line + length;
+    while (line < end && *line) {
+        const size_t lineLength = wcsnlen(line, end - line);
+        lines.emplace_back(line, lineLength);
+        line += lineLength + 1;
+    }
+    return lines;
+}
+
 Section ReadSection(const wchar_t* name) {
     Section section;
     section.name = name;
-    for (const std::wstring& line : ReadSettingsSectionLines(name)) {
+    for (const std::wstring& line : ReadLinesFromFile(name)) {
         const size_t equals = line.find(L'=');
         Key key;
         if (equals != std::wstring::npos) {
@@ -134,23 +156,11 @@ UINT ReadSettingsInt(const wchar_t* section, const wchar_t* key, INT byDefault) 
 }
 
 std::vector<std::wstring> ReadSettingsSectionLines(const wchar_t* section) {
-    std::vector<wchar_t> buffer(4096);
-    DWORD length = 0;
-    for (;;) {
-        length = GetPrivateProfileSectionW(section, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                           g_Settings.IniPath.c_str());
-        // A section that does not fit comes back cut, at size - 2.
-        if (length + 2 < buffer.size() || buffer.size() >= (1u << 26)) break;
-        buffer.resize(buffer.size() * 2);
-    }
+    if (s_Depth == 0) return ReadLinesFromFile(section);
+    // The batch's copy, which gives back each line as it was read.
     std::vector<std::wstring> lines;
-    const wchar_t* line = buffer.data();
-    const wchar_t* end = line + length;
-    while (line < end && *line) {
-        const size_t lineLength = wcsnlen(line, end - line);
-        lines.emplace_back(line, lineLength);
-        line += lineLength + 1;
-    }
+    for (const Key& key : CachedSection(section).keys)
+        lines.push_back(key.hasValue ? key.name + L"=" + key.value : key.name);
     return lines;
 }
 

@@ -33,7 +33,7 @@ UINT ReadSettingsInt(const wchar_t* section, const wchar_t* key, INT byDefault);
 
 // The lines of a section as GetPrivateProfileSectionW gives them, "name=value"
 // or "name" (comments left out, values trimmed but with their quotes), read
-// whole however long.
+// whole however long; within a batch, from the batch's copy.
 std::vector<std::wstring> ReadSettingsSectionLines(const wchar_t* section);
 
 // Called by the writer after every change of the file.
