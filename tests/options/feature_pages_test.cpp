@@ -81,27 +81,11 @@ class OptionsFeaturePages : public ::testing::Test {
     std::wstring ini_;
 };
 
-std::wstring SelectedText(HWND list) {
-    LRESULT item = SendMessageW(list, CB_GETCURSEL, 0, 0);
-    if (item < 0) return L"(none)";
-    std::wstring text(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXTLEN, item, 0)) + 1, L'\0');
-    text.resize(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(&text[0]))));
-    return text;
-}
-
 bool Type(OptionsDialogRun& run, int id, const wchar_t* text) {
     return E2eSend(run.Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 
-struct ValueCase {
-    const char* name;
-    std::wstring ini;
-    std::function<void(OptionsDialogRun&)> atOpening;
-    std::function<void(OptionsDialogRun&)> change;
-    std::function<void()> afterOk;
-};
-
-const ValueCase kValueCases[] = {
+const OptionsValueCase kValueCases[] = {
     {"bass 15 and a text that is no number are refused, 20 and 500 taken",
      L"[Advanced]\r\nEQBassFreq=100\r\nEQMidFreq=1000\r\nEQTrebleFreq=12000\r\n",
      [](OptionsDialogRun& run) { EXPECT_EQ(E2eWindowText(run.Item(IDC_EQ_BASS_FREQ)), L"100"); },
@@ -261,15 +245,10 @@ const ValueCase kValueCases[] = {
 };
 
 TEST_F(OptionsFeaturePages, OkStoresEachValueAsItsBoundsAndListsSay) {
-    for (const ValueCase& c : kValueCases) {
+    for (const OptionsValueCase& c : kValueCases) {
         SCOPED_TRACE(c.name);
         LoadSettingsWith(c.ini);
-        OptionsDialogRun run;
-        ASSERT_NE(run.dialog, nullptr);
-        if (c.atOpening) c.atOpening(run);
-        if (c.change) c.change(run);
-        ASSERT_EQ(run.Press(IDOK), IDOK);
-        c.afterOk();
+        ASSERT_NO_FATAL_FAILURE(RunThroughOk(c));
         // What OK stored loads back as it was. (Not the current effect: with
         // no parameter cycled the dialog keeps it, and a load moves it.)
         const AppSettings stored = g_Settings;

@@ -1,5 +1,7 @@
 #include "tests/options/options_dialog_run.h"
 
+#include <gtest/gtest.h>
+
 #include "options/options.h"
 #include "resources/dialog_ids.h"
 #include "tests/support/e2e.h"
@@ -56,4 +58,21 @@ HWND OptionsDialogRun::Focus() const {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     return GetGUIThreadInfo(threadId_, &info) ? info.hwndFocus : nullptr;
+}
+
+std::wstring SelectedText(HWND list) {
+    LRESULT item = SendMessageW(list, CB_GETCURSEL, 0, 0);
+    if (item < 0) return L"(none)";
+    std::wstring text(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXTLEN, item, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(&text[0]))));
+    return text;
+}
+
+void RunThroughOk(const OptionsValueCase& c) {
+    OptionsDialogRun run;
+    ASSERT_NE(run.dialog, nullptr);
+    if (c.atOpening) c.atOpening(run);
+    if (c.change) c.change(run);
+    ASSERT_EQ(run.Press(IDOK), IDOK);
+    c.afterOk();
 }

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 
 class OptionsDialogRun {
@@ -33,3 +35,21 @@ class OptionsDialogRun {
     std::thread thread_;
     std::atomic<DWORD> threadId_{0};
 };
+
+// The text of a combo box's selected item; "(none)" without a selection.
+std::wstring SelectedText(HWND list);
+
+// One case of what OK stores: the settings text loaded first, what the
+// dialog shows at opening, what the user changes, and what the settings hold
+// after OK.
+struct OptionsValueCase {
+    const char* name;
+    std::wstring ini;
+    std::function<void(OptionsDialogRun&)> atOpening;
+    std::function<void(OptionsDialogRun&)> change;
+    std::function<void()> afterOk;
+};
+
+// Opens the dialog over the settings loaded, runs the case's checks at
+// opening and its changes, presses OK and runs its checks after.
+void RunThroughOk(const OptionsValueCase& c);

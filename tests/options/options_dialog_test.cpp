@@ -66,14 +66,6 @@ class OptionsDialog : public ::testing::Test {
     std::wstring ini_;
 };
 
-std::wstring SelectedText(HWND list) {
-    LRESULT item = SendMessageW(list, CB_GETCURSEL, 0, 0);
-    if (item < 0) return L"(none)";
-    std::wstring text(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXTLEN, item, 0)) + 1, L'\0');
-    text.resize(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(&text[0]))));
-    return text;
-}
-
 // ---- Pages
 
 // The controls the Part names for each page; a page's labels join them.
@@ -215,15 +207,7 @@ TEST_F(OptionsDialog, EveryPageShowsItsOwnControlsWithLabelsAndKeysByTabAndByCtr
 
 // ---- Values
 
-struct ValueCase {
-    const char* name;
-    std::wstring ini;
-    std::function<void(OptionsDialogRun&)> atOpening;  // checks of the opened dialog
-    std::function<void(OptionsDialogRun&)> change;     // what the user does before OK
-    std::function<void()> afterOk;                     // checks of the settings
-};
-
-const ValueCase kValueCases[] = {
+const OptionsValueCase kValueCases[] = {
     {"a volume step not in the list opens on 2% and stores it", L"[Playback]\r\nVolumeStep=3\r\n",
      [](OptionsDialogRun& run) { EXPECT_EQ(SelectedText(run.Item(IDC_VOLUME_STEP)), L"2%"); }, nullptr,
      [] { EXPECT_FLOAT_EQ(g_Settings.VolumeStep, 0.02f); }},
@@ -330,15 +314,10 @@ const ValueCase kValueCases[] = {
 };
 
 TEST_F(OptionsDialog, OkStoresEachValueAsItsListAndRulesSay) {
-    for (const ValueCase& c : kValueCases) {
+    for (const OptionsValueCase& c : kValueCases) {
         SCOPED_TRACE(c.name);
         LoadSettingsWith(c.ini);
-        OptionsDialogRun run;
-        ASSERT_NE(run.dialog, nullptr);
-        if (c.atOpening) c.atOpening(run);
-        if (c.change) c.change(run);
-        ASSERT_EQ(run.Press(IDOK), IDOK);
-        c.afterOk();
+        ASSERT_NO_FATAL_FAILURE(RunThroughOk(c));
         // What OK stored is in the file, and loads back as it was. (Not the
         // current seek amount: with no time or track row on, the dialog
         // keeps it where it was, and a load then moves it to row 1.)
