@@ -26,7 +26,9 @@ function(corvanta_import target)
 endfunction()
 
 corvanta_import(dep::sqlite3    LIBS sqlite3)
-corvanta_import(dep::rubberband LIBS rubberband)
+# Rubber Band over FFTW; the tests also have it over its built-in FFT.
+corvanta_import(dep::rubberband LIBS rubberband fftw3)
+corvanta_import(dep::rubberband_builtin_fft LIBS rubberband_builtin_fft)
 corvanta_import(dep::sonic      LIBS sonic)
 corvanta_import(dep::kissfft    LIBS kissfft)
 corvanta_import(dep::soundtouch LIBS SoundTouch)

@@ -25,6 +25,7 @@ JOBS=$(nproc)
 # its SHA256 (as in that suite's Sources index). Built in this order.
 PINS=(
   "sqlite3    bookworm 3.40.1-2+deb12u2    sqlite3_3.40.1.orig.tar.xz        aaa776260ab4dc976db34aa7891819484c8676b5b2783123ebc6301e2ca5d655"
+  "fftw3      trixie   3.3.10-2            fftw3_3.3.10.orig.tar.gz          56c932549852cddcfafdab3820b0200c7742675be92179e59e6215b340e26467"
   "rubberband trixie   3.3.0+dfsg-2        rubberband_3.3.0+dfsg.orig.tar.xz ff6813185ff047abbc48e08ca76d88b22b92928a2ea17dce66f446bcb19a004d"
   "sonic      trixie   0.2.0-13            sonic_0.2.0.orig.tar.gz           c7827ce576838467590ffa1f935fbe1049e896dfed6c515cf569ad3779c24085"
   "kissfft    trixie   131.1.0-4.1~deb13u1 kissfft_131.1.0.orig.tar.gz       76c1aac87ddb7258f34b08a13f0eebf9e53afa299857568346aa5c82bcafaf1a"
@@ -102,8 +103,12 @@ build_one() {
   mkdir -p "$src"
   tar -xf "$tarball" -C "$src" --strip-components=1
   echo "build-deps: building $pkg $version" >&2
-  # Run apart so that set -e holds inside the build steps.
-  (set -e; "build_$pkg" "$src") >"$log" 2>&1 &
+  # In a shell of its own, so that set -e holds inside the build steps: the
+  # callers test build_one's status, and in such a context bash ignores -e
+  # in every function and subshell below it, so a failing step followed by
+  # one that works would pass.
+  CROSS="$CROSS" JOBS="$JOBS" STAGE="$STAGE" WORK="$WORK" TOOLCHAIN_FILE="$TOOLCHAIN_FILE" \
+    bash -e -o pipefail -c '. "$0"; "build_$1" "$2"' "$here/deps/libs.sh" "$pkg" "$src" >"$log" 2>&1 &
   if ! wait $!; then
     tail -n 40 "$log" >&2
     echo "build-deps: error: package $pkg failed to build; the full log is $log" >&2

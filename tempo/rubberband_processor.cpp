@@ -38,6 +38,9 @@ const SettingOption kSettingOptions[] = {
 // output over as many calls as it likes; this bounds the loop should one
 // never say it has finished.
 constexpr int kMaxFinalRounds = 4096;
+// Blocks of silence that bring out the first output of either engine at
+// any time ratio, several times over.
+constexpr int kMaxPreparingBlocks = 64;
 
 }  // namespace
 
@@ -88,6 +91,7 @@ HSTREAM RubberBandProcessor::BuildEngine(DWORD source, float sourceRate) {
     if (!stretcher) return 0;
     ApplyParameters();
     stretcher->setMaxProcessSize(kEngineBlockFrames);
+    PreparePlans();
 
     // The start pad primes the stretcher so the first output is not faded
     // in. Nothing of the output is dropped for the start delay.
@@ -104,6 +108,21 @@ HSTREAM RubberBandProcessor::BuildEngine(DWORD source, float sourceRate) {
                                      StreamProc, this);
     if (outputStream == 0) stretcher.reset();
     return outputStream;
+}
+
+// The finer engine makes each transform's FFT plan the first time it uses
+// it. Silence run through here, until output comes, has every plan made on
+// the caller's thread rather than in the first fill; the reset then forgets
+// the silence and keeps the plans.
+void RubberBandProcessor::PreparePlans() {
+    for (int c = 0; c < channels; ++c) {
+        inputBuffers[c].assign(kEngineBlockFrames, 0.0f);
+        inputPointers[c] = inputBuffers[c].data();
+    }
+    for (int block = 0; block < kMaxPreparingBlocks && stretcher->available() <= 0; ++block)
+        stretcher->process(inputPointers.data(), kEngineBlockFrames, false);
+    stretcher->reset();
+    ApplyParameters();
 }
 
 void RubberBandProcessor::Release() {

@@ -41,6 +41,7 @@ class RubberBandProcessor : public QueuedEngineProcessor {
   private:
     bool EngineExists() const override { return stretcher != nullptr; }
     HSTREAM BuildEngine(DWORD source, float sourceRate);  // mutex held
+    void PreparePlans();
     void ApplyParameters() override;
     bool ProcessBlock();
     void QueueAvailable();

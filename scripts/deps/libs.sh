@@ -21,26 +21,68 @@ build_sqlite3() {
   install -m 644 "$src/native/sqlite3.h" "$src/native/sqlite3ext.h" "$STAGE/include/"
 }
 
+# FFTW in double precision only, the one Rubber Band is built to use; its
+# SSE2, AVX and AVX2 codelets are all in, and the library picks what the
+# processor runs at start. Only the library is built (no tests, tools or
+# Fortran wrappers). GCC keeps the stack 16-byte aligned on 64-bit Windows,
+# so AVX values spilled there must not be moved with aligned instructions:
+# the assembler writes every aligned vector move as an unaligned one.
+build_fftw3() {
+  local src=$1 dir
+  # mingw-w64 has no memalign: FFTW aligns its own allocations.
+  (cd "$src" && CC="$CC" AR="$AR" RANLIB="$RANLIB" \
+    CFLAGS="-O3 -pipe -fomit-frame-pointer -fstrict-aliasing -fno-schedule-insns -Wa,-muse-unaligned-vector-move" \
+    ./configure --host="$CROSS" --prefix="$STAGE" --disable-shared --enable-static \
+      --enable-sse2 --enable-avx --enable-avx2 --with-our-malloc --disable-fortran --disable-doc \
+      --disable-threads --disable-dependency-tracking)
+  for dir in support kernel simd-support dft rdft reodft api; do
+    make -C "$src/$dir" -j"$JOBS"
+  done
+  make -C "$src" -j"$JOBS" libfftw3.la
+  install -m 644 "$src/.libs/libfftw3.a" "$STAGE/lib/"
+  install -m 644 "$src/api/fftw3.h" "$STAGE/include/"
+}
+
+# Rubber Band's single file, configured here rather than by its own
+# defaults: FFTW (double precision) for the transforms, the built-in
+# resampler, no threads or timing of its own. Its FFTW plans are estimated
+# (no wisdom is read or written) and made when a stretcher first uses each
+# size.
+# Its phase arithmetic calls atan2 and sincos for every bin of every
+# block, and mingw-w64's run on the x87 unit, over half of R2's time: our
+# rubberband_math.h, forced in first, takes those calls (exact to a few
+# units in the last place, so nothing heard changes). -ffast-math is not
+# used: it would change the library's results beyond its own tests.
+RUBBERBAND_CONFIG="-DALREADY_CONFIGURED -DUSE_BQRESAMPLER -DNO_TIMING -DNO_THREADING -DNO_THREAD_CHECKS"
 build_rubberband() {
   local src=$1
-  # The single-file build holds both engines (R2 "faster", R3 "finer") with
-  # the built-in FFT and resampler.
-  # Its phase arithmetic calls atan2 for every bin of every block, and
-  # mingw-w64's atan2 runs on the x87 unit, a third of R2's time: our
-  # rubberband_atan2.h, forced in first, takes those calls (exact to a few
-  # units in the last place, so nothing heard changes). -ffast-math is not
-  # used: it would change the library's results beyond its own tests.
-  $CXX -O3 -pipe -std=c++14 -DNDEBUG -include "$DEPS_SCRIPTS/rubberband_atan2.h" \
+  local builtin
+  # For the tests only: the same library over its built-in FFT, its
+  # namespace renamed and its C interface kept local, so that one test
+  # program can hold both and compare what they output. Compiled beside
+  # the other.
+  $CXX -O3 -pipe -std=c++14 -DNDEBUG $RUBBERBAND_CONFIG -DUSE_BUILTIN_FFT -DRubberBand=RubberBandBuiltinFft \
+    -include "$DEPS_SCRIPTS/rubberband_math.h" \
+    -c "$src/single/RubberBandSingle.cpp" -o "$src/rubberband_builtin_fft.o" &
+  builtin=$!
+  $CXX -O3 -pipe -std=c++14 -DNDEBUG $RUBBERBAND_CONFIG -DHAVE_FFTW3 -DFFTW_DOUBLE_ONLY -I"$STAGE/include" \
+    -include "$DEPS_SCRIPTS/rubberband_math.h" \
     -c "$src/single/RubberBandSingle.cpp" -o "$src/rubberband.o"
+  wait "$builtin"
   $AR rcs "$STAGE/lib/librubberband.a" "$src/rubberband.o"
+  $CROSS-objcopy --wildcard --localize-symbol='rubberband_*' "$src/rubberband_builtin_fft.o"
+  $AR rcs "$STAGE/lib/librubberband_builtin_fft.a" "$src/rubberband_builtin_fft.o"
   mkdir -p "$STAGE/include/rubberband"
   install -m 644 "$src/rubberband/RubberBandStretcher.h" "$src/rubberband/rubberband-c.h" \
     "$STAGE/include/rubberband/"
 }
 
+# Sonic at -O3, as its own Makefile builds it: the pitch search, most of
+# its time, is a loop over samples that only -O3 vectorises (about 1.8
+# times the speed of -O2, with the same integer results).
 build_sonic() {
   local src=$1
-  $CC $DEPS_CFLAGS -c "$src/sonic.c" -o "$src/sonic.o"
+  $CC -O3 -pipe -c "$src/sonic.c" -o "$src/sonic.o"
   $AR rcs "$STAGE/lib/libsonic.a" "$src/sonic.o"
   install -m 644 "$src/sonic.h" "$STAGE/include/"
 }
@@ -48,9 +90,9 @@ build_sonic() {
 build_kissfft() {
   local src=$1
   # Float samples (the default scalar), static (no KISS_FFT_SHARED), headers
-  # in include/kissfft/.
-  $CC $DEPS_CFLAGS -c "$src/kiss_fft.c" -o "$src/kiss_fft.o"
-  $CC $DEPS_CFLAGS -c "$src/kiss_fftr.c" -o "$src/kiss_fftr.o"
+  # in include/kissfft/; -O3 as its own Makefile's optimised builds.
+  $CC -O3 -pipe -c "$src/kiss_fft.c" -o "$src/kiss_fft.o"
+  $CC -O3 -pipe -c "$src/kiss_fftr.c" -o "$src/kiss_fftr.o"
   $AR rcs "$STAGE/lib/libkissfft.a" "$src/kiss_fft.o" "$src/kiss_fftr.o"
   mkdir -p "$STAGE/include/kissfft"
   install -m 644 "$src/kiss_fft.h" "$src/kiss_fftr.h" "$src/kiss_fft_log.h" "$STAGE/include/kissfft/"
