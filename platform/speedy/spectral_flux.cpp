@@ -2,6 +2,8 @@
 
 #include <kissfft/kiss_fftr.h>
 
+#include "platform/speedy/fast_log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,7 +35,7 @@ float SpectralFlux::Next(const float* frame) {
     double change = 0.0;
     for (int k = 1; k <= bins; ++k) {
         const float re = spectrum_[2 * k], im = spectrum_[2 * k + 1];
-        const float level = std::log(re * re + im * im + floor);
+        const float level = FastLog(re * re + im * im + floor);
         if (!first_) change += std::fabs(level - logPower_[k - 1]);
         logPower_[k - 1] = level;
     }

@@ -125,10 +125,17 @@ struct SpeedyStream {
 
     void Receive(const float* samples, int frames) {
         held.append(samples, static_cast<size_t>(frames) * channels);
-        for (int i = 0; i < frames; ++i) {
-            float sum = 0.0f;
-            for (int c = 0; c < channels; ++c) sum += samples[i * channels + c];
-            mono.data.push_back(sum / static_cast<float>(channels));
+        const size_t at = mono.data.size();
+        mono.data.resize(at + static_cast<size_t>(frames));
+        float* out = mono.data.data() + at;
+        if (channels == 2) {
+            for (int i = 0; i < frames; ++i) out[i] = (samples[2 * i] + samples[2 * i + 1]) * 0.5f;
+        } else {
+            for (int i = 0; i < frames; ++i) {
+                float sum = 0.0f;
+                for (int c = 0; c < channels; ++c) sum += samples[i * channels + c];
+                out[i] = sum / static_cast<float>(channels);
+            }
         }
         received += frames;
     }
