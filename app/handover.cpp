@@ -1,6 +1,6 @@
 #include "app/handover.h"
 
-#include <shellapi.h>
+#include <stdlib.h>
 
 #include <cwchar>
 
@@ -22,15 +22,14 @@ constexpr DWORD kWindowPollMs = 50;
 // A hand-over this soon after window creation joins the command line's list.
 constexpr DWORD kJoinWindowMs = 300;
 
-// The command-line arguments after the program itself; empty when the
-// command line cannot be split.
+// The command-line arguments after the program itself, as the C runtime
+// split them before the program started (the shell's splitter would bind
+// shell32 for this alone).
 std::vector<std::wstring> CommandLineArguments() {
     std::vector<std::wstring> arguments;
-    int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (argv == nullptr) return arguments;
-    for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
-    LocalFree(argv);
+    if (__wargv == nullptr) return arguments;
+    for (int i = 1; i < __argc; ++i)
+        if (__wargv[i] != nullptr) arguments.emplace_back(__wargv[i]);
     return arguments;
 }
 

@@ -8,6 +8,7 @@
 #include "options/hotkeys.h"
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "core/startup_trace.h"
 #include "effects/effects.h"
 #include "playback/playlist.h"
 #include "playback/playlist_state.h"
@@ -51,6 +52,7 @@ int RunMessageLoop(HWND window) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+    StartupStep("process start");
     AddLibraryFolder();
 
     // The first instance holds the mutex until the process ends.
@@ -60,13 +62,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
         CloseHandle(mutex);
         return 0;
     }
+    StartupStep("lib folder and mutex");
 
     // The cycle flags of [Effects] are the effects' own.
     BindParameterCycleFlags(g_EffectState.ParameterCycleFlags);
     LoadSettings();
+    StartupStep("settings");
     LoadHotkeys();
+    StartupStep("hotkey bindings");
     ResetYouTubeState();
     AddCommandLineFiles();
+    StartupStep("YouTube state and command line");
 
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
@@ -86,6 +92,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
 
     // Without the table the keys simply do nothing.
     g_Shell.Accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    StartupStep("window class and accelerators");
 
     HWND window = CreateWindowExW(0, WindowClassName, AppTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 500,
                                   150, nullptr, nullptr, instance, nullptr);
@@ -93,8 +100,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
         MessageBoxW(nullptr, L"Failed to create window.", AppTitle, MB_ICONERROR);
         return 1;
     }
+    StartupStep("window created");
     ShowWindow(window, showCommand);
     UpdateWindow(window);
+    StartupStep("window shown");
+    FinishStartupTrace();
 
     // Without usable files on the command line, the playlist of the last
     // exit comes back when RememberState is on.

@@ -13,6 +13,7 @@
 #include "app/shell.h"
 #include "app/status_bar.h"
 #include "app/tray.h"
+#include "core/startup_trace.h"
 #include "effects/effects.h"
 #include "platform/audio/audio_test.h"
 #include "playback/audio_startup.h"
@@ -49,8 +50,10 @@ bool StartUp(HWND window) {
     // time pickers.
     controls.dwICC = ICC_BAR_CLASSES | ICC_HOTKEY_CLASS | ICC_TAB_CLASSES | ICC_DATE_CLASSES;
     InitCommonControlsEx(&controls);
+    StartupStep("common controls");
 
     CreateStatusBar(window, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)));
+    StartupStep("status bar");
 
     // Audio start-up; when it fails it has shown its own error box and the
     // window is not created.
@@ -63,6 +66,7 @@ bool StartUp(HWND window) {
     // are kept in it.
     OpenDatabase();
     SetPositionStore({LoadFilePosition, SaveFilePosition});
+    StartupStep("database");
 
     // Effect parameters: the defaults, then the stored switches, values and
     // impulse response; every later save writes them back.
@@ -73,11 +77,14 @@ bool StartUp(HWND window) {
     SetStreamEffectHooks({ApplyEffectChain, RemoveAllEffects});
     // Opens and transport changes refresh the title and the status bar.
     SetTrackDisplayHooks({UpdateWindowTitle, UpdateStatusBar});
+    StartupStep("effect settings");
 
     // Announcements made before this point are dropped.
     InitSpeech(window);
+    StartupStep("speech");
 
     RegisterAllHotkeys();
+    StartupStep("hotkeys registered");
 
     UpdateShuffleMenuCheck(window);
 
@@ -97,8 +104,10 @@ bool StartUp(HWND window) {
         }
         PlayTrack(index);
     }
+    StartupStep("menu check, timers and command-line playback");
 
     UpdateStatusBar();
+    StartupStep("status refresh");
     return true;
 }
 

@@ -1,11 +1,15 @@
 // Start-up to a visible main window: starts a program, waits for a visible
 // top-level window of its process, ends it, and prints each run's wall
-// milliseconds and their median.
+// milliseconds and their median, then the DLLs the program had loaded when
+// its window was first seen shown (in the last run), one "dll <name>" line
+// each.
 //   startup_bench.exe <runs> <program.exe> [arguments...]
 // The clock starts before CreateProcessW and stops at the first poll that
 // finds the window shown; the poll sleeps between looks, so on one pinned
 // core it takes no time from the program it waits for.
 #include <windows.h>
+
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,9 +45,27 @@ std::wstring Quoted(const std::wstring& argument) {
     return out + L"\"";
 }
 
+// The base names of the modules a process has loaded.
+std::vector<std::wstring> LoadedModules(HANDLE process) {
+    std::vector<HMODULE> modules(512);
+    DWORD bytes = 0;
+    if (!EnumProcessModulesEx(process, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &bytes,
+                              LIST_MODULES_ALL))
+        return {};
+    modules.resize(std::min<size_t>(modules.size(), bytes / sizeof(HMODULE)));
+    std::vector<std::wstring> names;
+    for (HMODULE module : modules) {
+        wchar_t name[MAX_PATH];
+        if (GetModuleBaseNameW(process, module, name, MAX_PATH)) names.push_back(name);
+    }
+    return names;
+}
+
 // Milliseconds to the shown window; a negative figure when the program
-// ended or showed nothing within 30 s.
-double TimeOneStart(const std::wstring& commandLine, const std::wstring& folder) {
+// ended or showed nothing within 30 s. The modules loaded by then go to
+// *modules.
+double TimeOneStart(const std::wstring& commandLine, const std::wstring& folder,
+                    std::vector<std::wstring>* modules = nullptr) {
     std::wstring line = commandLine;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -57,6 +79,7 @@ double TimeOneStart(const std::wstring& commandLine, const std::wstring& folder)
         EnumWindows(FindShown, reinterpret_cast<LPARAM>(&search));
         if (search.shown) {
             shownAt = NowMs() - start;
+            if (modules) *modules = LoadedModules(info.hProcess);
             break;
         }
         if (WaitForSingleObject(info.hProcess, 1) == WAIT_OBJECT_0) break;
@@ -89,8 +112,9 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     std::vector<double> times;
+    std::vector<std::wstring> modules;
     for (int i = 0; i < runs; ++i) {
-        const double ms = TimeOneStart(commandLine, folder);
+        const double ms = TimeOneStart(commandLine, folder, &modules);
         if (ms < 0) {
             std::fprintf(stderr, "startup_bench: no window shown\n");
             return 1;
@@ -102,5 +126,6 @@ int wmain(int argc, wchar_t** argv) {
     const size_t n = times.size();
     const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
     std::printf("median %.1f ms\n", median);
+    for (const std::wstring& name : modules) std::printf("dll %ls\n", name.c_str());
     return 0;
 }

@@ -8,12 +8,16 @@
 # process start on both sides. "time ours/it" is our median over theirs;
 # "speed ours/it" its inverse, the ratio that is better above 1. The goal:
 # ours at most 1.2x the waveOut program's time, a speed of 0.83 or more.
+# Beside the totals: the median time of each start-up step, from the test
+# build of the program (the same sources; only it keeps the timestamps),
+# and the DLLs each program had loaded when its window showed.
 #   bench/startup_bench.sh        (after scripts/build.sh)
 set -eu
 . "$(dirname "${BASH_SOURCE[0]}")/bench_common.sh"
 bench="$CORVANTA_BUILD/bench/startup_bench.exe"
 out="$CORVANTA_BUILD/out"
-bench_needs startup_bench "$bench" "$out/corvanta.exe"
+testbuild="$CORVANTA_BUILD/tests/support/corvanta_testbuild.exe"
+bench_needs startup_bench "$bench" "$out/corvanta.exe" "$testbuild"
 bench_work startup
 runs=10
 
@@ -21,6 +25,7 @@ runs=10
 # the bench's (both are made by the untimed first start).
 mkdir "$work/player"
 cp -r "$out/." "$work/player/"
+cp "$testbuild" "$work/player/"
 
 cat > "$work/empty.c" <<'C'
 #include <windows.h>
@@ -56,14 +61,18 @@ cc=x86_64-w64-mingw32-gcc
 
 # CORVANTA_BENCH_CORE picks another core when the last one is busy.
 core=${CORVANTA_BENCH_CORE:-$(( $(nproc) - 1 ))}
+# median PROGRAM NAME: the median, the bench's output kept in NAME.txt.
 median() {
   taskset -c "$core" "$CORVANTA_ROOT/scripts/wine-run.sh" "$bench" "$runs" "$(winepath -w "$1")" | tr -d '\r' |
-    tee -a "$work/runs.txt" | awk '$1 == "median" { print $2 }'
+    tee "$work/$2.txt" | awk '$1 == "median" { print $2 }'
 }
-ours=$(median "$work/player/corvanta.exe")
-window=$(median "$work/empty_window.exe")
-waveout=$(median "$work/empty_waveout.exe")
-[ -n "$ours" ] && [ -n "$window" ] && [ -n "$waveout" ] || { cat "$work/runs.txt" >&2; exit 1; }
+ours=$(median "$work/player/corvanta.exe" ours)
+window=$(median "$work/empty_window.exe" window)
+waveout=$(median "$work/empty_waveout.exe" waveout)
+trace="$work/trace.txt"
+traced=$(CORVANTA_TEST_STARTUP_TRACE="$(winepath -w "$trace")" median "$work/player/corvanta_testbuild.exe" traced)
+[ -n "$ours" ] && [ -n "$window" ] && [ -n "$waveout" ] && [ -n "$traced" ] ||
+  { cat "$work"/*.txt >&2; exit 1; }
 
 printf '%-24s %10s %14s %16s\n' "median of $runs starts" "ms" "time ours/it" "speed ours/it"
 row() {
@@ -75,3 +84,31 @@ row "empty window" "$window"
 row "empty window + waveOut" "$waveout"
 awk -v o="$ours" -v w="$waveout" 'BEGIN {
   printf "goal: speed ours / waveOut program >= 0.83 (time <= 1.2x): %.2f, %s\n", w / o, (w / o >= 1 / 1.2 ? "met" : "not met") }'
+
+# Each step's median over the timed starts (the untimed first start's steps
+# are left out).
+echo
+echo "start-up steps of the test build (median ms; its whole start $traced ms):"
+tr -d '\r' <"$trace" | awk -F '\t' '
+  $1 == "end" { run++; next }
+  run >= 1 {
+    if (!($1 in seen)) { seen[$1] = 1; order[++steps] = $1 }
+    times[$1, ++count[$1]] = $2
+  }
+  END {
+    for (i = 1; i <= steps; i++) {
+      name = order[i]; n = count[name]
+      for (a = 1; a <= n; a++) v[a] = times[name, a]
+      for (a = 1; a <= n; a++) for (b = a + 1; b <= n; b++) if (v[b] < v[a]) { t = v[a]; v[a] = v[b]; v[b] = t }
+      m = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+      total += m
+      printf "  %-46s %8.1f\n", name, m
+    }
+    printf "  %-46s %8.1f\n", "sum of the medians", total
+  }'
+
+# DLLs: ours, and which of them the waveOut program has not loaded.
+dlls() { awk '$1 == "dll" { sub(/^dll /, ""); print tolower($0) }' "$work/$1.txt" | sort -u; }
+echo
+echo "DLLs loaded when the window shows: corvanta.exe $(dlls ours | wc -l), empty window + waveOut $(dlls waveout | wc -l)"
+echo "  ours only: $(comm -23 <(dlls ours) <(dlls waveout) | tr '\n' ' ')"

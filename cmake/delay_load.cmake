@@ -6,8 +6,9 @@
 # certificate library is needed at the first https request or the first
 # protected key, the random source (which starts its own crypto library
 # under Wine) when FFmpeg first asks for a seed, the sockets at the first
-# network request, and the automation library when speech first goes to a
-# screen reader's automation object. The import library is made at
+# network request, the automation library when speech first goes to a
+# screen reader's automation object, and the shell (with shcore and shlwapi
+# behind it) at the first dropped file, folder dialog or tray icon. The import library is made at
 # configure time from our list of the calls used; mingw-w64's runtime holds
 # the loader (__delayLoadHelper2). Linked by path, not as a target: a path
 # may stand in a link line more than once, after every static library that
@@ -31,3 +32,4 @@ corvanta_delay_import(CORVANTA_CRYPT32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/crypt32
 corvanta_delay_import(CORVANTA_BCRYPT_DELAYED ${CMAKE_CURRENT_LIST_DIR}/bcrypt_delayed.def)
 corvanta_delay_import(CORVANTA_WS2_32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/ws2_32_delayed.def)
 corvanta_delay_import(CORVANTA_OLEAUT32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/oleaut32_delayed.def)
+corvanta_delay_import(CORVANTA_SHELL32_DELAYED ${CMAKE_CURRENT_LIST_DIR}/shell32_delayed.def)

@@ -7,4 +7,5 @@
 #include "core/commands.h"
 #include "core/shell_state.h"
 #include "core/speech.h"
+#include "core/startup_trace.h"
 #include "core/text_utils.h"

@@ -88,8 +88,10 @@ bool InitAudio(HWND mainWindow) {
         g_Playback.OutputDeviceIndex = -1;
         g_Settings.DeviceName.clear();
     }
+    StartupStep("audio device");
 
     LoadPlugins();
+    StartupStep("audio add-ons");
 
     LoadSoundFont();
 
@@ -97,6 +99,7 @@ bool InitAudio(HWND mainWindow) {
     BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 30000);
     BASS_SetConfig(BASS_CONFIG_NET_BUFFER, 10000);
     BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 50);
+    StartupStep("sound font and network settings");
     return true;
 }
 

@@ -2,12 +2,12 @@
 // run that hangs, and anything it started, can be ended as a whole.
 #include <windows.h>
 
-#include <shlwapi.h>
 
 #include <algorithm>
 #include <cstring>
 #include <thread>
 
+#include "platform/files/long_path.h"
 #include "platform/system/system.h"
 #include "settings/settings.h"
 #include "youtube/youtube.h"
@@ -74,7 +74,7 @@ std::wstring YtDlpExecutable() {
         if (folder.empty()) return std::wstring();
         path = folder + configured;
     }
-    return PathFileExistsW(path.c_str()) ? path : std::wstring();
+    return PathExists(path) ? path : std::wstring();
 }
 
 std::wstring RunYtDlp(const std::vector<std::wstring>& arguments) {

@@ -7,7 +7,8 @@
 // CORVANTA_TEST_PLAIN_PATH_LIMIT (any value) holds the program to the
 // 260-character limit of plain paths that Windows applies and Wine does not;
 // CORVANTA_TEST_POSITION_STORE_MS stores the position of what plays at that
-// interval in place of once a minute.
+// interval in place of once a minute; CORVANTA_TEST_STARTUP_TRACE names a
+// file to which each start appends the time of its start-up steps.
 // Only this build reads them; corvanta.exe reads no environment.
 #include <windows.h>
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/startup_trace.h"
 #include "platform/net/net_test.h"
 #include "playback/resume_positions_test.h"
 #include "radio/radio_test.h"
@@ -67,6 +69,8 @@ std::wstring TakeYouTubeBases(const std::wstring& pairs) {
 
 struct TestBuildStart {
     TestBuildStart() {
+        const std::wstring trace = Variable(L"CORVANTA_TEST_STARTUP_TRACE");
+        if (!trace.empty()) EnableStartupTraceForTesting(trace);
         const std::wstring bases = TakeYouTubeBases(Variable(L"CORVANTA_TEST_BASES"));
         if (!bases.empty()) RadioTestSetServiceBases(bases);
         const std::wstring cert = Variable(L"CORVANTA_TEST_CERT");
