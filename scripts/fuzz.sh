@@ -35,8 +35,8 @@ for t in "${targets[@]}"; do
 done
 # The SoundFont synthesizer, over the SoundFont check's seeds (Ogg Vorbis
 # samples decoded by the system's libvorbis).
-synth=("$src/platform/audio/midi/soundfont.cpp" "$src/platform/audio/midi/sf2_synth.cpp"
-       "$src/platform/audio/midi/vorbis_sample.cpp")
+synth=("$src/platform/audio/midi/soundfont.cpp" "$src/platform/audio/midi/vorbis_sample.cpp"
+       "$src"/platform/audio/midi/sf2_*.cpp)
 "$cxx" "${flags[@]}" "$src/tests/fuzz/soundfont_synth_fuzz.cpp" "${readers[@]}" "${synth[@]}" -lvorbis -logg \
   -o "$out/soundfont_synth_fuzz" &
 pids+=($!)
