@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/midi_bytes.h"
+#include "tests/support/soundfont_faults.h"
 
 namespace {
 
@@ -44,5 +45,11 @@ int main(int argc, char** argv) {
     modulated.preset.mods = SoundFontMod(0x000D, 10, 300, 0x0081, 2);
     Write(font + "sf2-modulators", TestSoundFontBytes(modulated));
     Write(font + "sf3", SineSoundFontBytes(std::string(64, 'O'), 0x11, 3, 64, 0, 1000));
+    // The fonts that once read past a table or hung a voice stay seeds.
+    int n = 0;
+    for (const SoundFontFault& f : IndexPastTableFonts()) Write(font + "index-past-table-" + std::to_string(n++), f.bytes);
+    n = 0;
+    for (const GeneratorFault& g : ExtremeGenerators())
+        Write(font + "extreme-generator-" + std::to_string(n++), SineFontWithGenerator(g.generator, g.amount));
     return 0;
 }

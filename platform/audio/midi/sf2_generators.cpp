@@ -58,3 +58,7 @@ int ClampGenerator(int g, int value) {
     Range r = RangeOf(g);
     return std::max(r.lo, std::min(r.hi, value));
 }
+
+void ClampGenerators(int* gen) {
+    for (int g = 0; g < kGenCount; ++g) gen[g] = ClampGenerator(g, gen[g]);
+}

@@ -63,3 +63,6 @@ enum SoundFontGenerator : int {
 void SetGeneratorDefaults(int* gen);
 // value held to generator g's range (offsets and indices pass as they are).
 int ClampGenerator(int g, int value);
+// Every generator of a zone held to its range, so no file can give a voice
+// an endless envelope, a pitch beyond hearing or a gain past unity.
+void ClampGenerators(int* gen);

@@ -9,6 +9,9 @@ constexpr double kPi = 3.14159265358979323846;
 // Soft pedal: notes struck under it are quieter and darker.
 constexpr double kSoftAttenuationCb = 50;
 constexpr double kSoftCutoffCents = -1200;
+// The most sample frames a voice moves on per output frame (ten octaves
+// above its rate): tuning a note further only aliases.
+constexpr double kMaxStep = 1024;
 // An exclusive class cuts its partner this fast (timecents, about 8 ms to -100 dB).
 constexpr int kCutTimecents = -8400;
 
@@ -148,7 +151,7 @@ void Sf2Voice::Render(float* out, float* reverb, float* chorus, uint32_t frames,
     modEnv_.Advance(frames);
 
     double cents = pitchCents_ + modEnv * modEnvToPitch_ + modLfo * modLfoToPitch_ + vibLfo * vibLfoToPitch_;
-    double step = stepBase_ * std::exp2(cents / 1200.0);
+    double step = std::min(kMaxStep, stepBase_ * std::exp2(cents / 1200.0));
     uint32_t got = sinc ? SampleSinc(cursor_, buffer_, frames, step) : SampleLinear(cursor_, buffer_, frames, step);
 
     double cutoff = cutoffCents_ + modEnv * modEnvToCutoff_ + modLfo * modLfoToCutoff_;

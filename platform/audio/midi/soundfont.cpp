@@ -216,6 +216,7 @@ void SoundFont::ZonesFor(const SoundFontPreset& preset, int key, int velocity,
             if (!InRange(voice.gen[kGenKeyRange], key) || !InRange(voice.gen[kGenVelRange], velocity)) continue;
             for (int g = 0; g < kGenCount; ++g)
                 if (PresetMayAdd(g)) voice.gen[g] += presetValue(g, 0);
+            ClampGenerators(voice.gen);
             voice.sample = &samples_[izone.target];
             // Instrument modulators supersede identical defaults (the zone's
             // its global zone's); the preset's add to them.

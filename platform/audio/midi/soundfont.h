@@ -19,8 +19,9 @@ struct SoundFontSample {
     int pitchCorrection = 0;  // cents
 };
 
-// One zone that sounds: the sample, every generator's final value and the
-// modulators that act on it (the defaults, the instrument's, the preset's).
+// One zone that sounds: the sample, every generator's final value (each
+// within its range) and the modulators that act on it (the defaults, the
+// instrument's, the preset's).
 struct SoundFontVoiceZone {
     const SoundFontSample* sample = nullptr;
     int gen[kGenCount] = {};

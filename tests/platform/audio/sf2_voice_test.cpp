@@ -3,8 +3,7 @@
 // modulators with the defaults, the filter in the spectrum, the
 // modulation envelope's pitch sweep, the LFOs' rate and depth, exclusive
 // classes, sample modes, reverb and chorus, the controllers and resets,
-// the output gain, the sinc's anti-aliasing, and generators at the ends
-// of their 16-bit range.
+// the output gain and the sinc's anti-aliasing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -676,35 +675,6 @@ TEST(Sf2Synth, SincKeepsATonePitchedPastNyquistFromFoldingBack) {
     double passed = AmplitudeAt(PlayNote(font(44), 0.7, 81, 127, {}, true), 2000.0);
     double plain = AmplitudeAt(PlayNote(font(44), 0.7, 69, 127, {}, true), 1000.0);
     EXPECT_NEAR(Db(passed / plain), 0.0, 0.3);
-}
-
-TEST(Sf2Synth, EveryGeneratorAtEitherEndOfItsRangeIsHeldThere) {
-    // Each generator a voice reads, at -32768 and 32767 on the sine's
-    // zone: the note renders in bounded time, its output is finite and
-    // held to full scale, and the voice ends after its release.
-    for (int g = 0; g < kGenCount; ++g) {
-        if (g == kGenInstrumentId || g == kGenSampleIdent || g == kGenKeyRange || g == kGenVelRange) continue;
-        for (int16_t value : {int16_t(-32768), int16_t(32767)}) {
-            SCOPED_TRACE(::testing::Message() << "generator " << g << " = " << value);
-            auto font = SineWith(SoundFontGen(uint16_t(g), value));
-            ASSERT_TRUE(font);
-            for (bool sinc : {false, true}) {
-                Sf2Synth synth(kRate, 16, sinc);
-                synth.SetFonts({font});
-                synth.Event(0xB0, 91, 127);
-                synth.Event(0xB0, 93, 127);
-                synth.Event(0x90, 69, 127);
-                std::vector<float> out = Render(synth, 0.2);
-                synth.Event(0x80, 69, 0);
-                std::vector<float> rest = Render(synth, 0.2);
-                out.insert(out.end(), rest.begin(), rest.end());
-                for (float v : out) {
-                    ASSERT_TRUE(std::isfinite(v));
-                    ASSERT_LE(std::fabs(v), 1.0f);
-                }
-            }
-        }
-    }
 }
 
 }  // namespace
