@@ -49,6 +49,11 @@ mkdir -p "$out/corpus-midi_file" "$out/corpus-soundfont_check"
 "$out/midi_seeds" "$out"
 mkdir -p "$out/corpus-soundfont_synth"
 cp "$out/corpus-soundfont_check/"* "$out/corpus-soundfont_synth/"
+# Inputs that once made a target fail stay among its seeds.
+for d in "$src"/tests/fuzz/seeds/*/; do
+  mkdir -p "$out/corpus-$(basename "$d")"
+  cp "$d"* "$out/corpus-$(basename "$d")/"
+done
 
 # Seed inputs: one well-formed example of each form the readers know.
 seed() { mkdir -p "$out/corpus-$1"; printf "$3" > "$out/corpus-$1/$2"; }

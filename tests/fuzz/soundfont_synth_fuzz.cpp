@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             synth.Event(uint8_t(0x90 | channel), uint8_t((n * 37) & 0x7F), uint8_t(1 + (n * 53) % 127));
             synth.Event(0xE0, uint8_t(n * 11 & 0x7F), uint8_t(n * 5 & 0x7F));
             if (n == 6) synth.SysEx(kResets[byte % 3], sizeof kResets[0]);
-            synth.Render(out, n % 2 ? 100 : 37);
-            for (float v : out) FUZZ_CHECK(std::isfinite(v) && std::fabs(v) <= 1.0f);
+            uint32_t frames = n % 2 ? 100 : 37;
+            synth.Render(out, frames);
+            for (uint32_t i = 0; i < 2 * frames; ++i) FUZZ_CHECK(std::isfinite(out[i]) && std::fabs(out[i]) <= 1.0f);
             if (n % 4 == 3) synth.Event(uint8_t(0x80 | channel), uint8_t(((n - 1) * 37) & 0x7F), 0);
         }
     }

@@ -14,11 +14,13 @@ class Sf2Filter {
     void Process(float* io, uint32_t frames, double cutoffHz, double resonanceCb, uint32_t rate);
 
   private:
+    // b2 equals b0 for a low-pass.
     struct Coefficients {
-        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        float b0 = 1, b1 = 0, a1 = 0, a2 = 0;
     };
     static Coefficients Design(double cutoffHz, double resonanceCb, uint32_t rate);
     bool active_ = false;
     Coefficients last_;
-    double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+    double lastCutoff_ = 0, lastResonance_ = 0;
+    float x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 };

@@ -18,7 +18,7 @@
 // The output gain that puts a dense General MIDI piece near -20 dBFS RMS,
 // as loud as ordinary music files play here (the limiter keeps denser
 // ones from clipping).
-constexpr float kSf2OutputGain = 1.2f;
+constexpr float kSf2OutputGain = 1.0f;
 
 class Sf2Synth : public MidiSynth {
   public:

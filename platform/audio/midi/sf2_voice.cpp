@@ -12,6 +12,7 @@ constexpr double kSoftCutoffCents = -1200;
 // The most sample frames a voice moves on per output frame (ten octaves
 // above its rate): tuning a note further only aliases.
 constexpr double kMaxStep = 1024;
+constexpr double kFontAttenuationScale = 0.4;
 // An exclusive class cuts its partner this fast (timecents, about 8 ms to -100 dB).
 constexpr int kCutTimecents = -8400;
 
@@ -99,7 +100,10 @@ void Sf2Voice::Update(const ModulatorInputs& inputs, double tuningCents) {
     pitchCents_ = keyPitchCents_ + Final(kGenCoarseTune) * 100 + Final(kGenFineTune) + tuningCents;
     cutoffCents_ = Final(kGenInitialFilterFc);
     resonanceCb_ = Final(kGenInitialFilterQ);
-    attenuationCb_ = Final(kGenInitialAttenuation);
+    // The font's own attenuation counts at kFontAttenuationScale, as on the
+    // hardware fonts are voiced for; the modulators' counts in full.
+    attenuationCb_ = std::max(0.0, std::min(1440.0, gen_[kGenInitialAttenuation] * kFontAttenuationScale +
+                                                        mod_[kGenInitialAttenuation]));
     pan_ = Final(kGenPan);
     reverbSend_ = Final(kGenReverbSend) / 1000.0;
     chorusSend_ = Final(kGenChorusSend) / 1000.0;
@@ -111,6 +115,12 @@ void Sf2Voice::Update(const ModulatorInputs& inputs, double tuningCents) {
     modLfoToVolume_ = Final(kGenModLfoToVolume);
     modLfo_.SetFrequency(int(Final(kGenFreqModLfo)));
     vibLfo_.SetFrequency(int(Final(kGenFreqVibLfo)));
+    // What the blocks use while no envelope or LFO moves them.
+    steadyStep_ = std::min(kMaxStep, stepBase_ * std::exp2(pitchCents_ / 1200.0));
+    steadyGain_ = std::pow(10.0, -attenuationCb_ / 200.0);
+    double angle = (pan_ + 500) / 1000.0 * kPi / 2;
+    panLeft_ = float(std::cos(angle));
+    panRight_ = float(std::sin(angle));
     dirty = false;
 }
 
@@ -150,8 +160,11 @@ void Sf2Voice::Render(float* out, float* reverb, float* chorus, uint32_t frames,
     double modLfo = modLfo_.Advance(frames), vibLfo = vibLfo_.Advance(frames);
     modEnv_.Advance(frames);
 
-    double cents = pitchCents_ + modEnv * modEnvToPitch_ + modLfo * modLfoToPitch_ + vibLfo * vibLfoToPitch_;
-    double step = std::min(kMaxStep, stepBase_ * std::exp2(cents / 1200.0));
+    double step = steadyStep_;
+    if (modEnvToPitch_ != 0 || modLfoToPitch_ != 0 || vibLfoToPitch_ != 0) {
+        double cents = pitchCents_ + modEnv * modEnvToPitch_ + modLfo * modLfoToPitch_ + vibLfo * vibLfoToPitch_;
+        step = std::min(kMaxStep, stepBase_ * std::exp2(cents / 1200.0));
+    }
     uint32_t got = sinc ? SampleSinc(cursor_, buffer_, frames, step) : SampleLinear(cursor_, buffer_, frames, step);
 
     double cutoff = cutoffCents_ + modEnv * modEnvToCutoff_ + modLfo * modLfoToCutoff_;
@@ -162,26 +175,35 @@ void Sf2Voice::Render(float* out, float* reverb, float* chorus, uint32_t frames,
     double envEnd = volEnv_.Advance(frames);
     // Attenuation (with the LFO's tremolo) as amplitude; the envelope
     // glides across the block.
-    // The tremolo may lift the level above the attenuation's floor of 0 cB.
-    double cb = std::max(-960.0, std::min(1440.0, attenuationCb_ - modLfo * modLfoToVolume_));
-    double gain = std::pow(10.0, -cb / 200.0);
-    double angle = (pan_ + 500) / 1000.0 * kPi / 2;
+    double gain = steadyGain_;
+    if (modLfoToVolume_ != 0) {
+        // The tremolo may lift the level above the attenuation's floor of 0 cB.
+        double cb = std::max(-960.0, std::min(1440.0, attenuationCb_ - modLfo * modLfoToVolume_));
+        gain = std::pow(10.0, -cb / 200.0);
+    }
     // The level (envelope and attenuation) and the pan glide across the block.
-    float level = float(envEnd * gain), left = float(std::cos(angle)), right = float(std::sin(angle));
+    float level = float(envEnd * gain), left = panLeft_, right = panRight_;
     bool first = lastAmp_ < 0;
     float amp0 = first ? float(envStart * gain) : lastAmp_;
     float l0 = first ? left : lastLeft_, r0 = first ? right : lastRight_;
     float inv = 1.0f / float(frames);
-    float dAmp = (level - amp0) * inv, dl = (left - l0) * inv, dr = (right - r0) * inv;
-    float rev = float(reverbSend_), cho = float(chorusSend_);
-    float amp = amp0, l = l0, r = r0;
+    // Each side's gain glides from the last block's to this one's.
+    float gl = amp0 * l0, gr = amp0 * r0;
+    float dgl = (level * left - gl) * inv, dgr = (level * right - gr) * inv;
     for (uint32_t i = 0; i < got; ++i) {
-        amp += dAmp, l += dl, r += dr;
-        float v = buffer_[i] * amp;
-        out[2 * i] += v * l;
-        out[2 * i + 1] += v * r;
-        if (rev > 0) reverb[i] += v * rev;
-        if (cho > 0) chorus[i] += v * cho;
+        gl += dgl, gr += dgr;
+        out[2 * i] += buffer_[i] * gl;
+        out[2 * i + 1] += buffer_[i] * gr;
+    }
+    float rev = float(reverbSend_), cho = float(chorusSend_);
+    if (rev > 0 || cho > 0) {
+        float amp = amp0, dAmp = (level - amp0) * inv;
+        for (uint32_t i = 0; i < got; ++i) {
+            amp += dAmp;
+            float v = buffer_[i] * amp;
+            reverb[i] += v * rev;
+            chorus[i] += v * cho;
+        }
     }
     lastAmp_ = level;
     lastLeft_ = left, lastRight_ = right;

@@ -72,6 +72,8 @@ class Sf2Voice {
     // Live values, from the generators and modulators.
     double pitchCents_ = 0, cutoffCents_ = 13500, resonanceCb_ = 0, attenuationCb_ = 0, pan_ = 0;
     double reverbSend_ = 0, chorusSend_ = 0;
+    double steadyStep_ = 1, steadyGain_ = 1;
+    float panLeft_ = 0, panRight_ = 0;
     double modLfoToPitch_ = 0, vibLfoToPitch_ = 0, modEnvToPitch_ = 0, modLfoToCutoff_ = 0, modEnvToCutoff_ = 0,
            modLfoToVolume_ = 0;
     float lastLeft_ = 0, lastRight_ = 0, lastAmp_ = -1;

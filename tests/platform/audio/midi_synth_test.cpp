@@ -229,13 +229,14 @@ TEST(Sf2Synth, TheInstrumentsGeneratorsTuneShapeAndPlaceTheNote) {
         double hz;
         double left, right;  // levels at 0.5 s against the plain note's
     };
+    // A font's attenuation counts at 0.4, as the hardware fonts are voiced for.
     const double minus6dB = std::pow(10.0, -0.3);
     const Case cases[] = {
         {"coarse tune +12", SoundFontGen(51, 12), 880.0, 1, 1},
         {"fine tune -100", SoundFontGen(52, -100), KeyHz(68), 1, 1},
         {"scale tuning 50 from root 57", SoundFontGen(56, 50) + SoundFontGen(58, 57), KeyHz(75), 1, 1},
         {"overriding root key 57", SoundFontGen(58, 57), 880.0, 1, 1},
-        {"attenuation 60 cB", SoundFontGen(48, 60), 440.0, minus6dB, minus6dB},
+        {"attenuation 150 cB", SoundFontGen(48, 150), 440.0, minus6dB, minus6dB},
         {"pan hard right", SoundFontGen(17, 500), 440.0, 0, std::sqrt(2.0)},
         {"a 0.1 s decay to a 200 cB sustain", SoundFontGen(36, -3986) + SoundFontGen(37, 200), 440.0, 0.1, 0.1},
         {"attack of a second, at half way", SoundFontGen(34, 0), 440.0, 0.5, 0.5},
