@@ -32,18 +32,6 @@ Span FindChunk(const uint8_t* begin, const uint8_t* end, const char* id, const c
     return {};
 }
 
-// Values a zone starts from before its own generators.
-void SetDefaults(int* gen) {
-    for (int i = 0; i < kGenCount; ++i) gen[i] = 0;
-    for (int g : {int(kGenDelayVolEnv), int(kGenAttackVolEnv), int(kGenHoldVolEnv), int(kGenDecayVolEnv), int(kGenReleaseVolEnv), 25, 26, 27,
-                  28, 30, 21, 23})
-        gen[g] = -12000;
-    gen[kGenKeyRange] = gen[kGenVelRange] = 127 << 8;
-    gen[kGenKeynum] = gen[kGenVelocity] = gen[kGenOverridingRootKey] = -1;
-    gen[kGenScaleTuning] = 100;
-    gen[8] = 13500;  // initial filter cutoff
-}
-
 constexpr uint16_t kSampleVorbis = 0x10, kSampleRom = 0x8000;
 // Decoded samples of one font stay within the 32-bit frame positions (and
 // about 2 GiB of memory).
@@ -71,12 +59,27 @@ bool PresetMayAdd(int g) {
 struct SoundFontBuilder {
     // The zones of bags [firstBag, endBag) of a bag table over its generator table.
     template <typename ZoneList>
-    static void ReadZones(const uint8_t* bags, uint32_t firstBag, uint32_t endBag, const uint8_t* gens,
+    static void ReadZones(const uint8_t* bags, uint32_t firstBag, uint32_t endBag, const uint8_t* gens, Span mods,
                           uint16_t targetGen, ZoneList& zones, uint32_t& first, uint32_t& count) {
         first = uint32_t(zones.size());
+        uint32_t modCount = mods.size / 10;
+        std::vector<SoundFontModulator> records;
         for (uint32_t b = firstBag; b < endBag; ++b) {
             uint32_t g0 = Le16(bags + b * 4), g1 = Le16(bags + (b + 1) * 4);
             SoundFont::Zone zone;
+            records.clear();
+            uint32_t m1 = std::min<uint32_t>(Le16(bags + (b + 1) * 4 + 2), modCount);
+            for (uint32_t m = Le16(bags + b * 4 + 2); m < m1; ++m) {
+                const uint8_t* rec = mods.data + m * 10;
+                SoundFontModulator mod;
+                mod.source = Le16(rec);
+                mod.destination = Le16(rec + 2);
+                mod.amount = int16_t(Le16(rec + 4));
+                mod.amountSource = Le16(rec + 6);
+                mod.transform = Le16(rec + 8);
+                records.push_back(mod);
+            }
+            zone.mods = ZoneModulators(records);
             for (int i = 0; i < kGenCount; ++i) zone.gen[i] = 0, zone.set[i] = false;
             for (uint32_t g = g0; g < g1; ++g) {
                 const uint8_t* rec = gens + g * 4;
@@ -110,6 +113,8 @@ std::shared_ptr<const SoundFont> SoundFont::Read(const uint8_t* data, size_t siz
     Span inst = FindChunk(pdta.data, pdta.data + pdta.size, "inst");
     Span ibag = FindChunk(pdta.data, pdta.data + pdta.size, "ibag");
     Span igen = FindChunk(pdta.data, pdta.data + pdta.size, "igen");
+    Span pmod = FindChunk(pdta.data, pdta.data + pdta.size, "pmod");
+    Span imod = FindChunk(pdta.data, pdta.data + pdta.size, "imod");
     Span shdr = FindChunk(pdta.data, pdta.data + pdta.size, "shdr");
     if (!phdr.data || !pbag.data || !pgen.data || !inst.data || !ibag.data || !igen.data || !shdr.data) return nullptr;
 
@@ -154,7 +159,7 @@ std::shared_ptr<const SoundFont> SoundFont::Read(const uint8_t* data, size_t siz
     for (uint32_t i = 0; i < layout.instruments; ++i) {
         Instrument instrument;
         SoundFontBuilder::ReadZones(ibag.data, Le16(inst.data + i * 22 + 20), Le16(inst.data + (i + 1) * 22 + 20),
-                                    igen.data, kGenSampleIdent, font->instrumentZones_, instrument.firstZone,
+                                    igen.data, imod, kGenSampleIdent, font->instrumentZones_, instrument.firstZone,
                                     instrument.zoneCount);
         font->instruments_.push_back(instrument);
     }
@@ -163,7 +168,7 @@ std::shared_ptr<const SoundFont> SoundFont::Read(const uint8_t* data, size_t siz
         SoundFontPreset preset;
         preset.program = Le16(p + 20);
         preset.bank = Le16(p + 22);
-        SoundFontBuilder::ReadZones(pbag.data, Le16(p + 24), Le16(p + 38 + 24), pgen.data, kGenInstrumentId,
+        SoundFontBuilder::ReadZones(pbag.data, Le16(p + 24), Le16(p + 38 + 24), pgen.data, pmod, kGenInstrumentId,
                                     font->presetZones_, preset.firstZone, preset.zoneCount);
         font->presets_.push_back(preset);
     }
@@ -201,7 +206,7 @@ void SoundFont::ZonesFor(const SoundFontPreset& preset, int key, int velocity,
             }
             if (uint32_t(izone.target) >= samples_.size()) continue;
             SoundFontVoiceZone voice;
-            SetDefaults(voice.gen);
+            SetGeneratorDefaults(voice.gen);
             for (int g = 0; g < kGenCount; ++g) {
                 if (izone.set[g])
                     voice.gen[g] = izone.gen[g];
@@ -211,8 +216,18 @@ void SoundFont::ZonesFor(const SoundFontPreset& preset, int key, int velocity,
             if (!InRange(voice.gen[kGenKeyRange], key) || !InRange(voice.gen[kGenVelRange], velocity)) continue;
             for (int g = 0; g < kGenCount; ++g)
                 if (PresetMayAdd(g)) voice.gen[g] += presetValue(g, 0);
+            ClampGenerators(voice.gen);
             voice.sample = &samples_[izone.target];
-            out.push_back(voice);
+            // Instrument modulators supersede identical defaults (the zone's
+            // its global zone's); the preset's add to them.
+            voice.mods = DefaultModulators();
+            if (instGlobal) MergeModulators(voice.mods, instGlobal->mods, true);
+            MergeModulators(voice.mods, izone.mods, true);
+            std::vector<SoundFontModulator> presetMods;
+            if (presetGlobal) presetMods = presetGlobal->mods;
+            MergeModulators(presetMods, pzone.mods, true);
+            MergeModulators(voice.mods, presetMods, false);
+            out.push_back(std::move(voice));
         }
     }
 }
