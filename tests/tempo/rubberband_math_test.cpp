@@ -54,13 +54,14 @@ TEST(RubberBandAtan2, SpecialCasesAreTheRuntimes) {
 namespace {
 
 // Units in the last place between ours and the runtime's, measured against
-// the larger of the value and 1e-16 (sin is 0 at multiples of pi).
+// the larger of the value and 0.25: near the zeros of sin and cos the x87
+// runtime's own reduction is off by more than a unit of the tiny value.
 double SincosError(double x) {
     double s, c;
     RubberBand::sincos(x, &s, &c);
     const double es = std::sin(x), ec = std::cos(x);
     auto units = [](double ours, double theirs) {
-        return std::fabs(ours - theirs) / (std::max(std::fabs(theirs), 1e-16) * std::numeric_limits<double>::epsilon());
+        return std::fabs(ours - theirs) / (std::max(std::fabs(theirs), 0.25) * std::numeric_limits<double>::epsilon());
     };
     return std::max(units(s, es), units(c, ec));
 }
@@ -68,10 +69,17 @@ double SincosError(double x) {
 TEST(RubberBandSincos, EqualsTheRuntimesWithinAFewUnitsInTheLastPlace) {
     std::mt19937_64 random(11);
     std::uniform_real_distribution<double> phase(-40.0, 40.0), far(-1e6, 1e6);
-    double worst = 0;
+    double worst = 0, worstFar = 0;
     for (int i = 0; i < 200000; ++i) {
         worst = std::max(worst, SincosError(phase(random)));
-        if (i % 10 == 0) worst = std::max(worst, SincosError(far(random)));
+        if (i % 10 == 0) {
+            // Far out the x87 runtime's 66-bit pi drifts (about 1e-14 at
+            // 1e6): only a reduction gone wrong shows beyond that.
+            const double x = far(random);
+            double s, c;
+            RubberBand::sincos(x, &s, &c);
+            worstFar = std::max({worstFar, std::fabs(s - std::sin(x)), std::fabs(c - std::cos(x))});
+        }
     }
     // Around the quadrants' edges (odd multiples of pi/4), where the
     // reduction changes, and small arguments.
@@ -82,6 +90,7 @@ TEST(RubberBandSincos, EqualsTheRuntimesWithinAFewUnitsInTheLastPlace) {
     }
     for (double x : {0.0, -0.0, 1e-300, -1e-20, 1e-8, 0.5, 1.0, 3.0}) worst = std::max(worst, SincosError(x));
     EXPECT_LT(worst, 4.0);
+    EXPECT_LT(worstFar, 1e-10);
 }
 
 TEST(RubberBandSincos, LeavesHugeAndSpecialArgumentsToTheRuntime) {
