@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!file.events.empty() || file.lengthFrames == 0);
     uint64_t previous = 0;
     for (const MidiEvent& e : file.events) {
-        FUZZ_CHECK(e.frame >= previous && e.frame <= file.lengthFrames);
-        previous = e.frame;
+        FUZZ_CHECK(e.Frame() >= previous && e.Frame() <= file.lengthFrames);
+        previous = e.Frame();
         if (e.status >= 0xF0) {
             FUZZ_CHECK(e.status == 0xF0 || e.status == 0xF7 || e.status == 0xFF);
             FUZZ_CHECK(e.dataOffset <= size && e.dataLength <= size - e.dataOffset);

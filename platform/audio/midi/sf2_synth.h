@@ -23,6 +23,10 @@ class Sf2Synth : public MidiSynth {
     void Render(float* out, uint32_t frames) override;
     void Reset() override;
     int ActiveVoices() const;
+    // The preset a note of bank (128: the drum kits) and program plays,
+    // with the font that holds it (font may be null); null when no font
+    // has it or one it falls back to.
+    const SoundFontPreset* FindPreset(int bank, int program, std::shared_ptr<const SoundFont>* font) const;
 
   private:
     struct Channel {
