@@ -191,27 +191,34 @@ bool ReadMidiFile(const uint8_t* data, size_t size, uint32_t rate, MidiFile& out
 
 std::vector<MidiPresetUse> PresetsOfNotes(const MidiFile& file) {
     constexpr int kDrums = 128;
-    int bank[16] = {}, program[16] = {};
+    int msb[16] = {}, lsb[16] = {}, program[16] = {};
     bool seen[kDrums + 1][128] = {};
     std::vector<MidiPresetUse> out;
+    auto ask = [&](int bank, int p) {
+        if (seen[bank][p]) return;
+        seen[bank][p] = true;
+        out.push_back({bank, p});
+    };
     for (const MidiEvent& e : file.events) {
         int channel = e.status & 0x0F;
         switch (e.status & 0xF0) {
             case 0xB0:
-                if (e.data1 == 0) bank[channel] = e.data2;
+                if (e.data1 == 0) msb[channel] = e.data2;
+                if (e.data1 == 32) lsb[channel] = e.data2;
                 break;
             case 0xC0:
                 program[channel] = e.data1;
                 break;
-            case 0x90: {
+            case 0x90:
                 if (e.data2 == 0) break;  // a note-off
-                int b = channel == 9 ? kDrums : bank[channel];
-                if (!seen[b][program[channel]]) {
-                    seen[b][program[channel]] = true;
-                    out.push_back({b, program[channel]});
+                // Every bank the note may play in: which one counts depends on
+                // the GM, GS or XG mode the file sets, and bank 127 is XG's drums.
+                if (channel == 9 || msb[channel] == 127) ask(kDrums, program[channel]);
+                if (channel != 9) {
+                    ask(msb[channel], program[channel]);
+                    ask(lsb[channel], program[channel]);
                 }
                 break;
-            }
             default:
                 break;
         }

@@ -65,7 +65,7 @@ struct MidiPresetUse {
     bool operator==(const MidiPresetUse& o) const { return bank == o.bank && program == o.program; }
 };
 
-// Each preset the file's notes ask for, once, by the channels' bank selects
-// (controller 0) and program changes before them; channel 10 plays the
-// drum kits.
+// Each preset the file's notes may ask for, once, by the channels' bank
+// selects (controllers 0 and 32) and program changes before them: the
+// drum kits for channel 10 and bank 127, else either bank select.
 std::vector<MidiPresetUse> PresetsOfNotes(const MidiFile& file);

@@ -31,9 +31,11 @@ CORVANTA_MIDI_EXPORT void* CorvantaMidiFontLoad(const void* data, uint64_t size,
 
 CORVANTA_MIDI_EXPORT void CorvantaMidiFontRelease(void* font) { delete static_cast<FontRef*>(font); }
 
-CORVANTA_MIDI_EXPORT void* CorvantaMidiSynthCreate(uint32_t rate, int voices, int sinc) {
+CORVANTA_MIDI_EXPORT void* CorvantaMidiSynthCreate(uint32_t rate, int voices, int options) {
     try {
-        return new Sf2Synth(rate, voices, sinc != 0);
+        auto* synth = new Sf2Synth(rate, voices, (options & kCorvantaMidiSinc) != 0, kSf2OutputGain);
+        synth->SetEffects(!(options & kCorvantaMidiNoEffects));
+        return synth;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -61,6 +63,10 @@ CORVANTA_MIDI_EXPORT void CorvantaMidiSynthEvent(void* synth, uint8_t status, ui
     } catch (const std::bad_alloc&) {
         // A note without memory for its zones stays silent; the stream plays on.
     }
+}
+
+CORVANTA_MIDI_EXPORT void CorvantaMidiSynthSysEx(void* synth, const uint8_t* data, uint32_t size) {
+    static_cast<Sf2Synth*>(synth)->SysEx(data, size);
 }
 
 CORVANTA_MIDI_EXPORT void CorvantaMidiSynthRender(void* synth, float* out, uint32_t frames) {
