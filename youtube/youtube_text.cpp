@@ -1,5 +1,6 @@
 #include "youtube/youtube_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "radio/radio.h"
@@ -96,6 +97,14 @@ std::wstring TrimLineSpace(const std::wstring& text) {
     while (first < last && IsLineSpace(text[first])) ++first;
     while (last > first && IsLineSpace(text[last - 1])) --last;
     return text.substr(first, last - first);
+}
+
+// The first pattern in text[from, end), or npos.
+size_t FindWithin(const std::wstring& text, const std::wstring& pattern, size_t from, size_t end) {
+    const auto last = text.begin() + static_cast<std::ptrdiff_t>(end);
+    const auto found =
+        std::search(text.begin() + static_cast<std::ptrdiff_t>(from), last, pattern.begin(), pattern.end());
+    return found == last ? std::wstring::npos : static_cast<size_t>(found - text.begin());
 }
 
 bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -211,9 +220,11 @@ bool ReadYouTubeApiAnswer(const std::wstring& body, std::vector<YouTubeResult>& 
         const size_t end = next == std::wstring::npos ? body.size() : next;
         YouTubeResult r;
         r.videoId = ExtractJsonString(body.substr(at, kApiIdWindow), L"videoId");
-        // The snippet of the same item lies between its id and the next one.
-        const size_t snippet = body.find(L"\"snippet\"", at);
-        if (snippet != std::wstring::npos && snippet < end) {
+        // The snippet of the same item lies between its id and the next one;
+        // it is looked for there alone, so items without one cost no more
+        // than their own length.
+        const size_t snippet = FindWithin(body, L"\"snippet\"", at, end);
+        if (snippet != std::wstring::npos) {
             const std::wstring part = body.substr(snippet, end - snippet);
             r.title = DecodeHtmlEntities(ExtractJsonString(part, L"title"));
             r.channel = DecodeHtmlEntities(ExtractJsonString(part, L"channelTitle"));
