@@ -82,6 +82,8 @@ seed radio_text iheart-search '{"total":1,"hits":[{"id":1234 ,"name":"Rock","des
 seed radio_text iheart-stations '{"stations":{"results":[{"id":"5/6\n","description":"News"}]}}'
 seed radio_text iheart-streams '{"hits":[{"streams":{"shoutcast_stream":"","secure_shoutcast_stream":"https://h/s","pls_stream":"http://h/p.pls"}}]}'
 seed radio_text utf16 '\xff\xfe[\x00{\x00"\x00n\x00a\x00m\x00e\x00"\x00:\x00"\x00\x3d\xd8\xb5\xdf"\x00}\x00]\x00'
+seed radio_text escapes '[{"name":"Caf\\u00e9 \\/ \\"Q\\" \\\\ \\ud83c\\udfb5\\ud83c \\u0000\\b\\f\\n\\r\\t \\u12","url":"https:\\/\\/h\\/a"}]'
+seed youtube_text escapes '{"items": [{"id": {"videoId": "v\\u002d1"}, "snippet": {"title": "\\udfb5\\ud83c \\u0000 \\\\", "channelTitle": "\\/"}}]}'
 seed youtube_text api '{"nextPageToken": "CDIQAA", "items": [{"id": {"videoId": "a-1_B"}, "snippet": {"title": "T &amp; \\u00e9", "channelTitle": "C"}}]}'
 seed youtube_text ytdlp 'WARNING: x\n{"id": "v1", "title": "One \\"q\\"", "channel": "C", "duration_string": "3:25"}\r\n'
 seed youtube_text url 'https://www.youtube.com/watch?v=abc&list=PL1 \\"a\\\\'

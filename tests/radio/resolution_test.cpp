@@ -82,6 +82,7 @@ TEST_F(ResolutionTest, IHeartRadioStreamsAreTakenInTheirOrderAfterTheStreamsKey)
         {"5", R"({"shoutcast_stream":"http://s/before","streams":{"note":"none"}})", L""},
         {"6", R"({"id":6})", L""},
         {"7", "", L""},
+        {"8", R"({"streams":{"shoutcast_stream":"https:\/\/s\/esc\u0061ped"}})", L"https://s/escaped"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
