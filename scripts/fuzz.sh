@@ -73,6 +73,7 @@ seed playlist_text pls-utf16 '\xff\xfe[\x00p\x00l\x00a\x00y\x00l\x00i\x00s\x00t\
 seed playlist_text m3u-cr '#EXTM3U\ra.mp3\r\rb.mp3\r\nc.mp3'
 seed playlist_text m3u-utf16be '\xfe\xff\x00a\x00\r\x00\n\x65\xe5\x00\r'
 seed playlist_text long-form-entry '\\\\?\\UNC\\srv\\share\\lists\\mix.m3u\nsub/../..\\.\\a.mp3'
+seed playlist_text hls-media '#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1.3,\nhttp://h/seg0.ts\n#EXT-X-ENDLIST\n'
 
 seed chapters vorbis 'CHAPTER001=00:00:00.000\x00CHAPTER001NAME=Intro\x00CHAPTER002=1:30.5\x00\x00'
 seed chapters chap 'ID3\x04\x00\x00\x00\x00\x00\x2bCHAP\x00\x00\x00\x21\x00\x00c1\x00\x00\x00\x03\xe8\x00\x00\x07\xd0\xff\xff\xff\xff\xff\xff\xff\xffTIT2\x00\x00\x00\x04\x00\x00\x00One'
