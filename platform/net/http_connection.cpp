@@ -139,6 +139,7 @@ NetLimits RequestLimits(const HttpOptions& options) {
     NetLimits limits;
     limits.timeoutMs = options.timeoutMs;
     limits.abort = options.abort;
+    limits.openDeadline = options.openDeadline;
     if (options.deadlineMs) limits.deadlineTick = GetTickCount64() + options.deadlineMs;
     return limits;
 }

@@ -52,6 +52,9 @@ struct HttpOptions {
     std::string agent;       // User-Agent, none when empty
     DWORD timeoutMs = 5000;  // connecting, and each wait for data
     DWORD deadlineMs = 0;    // the whole request, redirects and body; 0 for none
+    // A deadline (GetTickCount64) its owner lifts by setting 0: a stream's
+    // open, which must not outlast it, then plays on. Null for none.
+    const std::atomic<ULONGLONG>* openDeadline = nullptr;
     uint64_t offset = 0;                       // asks for the body from this byte on
     const std::atomic<bool>* abort = nullptr;  // ends every wait when set
     // Further request header lines, each ending in "\r\n" (such as

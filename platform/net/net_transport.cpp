@@ -45,15 +45,20 @@ NetError SocketError(int wsa) {
 
 bool Aborted(const std::atomic<bool>* abort) { return abort && abort->load(); }
 
+bool PastDeadline(const NetLimits& limits) {
+    const ULONGLONG deadline = CurrentDeadline(limits);
+    return deadline && GetTickCount64() >= deadline;
+}
+
 // The next slice of a wait that has lasted waited ms: at most kSliceMs, and
 // never past the time-out or the deadline; 0 once either has come.
 DWORD SliceMs(const NetLimits& limits, DWORD waited) {
     if (waited >= limits.timeoutMs) return 0;
     DWORD slice = std::min(kSliceMs, limits.timeoutMs - waited);
-    if (limits.deadlineTick) {
+    if (const ULONGLONG deadline = CurrentDeadline(limits)) {
         ULONGLONG now = GetTickCount64();
-        if (now >= limits.deadlineTick) return 0;
-        slice = static_cast<DWORD>(std::min<ULONGLONG>(slice, limits.deadlineTick - now));
+        if (now >= deadline) return 0;
+        slice = static_cast<DWORD>(std::min<ULONGLONG>(slice, deadline - now));
     }
     return slice;
 }
@@ -320,6 +325,12 @@ void NetTestTrustServerCertificate(const void* der, size_t size) {
     TrustedCertificate().assign(bytes, bytes + (der ? size : 0));
 }
 
+ULONGLONG CurrentDeadline(const NetLimits& limits) {
+    const ULONGLONG open = limits.openDeadline ? limits.openDeadline->load() : 0;
+    if (!open) return limits.deadlineTick;
+    return limits.deadlineTick ? std::min(open, limits.deadlineTick) : open;
+}
+
 NetTransport::~NetTransport() {
     if (socket_ != INVALID_SOCKET) closesocket(socket_);
 }
@@ -349,6 +360,10 @@ bool NetTransport::Wait(bool forWrite) {
 bool NetTransport::SendRaw(const void* data, int size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
+        if (PastDeadline(limits_)) {
+            timedOut_ = true;
+            return false;
+        }
         int n = send(socket_, bytes, size, 0);
         if (n > 0) {
             bytes += n;
@@ -362,6 +377,10 @@ bool NetTransport::SendRaw(const void* data, int size) {
 
 int NetTransport::ReceiveRaw(void* buffer, int size) {
     for (;;) {
+        if (PastDeadline(limits_)) {
+            timedOut_ = true;
+            return -1;
+        }
         int n = recv(socket_, static_cast<char*>(buffer), size, 0);
         if (n >= 0) return n;
         if (WSAGetLastError() != WSAEWOULDBLOCK || !Wait(false)) return -1;
