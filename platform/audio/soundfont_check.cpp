@@ -38,14 +38,18 @@ struct Table {
     const uint8_t* Record(uint32_t i) const { return data + uint64_t(i) * recordSize; }
 };
 
-// The u16 field at fieldOffset of each record starts a range into a table of
+// The u16 field at fieldOffset of each record starts a range of a table of
 // targetCount records that ends where the next record's starts: the values
-// never decrease and stay within the target table.
+// never decrease, and each names a record of the target table, so every
+// range is closed by a record inside it (a preset's bags by the bag after
+// them, a bag's generators by the terminal generator at the latest). Only
+// a modulator table left empty, without even its terminal record, takes
+// the index 0 of its end.
 bool RangesWithin(const Table& t, size_t fieldOffset, uint32_t targetCount) {
     uint32_t previous = 0;
     for (uint32_t i = 0; i < t.count; ++i) {
         uint32_t v = Le16(t.Record(i) + fieldOffset);
-        if (v < previous || v > targetCount) return false;
+        if (v < previous || (v >= targetCount && v != 0)) return false;
         previous = v;
     }
     return true;
@@ -147,6 +151,7 @@ bool CheckSoundFont(const uint8_t* data, size_t size, SoundFontLayout* layout) {
     const Table &phdr = tables[0], &pbag = tables[1], &pmod = tables[2], &pgen = tables[3], &inst = tables[4],
                 &ibag = tables[5], &imod = tables[6], &igen = tables[7], &shdr = tables[8];
 
+    // Every index leaves room for the record after it that the reader uses.
     if (!RangesWithin(phdr, 24, pbag.count) || !RangesWithin(pbag, 0, pgen.count) ||
         !RangesWithin(pbag, 2, pmod.count) || !GeneratorIndicesWithin(pgen, kGenInstrument, inst.count) ||
         !RangesWithin(inst, 20, ibag.count) || !RangesWithin(ibag, 0, igen.count) ||

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/midi_bytes.h"
+#include "tests/support/soundfont_faults.h"
 
 namespace {
 
@@ -29,5 +30,11 @@ int main(int argc, char** argv) {
     std::string shortSine = SineFontSamples().substr(0, 200) + std::string(92, '\0');
     Write(font + "sf2", SineSoundFontBytes(shortSine, 1, 2, 100, 0, 100));
     Write(font + "sf3", SineSoundFontBytes(std::string(64, 'O'), 0x11, 3, 64, 0, 1000));
+    // The fonts that once read past a table or hung a voice stay seeds.
+    int n = 0;
+    for (const SoundFontFault& f : IndexPastTableFonts()) Write(font + "index-past-table-" + std::to_string(n++), f.bytes);
+    n = 0;
+    for (const GeneratorFault& g : ExtremeGenerators())
+        Write(font + "extreme-generator-" + std::to_string(n++), SineFontWithGenerator(g.generator, g.amount));
     return 0;
 }

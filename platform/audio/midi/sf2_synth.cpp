@@ -7,6 +7,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kSilentLevel = 1e-5f;  // -100 dB: a released voice ends here
+// The most sample frames a voice moves on per output frame (ten octaves
+// above its rate): tuning a file pushes further only aliases.
+constexpr double kMaxStep = 1024;
 
 double TimecentsToFrames(int timecents, uint32_t rate) {
     timecents = std::max(-12000, std::min(8000, timecents));
@@ -357,10 +360,12 @@ void Sf2Synth::Render(float* out, uint32_t frames) {
             value *= level;
             out[2 * i] += value * v.gainLeft;
             out[2 * i + 1] += value * v.gainRight;
-            v.pos += v.step;
+            v.pos += std::min(kMaxStep, v.step);
             if (v.Looping()) {
                 double length = double(v.loopEnd - v.loopStart);
-                while (v.pos >= double(v.loopEnd)) v.pos -= length;
+                if (v.pos >= double(v.loopEnd)) v.pos -= length;
+                // A step longer than the loop wraps by its remainder, in one turn.
+                if (v.pos >= double(v.loopEnd)) v.pos = double(v.loopStart) + std::fmod(v.pos - double(v.loopStart), length);
             } else if (v.pos >= double(v.end)) {
                 v.active = false;
             }

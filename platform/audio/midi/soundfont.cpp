@@ -44,6 +44,33 @@ void SetDefaults(int* gen) {
     gen[8] = 13500;  // initial filter cutoff
 }
 
+// The range of each generator a voice reads (SoundFont 2.01, 8.1.3); a
+// zone's value, the preset's added, is held inside it, so no file can
+// give a voice an endless envelope, a pitch beyond hearing or a gain past
+// unity. Offsets, ranges, indices and modes are bounded where they are used.
+struct GeneratorRange {
+    int gen, low, high;
+};
+constexpr GeneratorRange kGeneratorRanges[] = {
+    {5, -12000, 12000},   {6, -12000, 12000},  {7, -12000, 12000},  {8, 1500, 13500},     {9, 0, 960},
+    {10, -12000, 12000},  {11, -12000, 12000}, {13, -960, 960},     {15, 0, 1000},        {16, 0, 1000},
+    {kGenPan, -500, 500}, {21, -12000, 5000},  {22, -16000, 4500},  {23, -12000, 5000},   {24, -16000, 4500},
+    {25, -12000, 5000},   {26, -12000, 8000},  {27, -12000, 5000},  {28, -12000, 8000},   {29, 0, 1000},
+    {30, -12000, 8000},   {31, -1200, 1200},   {32, -1200, 1200},   {kGenDelayVolEnv, -12000, 5000},
+    {kGenAttackVolEnv, -12000, 8000},          {kGenHoldVolEnv, -12000, 5000},
+    {kGenDecayVolEnv, -12000, 8000},           {kGenSustainVolEnv, 0, 1440},
+    {kGenReleaseVolEnv, -12000, 8000},         {kGenKeyToVolEnvHold, -1200, 1200},
+    {kGenKeyToVolEnvDecay, -1200, 1200},       {kGenKeynum, -1, 127},
+    {kGenVelocity, -1, 127},                   {kGenInitialAttenuation, 0, 1440},
+    {kGenCoarseTune, -120, 120},               {kGenFineTune, -99, 99},
+    {kGenScaleTuning, 0, 1200},                {kGenExclusiveClass, 0, 127},
+    {kGenOverridingRootKey, -1, 127},
+};
+
+void ClampToRanges(int* gen) {
+    for (const GeneratorRange& r : kGeneratorRanges) gen[r.gen] = std::max(r.low, std::min(r.high, gen[r.gen]));
+}
+
 constexpr uint16_t kSampleVorbis = 0x10, kSampleRom = 0x8000;
 // Decoded samples of one font stay within the 32-bit frame positions (and
 // about 2 GiB of memory).
@@ -211,6 +238,7 @@ void SoundFont::ZonesFor(const SoundFontPreset& preset, int key, int velocity,
             if (!InRange(voice.gen[kGenKeyRange], key) || !InRange(voice.gen[kGenVelRange], velocity)) continue;
             for (int g = 0; g < kGenCount; ++g)
                 if (PresetMayAdd(g)) voice.gen[g] += presetValue(g, 0);
+            ClampToRanges(voice.gen);
             voice.sample = &samples_[izone.target];
             out.push_back(voice);
         }

@@ -51,7 +51,8 @@ struct SoundFontSample {
     int pitchCorrection = 0;  // cents
 };
 
-// One zone that sounds: the sample and every generator's final value.
+// One zone that sounds: the sample and every generator's final value,
+// each within its range.
 struct SoundFontVoiceZone {
     const SoundFontSample* sample = nullptr;
     int gen[kGenCount] = {};

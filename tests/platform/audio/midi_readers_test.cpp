@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/midi/soundfont.h"
 #include "platform/audio/midi_file.h"
 #include "platform/audio/soundfont_check.h"
 #include "tests/support/midi_bytes.h"
+#include "tests/support/soundfont_faults.h"
 
 namespace {
 
@@ -134,26 +136,35 @@ TEST(SoundFontCheck, AcceptsTheSineFontAndItsCompressedForm) {
     EXPECT_FALSE(CheckSoundFont(Bytes(past), past.size()));
 }
 
-// The offset of the first chunk with this id (its id's first byte).
 size_t ChunkAt(const std::string& bytes, const char* id) {
-    size_t at = bytes.find(std::string(id, 4));
+    size_t at = FontChunkAt(bytes, id);
     EXPECT_NE(at, std::string::npos) << id;
     return at;
 }
 
-void PatchLe16(std::string& bytes, size_t at, uint16_t v) {
-    bytes[at] = char(v);
-    bytes[at + 1] = char(v >> 8);
-}
+void PatchLe16(std::string& bytes, size_t at, uint16_t v) { FontPatchLe16(bytes, at, v); }
 void PatchLe32(std::string& bytes, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = char(v >> (8 * i));
 }
 
-// The font with the u16 at offset of the first record of table id changed.
 std::string FontWithField(const char* id, size_t offset, uint16_t v) {
-    std::string font = SineSoundFontBytes();
-    PatchLe16(font, ChunkAt(font, id) + 8 + offset, v);
-    return font;
+    return SineFontWithField(id, offset, v, SineSoundFontBytes());
+}
+
+// The reader reads the record after each range's last (the bag that
+// closes a bag's generators): an index at its table's count would have it
+// read past the table, so the check refuses the font and the reader never
+// sees it.
+TEST(SoundFontCheck, AnIndexAtItsTablesCountIsRefused) {
+    for (const SoundFontFault& c : IndexPastTableFonts()) {
+        const uint8_t* bytes = Bytes(c.bytes);
+        EXPECT_FALSE(CheckSoundFont(bytes, c.bytes.size())) << c.name;
+        EXPECT_FALSE(SoundFont::Read(bytes, c.bytes.size())) << c.name;
+    }
+    // The terminal records named at the last index are the font's own.
+    const std::string font = SmallSineFontBytes();
+    EXPECT_TRUE(CheckSoundFont(Bytes(font), font.size()));
+    EXPECT_TRUE(SoundFont::Read(Bytes(font), font.size()));
 }
 
 TEST(MidiInputChecks, BrokenFilesAreRefused) {

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/midi/midi_sequencer.h"
@@ -16,6 +19,7 @@
 #include "tests/deps/encoders.h"
 #include "tests/deps/signal.h"
 #include "tests/support/midi_bytes.h"
+#include "tests/support/soundfont_faults.h"
 #include "tests/tempo/audio_fixtures.h"
 
 namespace {
@@ -249,6 +253,58 @@ TEST(Sf2Synth, TheInstrumentsGeneratorsTuneShapeAndPlaceTheNote) {
         EXPECT_NEAR(LevelAt(out, 0.5) / full, c.left, 0.03);
         EXPECT_NEAR(LevelAt(out, 0.5, 1) / full, c.right, 0.03);
     }
+}
+
+// Plays a note of the font with both interpolations on a thread of its
+// own: its peak, or -1 when the thread has not finished within the time
+// limit (it is then left behind) or a sample was not finite.
+float PeakOfANoteWithin(std::shared_ptr<const SoundFont> font, std::chrono::seconds limit) {
+    auto done = std::make_shared<std::promise<float>>();
+    std::future<float> peak = done->get_future();
+    std::thread([font, done] {
+        float loudest = 0;
+        for (bool sinc : {false, true}) {
+            Sf2Synth synth(kRate, 8, sinc);
+            synth.SetFonts({font});
+            synth.Event(0x90, 69, 127);
+            synth.Event(0x90, 0, 127);
+            synth.Event(0xB0, 101, 0);  // a bend range of 127 semitones, fully up
+            synth.Event(0xB0, 100, 0);
+            synth.Event(0xB0, 6, 127);
+            synth.Event(0xE0, 0x7F, 0x7F);
+            std::vector<float> out = Render(synth, 0.2);
+            synth.Event(0x80, 69, 0);
+            std::vector<float> tail = Render(synth, 0.1);
+            out.insert(out.end(), tail.begin(), tail.end());
+            for (float v : out) loudest = std::isfinite(v) ? std::max(loudest, std::fabs(v)) : 1e30f;
+        }
+        done->set_value(loudest > 1e29f ? -1.0f : loudest);
+    }).detach();
+    return peak.wait_for(limit) == std::future_status::ready ? peak.get() : -1.0f;
+}
+
+TEST(Sf2Synth, GeneratorsAtTheEndsOfTheirFieldsAreHeldToTheirRangesAndNoVoiceHangs) {
+    for (const GeneratorFault& c : ExtremeGenerators()) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = SineFontWithGenerator(c.generator, c.amount);
+        auto font = SoundFont::Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ASSERT_TRUE(font);
+        std::vector<SoundFontVoiceZone> zones;
+        font->ZonesFor(*font->FindPreset(0, 0), 69, 100, zones);
+        ASSERT_EQ(zones.size(), 1u);
+        EXPECT_EQ(zones[0].gen[c.generator], c.clamped);
+        float peak = PeakOfANoteWithin(font, std::chrono::seconds(10));
+        EXPECT_GE(peak, 0.0f) << "hung, or gave samples that are not finite";
+        EXPECT_LE(peak, 2.0f);
+    }
+    // A sample rate of 2^32 - 1 Hz steps past any loop in one frame.
+    std::string fast = SineFontWithField("shdr", 36, 0xFFFF);
+    FontPatchLe16(fast, FontChunkAt(fast, "shdr") + 8 + 38, 0xFFFF);
+    auto font = SoundFont::Read(reinterpret_cast<const uint8_t*>(fast.data()), fast.size());
+    ASSERT_TRUE(font);
+    float peak = PeakOfANoteWithin(font, std::chrono::seconds(10));
+    EXPECT_GE(peak, 0.0f) << "a sample rate of 2^32 - 1 hung";
+    EXPECT_LE(peak, 2.0f);
 }
 
 TEST(Sf2Synth, AReleaseOfASecondFallsFiftyDecibelsInHalfOfIt) {
