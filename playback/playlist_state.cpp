@@ -108,6 +108,10 @@ void SavePlaylistState() {
     }
 }
 
+void KeepPlaylistStateCurrent() {
+    if (g_Settings.RememberState) SavePlaylistState();
+}
+
 void RestorePlaylistState() {
     if (!g_Settings.RememberState) return;
     // Each section read once, not once per entry.

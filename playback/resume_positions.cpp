@@ -6,6 +6,7 @@
 
 #include "playback/playback_state.h"
 #include "playback/playlist.h"
+#include "playback/playlist_state.h"
 #include "playback/resume_positions_test.h"
 #include "settings/settings.h"
 #include "tempo/tempo.h"
@@ -45,17 +46,18 @@ double GetResumePosition(const std::wstring& path) {
     return position > 0.0 && position < processor->GetLength() ? position : 0.0;
 }
 
-void SaveResumePosition(const std::wstring& path) {
-    if (!g_Playback.OpenedForCurrentEntry || s_Store.save == nullptr) return;
+bool SaveResumePosition(const std::wstring& path) {
+    if (!g_Playback.OpenedForCurrentEntry || s_Store.save == nullptr) return false;
     TempoProcessor* processor = QualifyingProcessor();
-    if (processor == nullptr) return;
+    if (processor == nullptr) return false;
     s_Store.save(path, processor->GetPosition());
+    return true;
 }
 
 void SaveCurrentEntryPosition() {
     const int index = g_Playlist.currentIndex;
     if (index < 0 || static_cast<size_t>(index) >= g_Playlist.entries.size()) return;
-    SaveResumePosition(g_Playlist.entries[static_cast<size_t>(index)]);
+    if (SaveResumePosition(g_Playlist.entries[static_cast<size_t>(index)])) KeepPlaylistStateCurrent();
 }
 
 void StorePlayingPositionWhenDue() {
@@ -76,6 +78,7 @@ void StorePlayingPositionWhenDue() {
     s_Store.save(path, seconds);
     s_LastStoredPath = path;
     s_LastStoredSeconds = seconds;
+    KeepPlaylistStateCurrent();
 }
 
 void ResumePositionsTestSetPlayingStoreInterval(unsigned milliseconds) {

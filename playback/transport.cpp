@@ -5,6 +5,7 @@
 #include "core/core.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
+#include "playback/playlist_state.h"
 #include "playback/resume_positions.h"
 #include "playback/seek_amounts.h"
 #include "settings/settings.h"
@@ -123,6 +124,7 @@ void ReplacePlaylistAndPlay(std::vector<std::wstring> entries, int index) {
     g_Playlist.currentIndex = -1;
     g_Playlist.entries = std::move(entries);
     PlayTrack(index);
+    KeepPlaylistStateCurrent();
 }
 
 void PlayNextTrack() {

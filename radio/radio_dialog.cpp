@@ -5,7 +5,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <initializer_list>
 
 #include "core/core.h"
@@ -24,43 +23,30 @@ constexpr int kBothPages = -1;
 // The longest search text read from its field.
 constexpr size_t kMaxFieldChars = 255;
 
-// How a place follows the client area: x or y counted back from the right
-// or bottom edge, the width or height growing with it.
-enum Stretch : unsigned {
-    kFixed = 0,
-    kFromRight = 1,
-    kFromBottom = 2,
-    kWidthGrows = 4,
-    kHeightGrows = 8,
-};
-
-// Every control of the dialog with its page and its place in dialog units.
-// With the template's client size (350 by 280) each place is the template's
-// own; a negative number is counted from the right or bottom edge.
+// Every control of the dialog with its page and its place in dialog units
+// (the template's client size is 350 by 280).
 struct RadioControl {
-    int id;
     int page;
-    int x, y, width, height;
-    unsigned stretch;
+    DialogPlace place;
 };
 
 const RadioControl kRadioControls[] = {
-    {IDC_RADIO_TABS, kBothPages, 7, 7, -14, -35, kWidthGrows | kHeightGrows},
-    {IDC_RADIO_FAVORITES_LABEL, kFavoritesPage, 14, 28, 100, 10, kFixed},
-    {IDC_RADIO_FAVORITES, kFavoritesPage, 14, 40, -28, -96, kWidthGrows | kHeightGrows},
-    {IDC_RADIO_FAVORITES_HINT, kFavoritesPage, 14, -52, -182, 10, kFromBottom | kWidthGrows},
-    {IDC_RADIO_ADD, kFavoritesPage, -166, -54, 50, 14, kFromRight | kFromBottom},
-    {IDC_RADIO_IMPORT, kFavoritesPage, -112, -54, 50, 14, kFromRight | kFromBottom},
-    {IDC_RADIO_SOURCE_LABEL, kSearchPage, 14, 30, 30, 10, kFixed},
-    {IDC_RADIO_SOURCE, kSearchPage, 47, 28, 90, 80, kFixed},
-    {IDC_RADIO_SEARCH_TEXT_LABEL, kSearchPage, 14, 48, 45, 10, kFixed},
-    {IDC_RADIO_SEARCH_TEXT, kSearchPage, 62, 46, -130, 14, kWidthGrows},
-    {IDC_RADIO_SEARCH, kSearchPage, -64, 45, 50, 14, kFromRight},
-    {IDC_RADIO_RESULTS_LABEL, kSearchPage, 14, 66, 60, 10, kFixed},
-    {IDC_RADIO_RESULTS, kSearchPage, 14, 78, -28, -134, kWidthGrows | kHeightGrows},
-    {IDC_RADIO_RESULTS_HINT, kSearchPage, 14, -52, -200, 10, kFromBottom | kWidthGrows},
-    {IDC_RADIO_ADD_TO_FAVORITES, kSearchPage, -120, -54, 70, 14, kFromRight | kFromBottom},
-    {IDCANCEL, kBothPages, -64, -22, 50, 14, kFromRight | kFromBottom},
+    {kBothPages, {IDC_RADIO_TABS, 7, 7, -14, -35, PlaceWidthGrows | PlaceHeightGrows}},
+    {kFavoritesPage, {IDC_RADIO_FAVORITES_LABEL, 14, 28, 100, 10, PlaceFixed}},
+    {kFavoritesPage, {IDC_RADIO_FAVORITES, 14, 40, -28, -96, PlaceWidthGrows | PlaceHeightGrows}},
+    {kFavoritesPage, {IDC_RADIO_FAVORITES_HINT, 14, -52, -182, 10, PlaceFromBottom | PlaceWidthGrows}},
+    {kFavoritesPage, {IDC_RADIO_ADD, -166, -54, 50, 14, PlaceFromRight | PlaceFromBottom}},
+    {kFavoritesPage, {IDC_RADIO_IMPORT, -112, -54, 50, 14, PlaceFromRight | PlaceFromBottom}},
+    {kSearchPage, {IDC_RADIO_SOURCE_LABEL, 14, 30, 30, 10, PlaceFixed}},
+    {kSearchPage, {IDC_RADIO_SOURCE, 47, 28, 90, 80, PlaceFixed}},
+    {kSearchPage, {IDC_RADIO_SEARCH_TEXT_LABEL, 14, 48, 45, 10, PlaceFixed}},
+    {kSearchPage, {IDC_RADIO_SEARCH_TEXT, 62, 46, -130, 14, PlaceWidthGrows}},
+    {kSearchPage, {IDC_RADIO_SEARCH, -64, 45, 50, 14, PlaceFromRight}},
+    {kSearchPage, {IDC_RADIO_RESULTS_LABEL, 14, 66, 60, 10, PlaceFixed}},
+    {kSearchPage, {IDC_RADIO_RESULTS, 14, 78, -28, -134, PlaceWidthGrows | PlaceHeightGrows}},
+    {kSearchPage, {IDC_RADIO_RESULTS_HINT, 14, -52, -200, 10, PlaceFromBottom | PlaceWidthGrows}},
+    {kSearchPage, {IDC_RADIO_ADD_TO_FAVORITES, -120, -54, 70, 14, PlaceFromRight | PlaceFromBottom}},
+    {kBothPages, {IDCANCEL, -64, -22, 50, 14, PlaceFromRight | PlaceFromBottom}},
 };
 
 // The smallest window the user can drag the dialog to, in pixels.
@@ -69,16 +55,7 @@ constexpr LONG kMinHeight = 200;
 
 // Places every control for a client area of width by height pixels.
 void LayOutControls(HWND dialog, int width, int height) {
-    for (const RadioControl& control : kRadioControls) {
-        RECT units = {control.x, control.y, control.width, control.height};
-        MapDialogRect(dialog, &units);
-        const int x = units.left + ((control.stretch & kFromRight) ? width : 0);
-        const int y = units.top + ((control.stretch & kFromBottom) ? height : 0);
-        const int w = units.right + ((control.stretch & kWidthGrows) ? width : 0);
-        const int h = units.bottom + ((control.stretch & kHeightGrows) ? height : 0);
-        SetWindowPos(GetDlgItem(dialog, control.id), nullptr, x, y, std::max(w, 0), std::max(h, 0),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    for (const RadioControl& control : kRadioControls) PlaceDialogControl(dialog, control.place, width, height);
 }
 
 // The selected line of a list when it is below count; -1 otherwise.
@@ -304,7 +281,7 @@ void ReloadFavoritesList(HWND dialog) {
 void ShowRadioPage(HWND dialog, int page) {
     for (const RadioControl& control : kRadioControls) {
         if (control.page == kBothPages) continue;
-        ShowWindow(GetDlgItem(dialog, control.id), control.page == page ? SW_SHOW : SW_HIDE);
+        ShowWindow(GetDlgItem(dialog, control.place.id), control.page == page ? SW_SHOW : SW_HIDE);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/system/system.h"
 #include "settings/settings_reader.h"
+#include "settings/settings_writer.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ std::vector<char> Utf16FileBytes(const std::wstring& text) {
 }
 
 // Rewrites an ANSI or UTF-8 settings file as UTF-16LE with the same text,
-// decoded as the private-profile functions decode it. The new file is written
-// beside the old one and moved over it, so a failure leaves the old file.
+// decoded as the private-profile functions decode it, through the writer's
+// own replacement, so a failure or a power cut leaves the old file.
 void ConvertToUtf16(const std::wstring& path, const std::vector<char>& bytes) {
     UINT codePage = CP_ACP;
     size_t start = 0;
@@ -79,13 +80,7 @@ void ConvertToUtf16(const std::wstring& path, const std::vector<char>& bytes) {
     std::wstring text = BytesToWide(codePage, bytes.data() + start, inputLength);
     // Bytes that do not convert leave the file as it is.
     if (inputLength > 0 && text.empty()) return;
-    std::wstring temporary = path + L".new";
-    if (!WriteNewFile(temporary, CREATE_ALWAYS, Utf16FileBytes(text))) {
-        DeleteFileW(temporary.c_str());
-        return;
-    }
-    if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        DeleteFileW(temporary.c_str());
+    ReplaceFileWhole(path, Utf16FileBytes(text));
     ForgetSettingsReads();
 }
 

@@ -191,9 +191,26 @@ std::vector<char> FileBytes(const std::vector<std::wstring>& lines) {
     return bytes;
 }
 
-// The new file beside the old one, flushed to disk, then moved over it in
-// one step.
-bool ReplaceFile(const std::wstring& path, const std::vector<char>& bytes) {
+void Begin() {
+    if (s_Edit.depth++ > 0) return;
+    s_Edit.path = g_Settings.IniPath;
+    s_Edit.changed = false;
+    s_Edit.readable = !s_Edit.path.empty() && ReadLines(s_Edit.path, &s_Edit.lines);
+}
+
+void End() {
+    if (--s_Edit.depth > 0) return;
+    if (s_Edit.changed) {
+        s_LastWriteSucceeded = s_Edit.readable && ReplaceFileWhole(s_Edit.path, FileBytes(s_Edit.lines));
+        ForgetSettingsReads();
+    }
+    s_Edit.lines.clear();
+    s_Edit.lines.shrink_to_fit();
+}
+
+}  // namespace
+
+bool ReplaceFileWhole(const std::wstring& path, const std::vector<char>& bytes) {
     const std::wstring temporary = path + L".new";
     HANDLE file =
         CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -207,25 +224,6 @@ bool ReplaceFile(const std::wstring& path, const std::vector<char>& bytes) {
     if (!ok) DeleteFileW(temporary.c_str());
     return ok;
 }
-
-void Begin() {
-    if (s_Edit.depth++ > 0) return;
-    s_Edit.path = g_Settings.IniPath;
-    s_Edit.changed = false;
-    s_Edit.readable = !s_Edit.path.empty() && ReadLines(s_Edit.path, &s_Edit.lines);
-}
-
-void End() {
-    if (--s_Edit.depth > 0) return;
-    if (s_Edit.changed) {
-        s_LastWriteSucceeded = s_Edit.readable && ReplaceFile(s_Edit.path, FileBytes(s_Edit.lines));
-        ForgetSettingsReads();
-    }
-    s_Edit.lines.clear();
-    s_Edit.lines.shrink_to_fit();
-}
-
-}  // namespace
 
 SettingsWriteBatch::SettingsWriteBatch() { Begin(); }
 SettingsWriteBatch::~SettingsWriteBatch() { End(); }

@@ -37,6 +37,10 @@ void WriteSettingsValue(const wchar_t* section, const wchar_t* key, const std::w
 // adds no section.
 void WriteSettingsSection(const wchar_t* section, const std::vector<std::pair<std::wstring, std::wstring>>& keys);
 
+// Writes bytes to a file beside path, flushed to disk, and moves it over
+// path in one step. False, with path as it was, when any step failed.
+bool ReplaceFileWhole(const std::wstring& path, const std::vector<char>& bytes);
+
 // Whether the last write of the file succeeded. When the file could not be
 // read, or the new one could not be written or moved, the file on disk is
 // left exactly as it was.

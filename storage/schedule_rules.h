@@ -35,11 +35,14 @@ constexpr uint32_t LongestTimerPieceMs = 2147483647u;
 // The next scheduled time of an event stored at time that has just fired
 // at now: its repeat rule applied from the stored time, again and again
 // until the time lies after now (an event missed while the player was
-// closed fires once and then waits for its next time). Daily and weekly
-// steps are fixed seconds; Weekdays and Weekends walk whole days to a
-// matching local weekday; Monthly keeps the local wall-clock time, a day
-// the month lacks becoming its last day. Once and unknown rules give time
-// unchanged, as does a time the clock cannot convert.
+// closed fires once and then waits for its next time). Every repeat keeps
+// the local wall-clock time across a change of daylight-saving time:
+// Daily and Weekly step whole local days and weeks, Weekdays and Weekends
+// walk local days to a matching weekday, Monthly steps local months, a day
+// the month lacks becoming its last day. A time the clock skips on the new
+// day is the first moment after the gap, one it shows twice the first of
+// the two. Once and unknown rules give time unchanged, as does a time the
+// clock cannot convert.
 int64_t NextScheduledTime(ScheduleClock& clock, int64_t time, int32_t repeatType, int64_t now);
 
 // The next timer piece of a rest of milliseconds: at most

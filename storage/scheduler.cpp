@@ -2,6 +2,8 @@
 // the end timer stops it again after its duration.
 #include "storage/scheduler.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include "core/core.h"
@@ -81,13 +83,19 @@ void CheckScheduledEvents() {
     if (g_Scheduler.CarryingOut || g_Playback.TrackChangeLock) return;
     ScheduleClock& clock = CurrentScheduleClock();
     // Read again before each event: one switched off or removed while an
-    // earlier one ran must not fire. The first count bounds the walk.
+    // earlier one ran must not fire. The first count bounds the walk, and an
+    // event carried out in this tick is never carried out again in it, even
+    // when the database could not store that it ran.
     const size_t count = GetDueScheduledEvents(clock.Now()).size();
+    std::set<int32_t> carriedOut;
     for (size_t i = 0; i < count; ++i) {
         const int64_t now = clock.Now();
         const std::vector<ScheduledEvent> due = GetDueScheduledEvents(now);
-        if (due.empty()) break;
-        CarryOut(clock, due.front(), now);
+        const auto next = std::find_if(due.begin(), due.end(),
+                                       [&](const ScheduledEvent& event) { return carriedOut.count(event.id) == 0; });
+        if (next == due.end()) break;
+        carriedOut.insert(next->id);
+        CarryOut(clock, *next, now);
     }
 }
 

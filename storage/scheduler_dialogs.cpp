@@ -25,9 +25,20 @@ const wchar_t* const kSourceNames[] = {L"File", L"Radio"};
 const wchar_t* const kRepeatNames[] = {L"Once", L"Daily", L"Weekly", L"Weekdays", L"Weekends", L"Monthly"};
 const wchar_t* const kStopNames[] = {L"Both", L"Playback only", L"Recording only"};
 
-// The dialog's own size rules, in pixels.
-constexpr int kMinimumWidth = 300;
-constexpr int kMinimumHeight = 200;
+// Every control of the Scheduler dialog in dialog units (the template's
+// client size is 380 by 280): the label stays above its list, the list
+// grows with the dialog, the buttons keep their size below it.
+const DialogPlace kSchedulerPlaces[] = {
+    {IDC_SCHEDULE_LIST_LABEL, 7, 7, -14, 10, PlaceWidthGrows},
+    {IDC_SCHEDULE_LIST, 7, 20, -14, -55, PlaceWidthGrows | PlaceHeightGrows},
+    {IDC_SCHEDULE_ADD, 7, -28, 50, 14, PlaceFromBottom},
+    {IDCANCEL, -57, -20, 50, 14, PlaceFromRight | PlaceFromBottom},
+};
+
+// The smallest client area, in dialog units: room for a few lines of the
+// list and both buttons side by side.
+constexpr LONG kMinimumClientWidth = 160;
+constexpr LONG kMinimumClientHeight = 100;
 
 // The selected line when it names a listed event; -1 otherwise.
 int SelectedEvent(HWND list) {
@@ -60,10 +71,17 @@ void DeleteSelectedEvent(HWND dialog) {
 }
 
 void LayOut(HWND dialog, int width, int height) {
-    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-    SetWindowPos(GetDlgItem(dialog, IDC_SCHEDULE_LIST), nullptr, 7, 20, width - 14, height - 60, flags);
-    SetWindowPos(GetDlgItem(dialog, IDC_SCHEDULE_ADD), nullptr, 7, height - 32, 50, 14, flags);
-    SetWindowPos(GetDlgItem(dialog, IDCANCEL), nullptr, width - 64, height - 22, 50, 14, flags);
+    for (const DialogPlace& place : kSchedulerPlaces) PlaceDialogControl(dialog, place, width, height);
+}
+
+// The smallest window for the smallest client area, in this dialog's font.
+void LimitTrackSize(HWND dialog, MINMAXINFO* info) {
+    RECT size = {0, 0, kMinimumClientWidth, kMinimumClientHeight};
+    MapDialogRect(dialog, &size);
+    AdjustWindowRectEx(&size, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
+    info->ptMinTrackSize.x = size.right - size.left;
+    info->ptMinTrackSize.y = size.bottom - size.top;
 }
 
 void InitSchedulerDialog(HWND dialog) {
@@ -225,13 +243,10 @@ void ReloadScheduleList(HWND dialog) {
 INT_PTR CALLBACK SchedulerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: InitSchedulerDialog(dialog); return FALSE;  // the focus stays on the list
-        case WM_SIZE: LayOut(dialog, LOWORD(lParam), HIWORD(lParam)); return TRUE;
-        case WM_GETMINMAXINFO: {
-            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            info->ptMinTrackSize.x = kMinimumWidth;
-            info->ptMinTrackSize.y = kMinimumHeight;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) LayOut(dialog, LOWORD(lParam), HIWORD(lParam));
             return TRUE;
-        }
+        case WM_GETMINMAXINFO: LimitTrackSize(dialog, reinterpret_cast<MINMAXINFO*>(lParam)); return TRUE;
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
             if (id == IDCANCEL) {

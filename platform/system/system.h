@@ -73,6 +73,27 @@ struct DialogListKeys {
 LRESULT HandleDialogListKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC previous,
                              DialogListKeys keys);
 
+// Where a control of a resizable dialog lies, in dialog units, and how it
+// follows the client area: with the template's client size each place is
+// the template's own; a negative x or y counts back from the right or
+// bottom edge (PlaceFromRight, PlaceFromBottom), a negative width or
+// height grows with the client area (PlaceWidthGrows, PlaceHeightGrows).
+enum DialogPlaceStretch : unsigned {
+    PlaceFixed = 0,
+    PlaceFromRight = 1,
+    PlaceFromBottom = 2,
+    PlaceWidthGrows = 4,
+    PlaceHeightGrows = 8,
+};
+struct DialogPlace {
+    int id;
+    int x, y, width, height;
+    unsigned stretch;
+};
+// Moves the control of place for a client area of width by height pixels,
+// the dialog units converted by the dialog's own font.
+void PlaceDialogControl(HWND dialog, const DialogPlace& place, int width, int height);
+
 // Characters of the file buffer an Open dialog of the program gets: room
 // for a multiple selection, or one long path.
 constexpr unsigned long OpenFileBufferChars = 32768;

@@ -102,7 +102,8 @@ std::set<int> VisibleControls(HWND dialog) {
 }
 
 // What the page test asks of the page on show: exactly its controls, a
-// label before every field, no mnemonic twice, the focus on something seen.
+// label before every field, a key on every box and button, no mnemonic
+// twice, the focus on something seen.
 void ExpectPageShown(OptionsDialogRun& run, int page) {
     SCOPED_TRACE(E2eToUtf8(OptionsPageTable[page].tabText));
     const OptionsPage& row = OptionsPageTable[page];
@@ -123,6 +124,10 @@ void ExpectPageShown(OptionsDialogRun& run, int page) {
                 << "no label with a key before " << id;
         }
         const wchar_t key = E2eMnemonic(E2eWindowText(child));
+        // A box or button the user cannot reach by a key is one a screen
+        // reader user has to tab through the page to find.
+        const LONG buttonType = GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK;
+        if (kind == L"Button" && buttonType != BS_GROUPBOX) EXPECT_NE(key, 0) << "no key on " << id;
         if (key == 0) continue;
         EXPECT_EQ(mnemonics.count(key), 0u) << "&" << char(key) << " on " << id << " and " << mnemonics[key];
         mnemonics[key] = id;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/commands.h"
+#include "resources/dialog_ids.h"
+#include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/player.h"
 #include "tests/support/plain_path_limit.h"
 
@@ -231,6 +233,60 @@ TEST(PlaylistStateE2e, TheExitWritesThePlaylistTheEntryAndItsPosition) {
     EXPECT_EQ(position[2], L'.');
     EXPECT_GE(std::stod(E2eToUtf8(position)), 20.0);
     EXPECT_LT(std::stod(E2eToUtf8(position)), 24.0);
+}
+
+// A kill, a crash or a power cut skips the exit's save: what was written
+// while the player ran is what comes back. The test build stores the
+// playing position every 300 ms in place of every minute.
+TEST(PlaylistStateE2e, AKillComesBackWhereACleanExitWouldHave) {
+    Player player;
+    ASSERT_TRUE(player.Prepare({L"seventy.wav", L"thirty.wav", L"t1.wav"},
+                               "[Playback]\r\nRememberState=1\r\nRememberPosMinutes=1\r\n[Movement]\r\n"
+                               "Seek5s=0\r\nSeek10s=1\r\nCurrentSeek=2\r\n",
+                               PlayerBuild::TestBuild));
+    player.variables = {{L"CORVANTA_TEST_POSITION_STORE_MS", L"300"}};
+    const std::wstring seventy = player.Path(L"seventy.wav");
+    // Yesterday's playlist, left by a clean exit.
+    ASSERT_TRUE(player.Start({L"t1.wav", L"thirty.wav"}));
+    ASSERT_TRUE(player.WaitUntilRunning());
+    ASSERT_EQ(player.Close(), 0);
+    ASSERT_EQ(IniValue(player, L"State", L"LastFile"), player.Path(L"t1.wav"));
+
+    // Today one long file plays for a while, and the player is killed.
+    ASSERT_TRUE(player.Start({L"seventy.wav"}));
+    ASSERT_TRUE(player.WaitUntilRunning());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(player.Do(CMD_SEEK_FORWARD));
+    EXPECT_TRUE(E2eWaitFor([&] {
+        return IniValue(player, L"State", L"LastFile") == seventy &&
+               std::wcstod(IniValue(player, L"State", L"LastPosition").c_str(), nullptr) >= 30.0;
+    })) << "the position store wrote no state";
+    player.app.Kill();
+
+    ASSERT_TRUE(player.Start());
+    EXPECT_EQ(player.Location(), "Filename: seventy.wav");
+    EXPECT_EQ(player.Playlist(), std::vector<std::wstring>{seventy});
+    const int resumed = ClockSeconds(player.Elapsed());
+    EXPECT_GE(resumed, 30);
+    EXPECT_LE(resumed, 38);
+
+    // A short file typed into Open URL replaces the playlist: no position
+    // is stored, and a kill still brings the new list back.
+    const std::wstring thirty = player.Path(L"thirty.wav");
+    ASSERT_TRUE(E2ePostCommand(player.window, CMD_OPEN_URL));
+    HWND dialog = WaitForDialog(player.app.Id(), L"Open URL");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(E2eSend(GetDlgItem(dialog, IDC_OPEN_URL_ADDRESS), WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(thirty.c_str())));
+    ASSERT_TRUE(E2ePressButton(dialog, IDOK));
+    ASSERT_TRUE(player.WaitForEntries({thirty}));
+    EXPECT_TRUE(E2eWaitFor([&] { return IniValue(player, L"State", L"LastFile") == thirty; }))
+        << "replacing the playlist wrote no state";
+    player.app.Kill();
+
+    ASSERT_TRUE(player.Start());
+    EXPECT_EQ(player.Location(), "Filename: thirty.wav");
+    EXPECT_EQ(player.Playlist(), std::vector<std::wstring>{thirty});
+    ASSERT_EQ(player.Close(), 0);
 }
 
 // No playlist left in the file, with the CurrentTrack given.

@@ -373,6 +373,8 @@ TEST(RadioDialogE2e, TheKeyboardReachesBothPagesWhoseControlsAreLabelledAtAnySiz
     HWND dialog = OpenRadioDialog(player);
     ASSERT_NE(dialog, nullptr);
     HWND tabs = GetDlgItem(dialog, IDC_RADIO_TABS);
+    // Below every page control, so it never paints over them.
+    EXPECT_EQ(GetWindow(GetWindow(dialog, GW_CHILD), GW_HWNDLAST), tabs) << "the tab control is not last in z order";
     // No favourites: an empty list with nothing selected has the focus.
     EXPECT_TRUE(DialogListLines(dialog, IDC_RADIO_FAVORITES).empty());
     EXPECT_EQ(DialogListSelection(dialog, IDC_RADIO_FAVORITES), LB_ERR);

@@ -125,14 +125,32 @@ TEST(SettingsWriter, AFileItCannotReadOrReplaceIsLeftAsItWas) {
     const std::wstring seed = L"[Playback]\r\nVolume=80\r\n[Custom]\r\nSomething=kept\r\n";
     box.WriteUtf16(seed);
     g_Settings.IniPath = box.IniPath();
-    // Held open by another program that shares it with nobody.
-    HANDLE held = CreateFileW(box.IniPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    // Held open by another program that lets others only delete or rename
+    // it: the file cannot be read, but a new one could still be moved over
+    // it, and would lose every line the writer never saw.
+    HANDLE held = CreateFileW(box.IniPath().c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     WriteSettingsValue(L"Playback", L"Volume", L"10");
     EXPECT_FALSE(LastSettingsWriteSucceeded());
     CloseHandle(held);
     EXPECT_EQ(box.ReadUtf16(), seed);
     EXPECT_EQ(GetFileAttributesW((box.IniPath() + L".new").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // Larger than any settings file: left as it is, not read into memory.
+    {
+        HANDLE grown = CreateFileW(box.IniPath().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(grown, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER end{};
+        end.QuadPart = 256LL * 1024 * 1024 + 2;
+        ASSERT_TRUE(SetFilePointerEx(grown, end, nullptr, FILE_BEGIN) && SetEndOfFile(grown));
+        CloseHandle(grown);
+    }
+    WriteSettingsValue(L"Playback", L"Volume", L"15");
+    EXPECT_FALSE(LastSettingsWriteSucceeded());
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(box.IniPath().c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow, 256ull * 1024 * 1024 + 2);
+    box.WriteUtf16(seed);
 
     // Read while it was free, replaced while it is held.
     {

@@ -35,15 +35,16 @@ class EuropeClock : public ScheduleClock {
     }
     void ArmEndTimer(uint32_t ms) override { armed.push_back(ms); }
 
-    // Seconds of a local wall time in this zone (isdst -1).
-    int64_t Local(int year, int month, int day, int hour, int minute) {
+    // Seconds of a local wall time in this zone; isdst 1 or 0 picks summer
+    // or standard time, -1 leaves it to the zone as above.
+    int64_t Local(int year, int month, int day, int hour, int minute, int isdst = -1) {
         std::tm local{};
         local.tm_year = year - 1900;
         local.tm_mon = month - 1;
         local.tm_mday = day;
         local.tm_hour = hour;
         local.tm_min = minute;
-        local.tm_isdst = -1;
+        local.tm_isdst = isdst;
         return FromLocal(local);
     }
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/core.h"
 #include "playback/playlist.h"
@@ -23,35 +24,41 @@
 
 namespace {
 
-HWND FindAddDialog(DWORD threadId) {
-    HWND found = nullptr;
+// The dialog of a thread that holds control.
+HWND FindDialog(DWORD threadId, int control) {
+    struct Search {
+        int control;
+        HWND found;
+    } search{control, nullptr};
     EnumThreadWindows(
         threadId,
         [](HWND window, LPARAM param) -> BOOL {
-            if (E2eWindowClass(window) != L"#32770" || GetDlgItem(window, IDC_SCHEDULE_DATE) == nullptr) return TRUE;
-            *reinterpret_cast<HWND*>(param) = window;
+            auto* search = reinterpret_cast<Search*>(param);
+            if (E2eWindowClass(window) != L"#32770" || GetDlgItem(window, search->control) == nullptr) return TRUE;
+            search->found = window;
             return FALSE;
         },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
-// Runs the dialog on its own thread until it ends.
+// Runs a dialog on its own thread until it ends: the Add Scheduled Event
+// dialog unless told otherwise.
 struct AddDialogRun {
     INT_PTR result = -1;
     std::thread thread;
     HWND dialog = nullptr;
     std::atomic<DWORD> threadId{0};
 
-    AddDialogRun() {
-        thread = std::thread([this] {
+    explicit AddDialogRun(int templateId = IDD_ADD_SCHEDULED_EVENT, DLGPROC procedure = AddScheduledEventDialogProc,
+                          int marker = IDC_SCHEDULE_DATE) {
+        thread = std::thread([this, templateId, procedure] {
             threadId = GetCurrentThreadId();
-            result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ADD_SCHEDULED_EVENT), nullptr,
-                                     AddScheduledEventDialogProc, 0);
+            result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), nullptr, procedure, 0);
         });
         // Shown once its WM_INITDIALOG is over and every control exists.
         E2eWaitFor([&] {
-            return threadId != 0 && (dialog = FindAddDialog(threadId)) != nullptr && IsWindowVisible(dialog);
+            return threadId != 0 && (dialog = FindDialog(threadId, marker)) != nullptr && IsWindowVisible(dialog);
         });
     }
     INT_PTR Finish() {
@@ -282,6 +289,52 @@ TEST_F(AddScheduledEventDialog, EveryFieldHasItsLabelRightBeforeItAndNoMnemonicR
             } else if (const wchar_t key = E2eMnemonic(text)) {
                 EXPECT_TRUE(mnemonics.insert(key).second) << "repeated: " << E2eToUtf8(text);
             }
+        }
+    }
+}
+
+// The Scheduler dialog grown and at its smallest: its label stays above its
+// list, no control covers another, each lies inside the dialog, and the
+// buttons keep their size.
+TEST_F(AddScheduledEventDialog, TheSchedulerKeepsItsControlsApartAtAnySize) {
+    ASSERT_NE(AddScheduledEvent(L"News", ScheduleActionPlay, ScheduleSourceFile, L"C:\\news.mp3", 0, clock_.now + 60,
+                                RepeatDaily, true, 0, 0),
+              -1);
+    AddDialogRun run(IDD_SCHEDULER, SchedulerDialogProc, IDC_SCHEDULE_LIST);
+    ASSERT_NE(run.dialog, nullptr);
+    RECT button = {0, 0, 50, 14};
+    MapDialogRect(run.dialog, &button);
+    const int controls[] = {IDC_SCHEDULE_LIST_LABEL, IDC_SCHEDULE_LIST, IDC_SCHEDULE_ADD, IDCANCEL};
+    RECT start;
+    GetWindowRect(run.dialog, &start);
+    struct Size {
+        const char* name;
+        LONG width, height;
+    };
+    for (const Size& size : {Size{"grown", (start.right - start.left) * 3 / 2, (start.bottom - start.top) * 3 / 2},
+                             Size{"smallest", 1, 1}}) {
+        SCOPED_TRACE(size.name);
+        ASSERT_TRUE(SetWindowPos(run.dialog, nullptr, 0, 0, size.width, size.height,
+                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+        RECT client;
+        GetClientRect(run.dialog, &client);
+        std::vector<RECT> places;
+        for (int id : controls) {
+            RECT place;
+            GetWindowRect(run.Item(id), &place);
+            MapWindowPoints(nullptr, run.dialog, reinterpret_cast<POINT*>(&place), 2);
+            EXPECT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= client.right && place.bottom <= client.bottom)
+                << id << " outside the dialog";
+            for (size_t other = 0; other < places.size(); ++other) {
+                RECT overlap;
+                EXPECT_FALSE(IntersectRect(&overlap, &place, &places[other])) << id << " covers " << controls[other];
+            }
+            places.push_back(place);
+        }
+        EXPECT_LT(places[0].bottom, places[1].top) << "the label is not above its list";
+        for (size_t i : {2u, 3u}) {
+            EXPECT_EQ(places[i].right - places[i].left, button.right) << controls[i];
+            EXPECT_EQ(places[i].bottom - places[i].top, button.bottom) << controls[i];
         }
     }
 }

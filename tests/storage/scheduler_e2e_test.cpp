@@ -100,24 +100,31 @@ TEST(SchedulerE2e, TheListTogglesAndRemovesEventsAndTheAddDialogAddsOne) {
     ASSERT_TRUE(PostKey(list, VK_RETURN));
     ASSERT_TRUE(player.WaitSpoken(mark, "Disabled"));
 
-    // The list and the buttons follow the dialog's size.
+    // The list and the buttons follow the dialog's size, in its own dialog
+    // units: the label stays above the list, equal margins either side.
     ASSERT_TRUE(SetWindowPos(dialog, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
-    RECT client{}, box{};
+    auto placeOf = [&](int id) {
+        RECT place{};
+        GetWindowRect(GetDlgItem(dialog, id), &place);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+        return place;
+    };
+    RECT client{};
     GetClientRect(dialog, &client);
-    GetWindowRect(list, &box);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
-    EXPECT_EQ(box.left, 7);
-    EXPECT_EQ(box.top, 20);
-    EXPECT_EQ(box.right - box.left, client.right - 14);
-    // The list keeps to whole lines within its height.
+    const RECT box = placeOf(IDC_SCHEDULE_LIST), label = placeOf(IDC_SCHEDULE_LIST_LABEL);
+    const RECT addPlace = placeOf(IDC_SCHEDULE_ADD), closePlace = placeOf(IDCANCEL);
+    EXPECT_EQ(box.left, label.left);
+    EXPECT_GE(box.top, label.bottom);
+    // Each place is rounded to pixels on its own.
+    EXPECT_NEAR(client.right - box.right, box.left, 1);
+    EXPECT_NEAR(client.right - closePlace.right, box.left, 1);
+    EXPECT_EQ(addPlace.left, box.left);
+    EXPECT_LE(closePlace.bottom, client.bottom);
+    // The list keeps to whole lines within its height, above the buttons.
     LRESULT line = 0;
     ASSERT_TRUE(E2eSend(list, LB_GETITEMHEIGHT, 0, 0, &line));
-    EXPECT_LE(box.bottom - box.top, client.bottom - 60);
-    EXPECT_GT(box.bottom - box.top, client.bottom - 60 - line);
-    GetWindowRect(GetDlgItem(dialog, IDCANCEL), &box);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
-    EXPECT_EQ(box.left, client.right - 64);
-    EXPECT_EQ(box.top, client.bottom - 22);
+    EXPECT_LE(box.bottom, addPlace.top);
+    EXPECT_GT(box.bottom, addPlace.top - (addPlace.bottom - addPlace.top) / 2 - line);
 
     // Delete on the last line selects the new last.
     ASSERT_TRUE(E2eSend(list, LB_SETCURSEL, 2, 0));

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <sqlite3.h>
+
 #include "core/core.h"
 #include "storage/database.h"
 #include "storage/scheduler.h"
@@ -21,6 +23,7 @@ constexpr int32_t kNoAction = 9;
 
 struct LocalTime {
     int year, month, day, hour, minute;
+    int isdst = -1;  // 1 or 0 picks one of an hour the clock shows twice
 };
 
 struct RuleCase {
@@ -54,6 +57,37 @@ const RuleCase kCases[] = {
      92 * kDay,
      {2026, 3, 28, 8, 0},
      true},
+    // Daylight-saving time begins on 29 March 2026 (02:00 becomes 03:00)
+    // and ends on 25 October 2026 (03:00 becomes 02:00): the local time
+    // stays, and the hour in UTC moves.
+    {"daily across the spring change", RepeatDaily, {2026, 3, 28, 7, 0}, 30, {2026, 3, 29, 7, 0}, true},
+    {"daily across the autumn change", RepeatDaily, {2026, 10, 24, 7, 0}, 30, {2026, 10, 25, 7, 0}, true},
+    {"weekly across the spring change", RepeatWeekly, {2026, 3, 25, 7, 0}, 30, {2026, 4, 1, 7, 0}, true},
+    {"weekly across the autumn change", RepeatWeekly, {2026, 10, 21, 7, 0}, 30, {2026, 10, 28, 7, 0}, true},
+    {"weekdays Friday to Monday across the spring change",
+     RepeatWeekdays,
+     {2026, 3, 27, 7, 0},
+     30,
+     {2026, 3, 30, 7, 0},
+     true},
+    {"weekends Saturday to Sunday across the autumn change",
+     RepeatWeekends,
+     {2026, 10, 24, 9, 0},
+     30,
+     {2026, 10, 25, 9, 0},
+     true},
+    {"daily missed over the spring change", RepeatDaily, {2026, 3, 27, 7, 0}, 3 * kDay + 3600, {2026, 3, 31, 7, 0}, true},
+    // 02:30 does not exist on 29 March: the first time after the gap.
+    {"daily into the spring gap", RepeatDaily, {2026, 3, 28, 2, 30}, 30, {2026, 3, 29, 3, 0}, true},
+    // 02:30 comes twice on 25 October: the first, still summer time.
+    {"daily into the repeated autumn hour", RepeatDaily, {2026, 10, 24, 2, 30}, 30, {2026, 10, 25, 2, 30, 1}, true},
+    {"daily from the second of the repeated hour",
+     RepeatDaily,
+     {2026, 10, 25, 2, 30, 0},
+     30,
+     {2026, 10, 26, 2, 30},
+     true},
+    {"once on the day of the change", RepeatOnce, {2026, 3, 29, 7, 0}, 30, {2026, 3, 29, 7, 0}, false},
 };
 
 std::string LocalText(EuropeClock& clock, int64_t time) {
@@ -98,7 +132,7 @@ TEST_F(SchedulerRules, ADueEventFiresOnceAndMovesToItsNextTimeAfterNow) {
         SCOPED_TRACE(c.name);
         for (const ScheduledEvent& old : GetScheduledEvents()) DeleteScheduledEvent(old.id);
         const LocalTime& s = c.scheduled;
-        const int64_t scheduled = clock_.Local(s.year, s.month, s.day, s.hour, s.minute);
+        const int64_t scheduled = clock_.Local(s.year, s.month, s.day, s.hour, s.minute, s.isdst);
         ASSERT_NE(AddScheduledEvent(L"Rule", kNoAction, ScheduleSourceFile, L"x.wav", 0, scheduled, c.repeat, true, 0, 0),
                   -1);
         clock_.now = scheduled + c.lateSeconds;
@@ -110,8 +144,9 @@ TEST_F(SchedulerRules, ADueEventFiresOnceAndMovesToItsNextTimeAfterNow) {
         EXPECT_EQ(fired.lastRun, clock_.now);
         EXPECT_EQ(fired.enabled, c.enabled);
         const LocalTime& n = c.next;
-        EXPECT_EQ(LocalText(clock_, fired.scheduledTime),
-                  LocalText(clock_, clock_.Local(n.year, n.month, n.day, n.hour, n.minute)));
+        const int64_t next = clock_.Local(n.year, n.month, n.day, n.hour, n.minute, n.isdst);
+        EXPECT_EQ(LocalText(clock_, fired.scheduledTime), LocalText(clock_, next));
+        EXPECT_EQ(fired.scheduledTime, next) << "the same local time, an hour apart";
 
         // The next tick, a minute later, fires nothing.
         clock_.now += 60;
@@ -138,6 +173,43 @@ TEST_F(SchedulerRules, ATickTakesDueEventsInTimeOrderAndLeavesTheOthers) {
         EXPECT_EQ(event.lastRun, fired ? base : 0);
         EXPECT_EQ(event.enabled, event.name == L"Later");
     }
+}
+
+// How many announcements the tick posted to the main window.
+int TakePostedAnnouncements(HWND window) {
+    int count = 0;
+    MSG message{};
+    while (PeekMessageW(&message, window, WM_USER_SPEAK, WM_USER_SPEAK, PM_REMOVE)) ++count;
+    return count;
+}
+
+// Another program holds the database's write lock for longer than the
+// busy wait: the tick cannot mark an event as run nor move it on, and the
+// event stays due, yet the tick carries it out once.
+TEST_F(SchedulerRules, AnEventWhoseRunCannotBeStoredIsCarriedOutOnceInItsTick) {
+    const int64_t base = clock_.Local(2026, 5, 4, 10, 0);
+    ASSERT_NE(AddScheduledEvent(L"First", kNoAction, 0, L"a.wav", 0, base - 120, RepeatOnce, true, 0, 0), -1);
+    ASSERT_NE(AddScheduledEvent(L"Second", kNoAction, 0, L"b.wav", 0, base - 60, RepeatDaily, true, 0, 0), -1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open16(g_Database.DatabasePath.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(g_Database.Database, 10);
+    clock_.now = base;
+    TakePostedAnnouncements(window_);
+
+    CheckScheduledEvents();
+    EXPECT_EQ(TakePostedAnnouncements(window_), 2);
+    EXPECT_EQ(g_Speech.text, "Scheduled event: Second");
+    EXPECT_EQ(GetDueScheduledEvents(base).size(), 2u) << "the writes were meant to fail";
+
+    // The next tick, once the lock is gone, carries them out again and
+    // stores it.
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    clock_.now += 60;
+    CheckScheduledEvents();
+    EXPECT_EQ(TakePostedAnnouncements(window_), 2);
+    EXPECT_TRUE(GetDueScheduledEvents(clock_.now).empty());
 }
 
 TEST(SchedulerPieces, ADurationIsCutIntoPiecesTheTimerTakes) {
