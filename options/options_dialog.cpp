@@ -149,6 +149,7 @@ void InitDialog(HWND dialog) {
     FillYouTubePage(dialog);
     FillEnginePages(dialog);
     ShowOptionsPage(dialog, 0);
+    UseTabPageBackground(dialog);
     g_Dialog = dialog;
     g_PageKeyHook = SetWindowsHookExW(WH_GETMESSAGE, PageKeyHook, nullptr, GetCurrentThreadId());
 }

@@ -217,6 +217,7 @@ void Unsubclass(HWND dialog, int id, WNDPROC& previous) {
 }
 
 void InitDialog(HWND dialog) {
+    UseTabPageBackground(dialog);
     HWND tabs = GetDlgItem(dialog, IDC_RADIO_TABS);
     for (const wchar_t* title : {L"Favorites", L"Search"}) {
         TCITEMW item{};

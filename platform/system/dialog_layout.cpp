@@ -14,3 +14,16 @@ void PlaceDialogControl(HWND dialog, const DialogPlace& place, int width, int he
     SetWindowPos(GetDlgItem(dialog, place.id), nullptr, x, y, std::max(w, 0), std::max(h, 0),
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+void UseTabPageBackground(HWND dialog) {
+    // Looked up rather than imported: the program binds no theme library at
+    // start, and without one the classic colours match anyway.
+    using EnableTextureFn = HRESULT(WINAPI*)(HWND, DWORD);
+    HMODULE theme = GetModuleHandleW(L"uxtheme.dll");
+    if (theme == nullptr) theme = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (theme == nullptr) return;
+    auto enable = reinterpret_cast<EnableTextureFn>(
+        reinterpret_cast<void*>(GetProcAddress(theme, "EnableThemeDialogTexture")));
+    const DWORD kEnableTabTexture = 0x6;  // ETDT_ENABLETAB
+    if (enable != nullptr) enable(dialog, kEnableTabTexture);
+}

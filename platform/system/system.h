@@ -94,6 +94,11 @@ struct DialogPlace {
 // the dialog units converted by the dialog's own font.
 void PlaceDialogControl(HWND dialog, const DialogPlace& place, int width, int height);
 
+// Paints a dialog whose controls lie on a tab control's page with the
+// page's own background, the theme's tab texture, so labels and boxes show
+// no patches of another colour. Nothing without a theme.
+void UseTabPageBackground(HWND dialog);
+
 // Characters of the file buffer an Open dialog of the program gets: room
 // for a multiple selection, or one long path.
 constexpr unsigned long OpenFileBufferChars = 32768;

@@ -132,6 +132,12 @@ void ExpectPageShown(OptionsDialogRun& run, int page) {
         EXPECT_EQ(mnemonics.count(key), 0u) << "&" << char(key) << " on " << id << " and " << mnemonics[key];
         mnemonics[key] = id;
     }
+    // Another test's window coming to the front takes the focus from the
+    // dialog's thread; the dialog gives it back to the control it had when
+    // it is in front again.
+    ASSERT_TRUE(E2eWaitFor(
+        [&] { return SetForegroundWindow(run.dialog) && GetForegroundWindow() == run.dialog && run.Focus() != nullptr; }))
+        << "the dialog never had the focus back";
     HWND focus = run.Focus();
     EXPECT_TRUE(focus != nullptr && IsWindowVisible(focus) && IsChild(run.dialog, focus))
         << "focus on a hidden control";
@@ -153,6 +159,13 @@ void SelectTab(OptionsDialogRun& run, int page) {
 
 int CurrentTab(OptionsDialogRun& run) {
     return static_cast<int>(SendMessageW(run.Item(IDC_OPTIONS_TABS), TCM_GETCURSEL, 0, 0));
+}
+
+// Waits until the dialog shows page after a key: the tab control shows it
+// first, and the dialog's thread has handled the key whole (the page's
+// controls shown, the focus moved) once it answers a message sent after.
+bool WaitForPageByKey(OptionsDialogRun& run, int page) {
+    return E2eWaitFor([&] { return CurrentTab(run) == page; }) && E2eSend(run.dialog, WM_NULL, 0, 0);
 }
 
 void FocusOn(OptionsDialogRun& run, HWND control) {
@@ -198,16 +211,58 @@ TEST_F(OptionsDialog, EveryPageShowsItsOwnControlsWithLabelsAndKeysByTabAndByCtr
     for (int step = 1; step <= OptionsPageCount; ++step) {
         const int page = step % OptionsPageCount;
         ASSERT_TRUE(PressKeys(run.dialog, FocusablePageControl(run), {VK_CONTROL, VK_TAB}));
-        ASSERT_TRUE(E2eWaitFor([&] { return CurrentTab(run) == page; })) << "Ctrl+Tab to page " << page;
+        ASSERT_TRUE(WaitForPageByKey(run, page)) << "Ctrl+Tab to page " << page;
         ExpectPageShown(run, page);
     }
     ASSERT_TRUE(PressKeys(run.dialog, FocusablePageControl(run), {VK_CONTROL, VK_SHIFT, VK_TAB}));
-    ASSERT_TRUE(E2eWaitFor([&] { return CurrentTab(run) == OptionsPageCount - 1; })) << "Ctrl+Shift+Tab";
+    ASSERT_TRUE(WaitForPageByKey(run, OptionsPageCount - 1)) << "Ctrl+Shift+Tab";
     ExpectPageShown(run, OptionsPageCount - 1);
 
     // Escape is Cancel.
     ASSERT_TRUE(PressKeys(run.dialog, FocusablePageControl(run), {VK_ESCAPE}));
     EXPECT_EQ(run.Result(), IDCANCEL);
+}
+
+// The colour a control paints at a point of its client area, drawn into a
+// bitmap as the control paints itself on screen.
+COLORREF PaintedColour(HWND control, POINT at) {
+    RECT client;
+    GetClientRect(control, &client);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    HBRUSH unpainted = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &client, unpainted);
+    DeleteObject(unpainted);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF colour = GetPixel(dc, at.x, at.y);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return colour;
+}
+
+// Labels and boxes lie on the tab control's page: each fills its
+// background with the page's colour, not with patches of the dialog's.
+TEST_F(OptionsDialog, LabelsAndBoxesAreDrawnOnThePagesOwnBackground) {
+    OptionsDialogRun run;
+    ASSERT_NE(run.dialog, nullptr);
+    HWND tabs = run.Item(IDC_OPTIONS_TABS);
+    for (int id : {IDC_OUTPUT_DEVICE_LABEL, IDC_ALLOW_AMPLIFY, IDC_REMEMBER_POSITION_LABEL}) {
+        SCOPED_TRACE(id);
+        HWND control = run.Item(id);
+        RECT box;
+        GetClientRect(control, &box);
+        // The far end of the control, past its text.
+        POINT own = {box.right - 2, box.bottom / 2};
+        POINT onTabs = own;
+        MapWindowPoints(control, tabs, &onTabs, 1);
+        const COLORREF page = PaintedColour(tabs, onTabs);
+        ASSERT_NE(page, RGB(255, 0, 255)) << "the tab control painted nothing";
+        EXPECT_EQ(PaintedColour(control, own), page);
+    }
 }
 
 // ---- Values

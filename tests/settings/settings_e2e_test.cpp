@@ -128,8 +128,12 @@ TEST(SettingsE2e, TheEndOfTheWindowsSessionWritesTheSettings) {
     HWND window = app.WaitForWindow(L"CorvantaWindow");
     ASSERT_NE(window, nullptr);
     // Changed while running; written only when the program's state is saved.
-    // Posted: only the message loop takes it, once the start-up has ended.
-    ASSERT_TRUE(E2ePostCommand(window, CMD_NEXT_SEEK_AMOUNT));
+    // The window is found while its creation (audio, database, speech) still
+    // runs, which on a loaded machine can take longer than a wait; it is
+    // shown once that is over. The command is sent, so it has been handled
+    // when the send returns.
+    ASSERT_TRUE(E2eWaitFor([&] { return IsWindowVisible(window) != FALSE; })) << "the start-up did not end";
+    ASSERT_TRUE(E2eSendCommand(window, CMD_NEXT_SEEK_AMOUNT));
     ASSERT_TRUE(box.WaitForSpeechLine("SPEAK 10 seconds"));
     EXPECT_EQ(IniValue(ini, L"Movement", L"CurrentSeek"), L"1");
 
