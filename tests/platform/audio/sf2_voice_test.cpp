@@ -16,6 +16,7 @@
 #include "platform/audio/midi/midi_sequencer.h"
 #include "platform/audio/midi/sf2_modulator.h"
 #include "platform/audio/midi/sf2_synth.h"
+#include "tests/platform/audio/general_midi_font.h"
 #include "tests/support/midi_bytes.h"
 
 namespace {
@@ -610,16 +611,6 @@ TEST(Sf2Synth, BankSelectAndTheSystemResetsPickThePreset) {
     std::vector<float> out(size_t(kRate) / 4 * 2);
     sequencer.Render(out.data(), kRate / 4);
     EXPECT_GT(Rms(out, 0, 0.05), 0.05);  // program 0 plays; program 5 has no preset
-}
-
-// Debian's General MIDI font (timgm6mb-soundfont, scripts/install-packages.sh).
-std::shared_ptr<const SoundFont> GeneralMidiFont() {
-    static std::shared_ptr<const SoundFont> font = [] {
-        std::ifstream in("Z:/usr/share/sounds/sf2/TimGM6mb.sf2", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return SoundFont::Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }();
-    return font;
 }
 
 TEST(Sf2Synth, TheOutputGainPlaysADensePieceLoudWithoutClipping) {
