@@ -293,6 +293,14 @@ TEST(Sf2Voice, TheModulationEnvelopeSweepsPitchAndCutoffScaledByKey) {
         double keyHz = 440 * std::pow(2.0, (c.key - 69) / 12.0);
         EXPECT_NEAR(Cents(HzBetween(cycles, c.at - 0.01, c.at + 0.01), keyHz), c.cents, 25);
     }
+    // A second's attack rises on the convex curve: most of the way early.
+    std::vector<Cycle> rising =
+        Cycles(PlayNote(SineWith(SoundFontGen(kGenModEnvToPitch, 1200) + SoundFontGen(kGenAttackModEnv, 0)), 1.2));
+    for (double at : {0.1, 0.5, 1.1}) {
+        SCOPED_TRACE(at);
+        double convex = std::min(1.0, 1 + (40.0 / 96) * std::log10(at));
+        EXPECT_NEAR(Cents(HzBetween(rising, at - 0.01, at + 0.01), 440), 1200 * convex, 25);
+    }
     // The envelope to the filter: a sine of 4400 Hz passes at the attack's
     // peak (an open cutoff) and is cut once the envelope has fallen.
     TestSoundFont f;
