@@ -97,6 +97,24 @@ uint32_t SafeRun(const Sf2SampleCursor& c, uint32_t frames, double step, int bef
 
 }  // namespace
 
+uint32_t SampleLinearRun(const Sf2SampleCursor& c, uint32_t frames, double step) {
+    return SafeRun(c, frames, step, 0, 1);
+}
+
+Sf2SincKernel SampleSincKernel(double step) {
+    const Kernel& k = KernelFor(step);
+    return {k.taps, k.left, kPhases, k.table.data()};
+}
+
+uint32_t SampleSincRun(const Sf2SampleCursor& c, uint32_t frames, double step, const Sf2SincKernel& k) {
+    return SafeRun(c, frames, step, k.left, k.taps - k.left - 1);
+}
+
+void SampleSettle(Sf2SampleCursor& c, double lastPos, double step) {
+    c.pos = lastPos;
+    Step(c, step);
+}
+
 uint32_t SampleLinear(Sf2SampleCursor& c, float* out, uint32_t frames, double step) {
     uint32_t done = 0;
     while (done < frames && !c.ended) {
