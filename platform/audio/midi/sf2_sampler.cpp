@@ -37,7 +37,9 @@ struct Kernels {
             double halfWidth = kZeroCrossings / cutoff;
             Kernel& k = byClass[c];
             k.left = int(std::ceil(halfWidth)) - 1;
-            k.taps = 2 * (k.left + 1);
+            // Whole groups of four taps (the last ones zero past the
+            // window), so the taps' loop runs in vector steps.
+            k.taps = (2 * (k.left + 1) + 3) / 4 * 4;
             k.table.resize(size_t(kPhases + 1) * k.taps);
             for (int p = 0; p <= kPhases; ++p) {
                 double frac = double(p) / kPhases, sum = 0;

@@ -51,9 +51,15 @@ struct SincRead {
         int64_t at = int64_t(pos);
         const float* row = k.table + size_t((pos - double(at)) * k.phases) * k.taps;
         const int16_t* x = f + at - k.left;
-        float v = 0;
-        for (int t = 0; t < k.taps; ++t) v += row[t] * float(x[t]);
-        return v;
+        // Four running sums, one a lane, so the adds need not wait on each other.
+        float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int t = 0; t < k.taps; t += 4) {
+            s0 += row[t] * float(x[t]);
+            s1 += row[t + 1] * float(x[t + 1]);
+            s2 += row[t + 2] * float(x[t + 2]);
+            s3 += row[t + 3] * float(x[t + 3]);
+        }
+        return (s0 + s1) + (s2 + s3);
     }
 };
 
