@@ -5,6 +5,8 @@
 //   audio_bench.exe [--no-sound] [--decode-only] [file ...]
 //   audio_bench.exe --write-midi FILE       (the MIDI benchmark's GM file)
 //   audio_bench.exe --midi FONT FILE        (MIDI rendering figures)
+//   audio_bench.exe --write-gm-suite FILE SECTIONS  (the GM suite and its sections)
+//   audio_bench.exe --render FONT FILE OUT.wav      (the file rendered, float WAV)
 // Without files it decodes the core test fixtures of the build tree;
 // --decode-only stops after the decoding figures (bench/decode_bench.sh sets
 // them beside ffmpeg's on ten minutes of audio). The
@@ -13,8 +15,9 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -186,7 +189,117 @@ std::string BenchMidiFile() {
     return MidiFileBytes(1, 480, {MidiTempo(0, 500000) + MidiEndOfTrack(0), drums, piano, strings, bass});
 }
 
-// Renders the file with the font at 128 and 1000 voices, linear and sinc:
+// The General MIDI suite the comparison renders: each of the 128 programs
+// playing a phrase (four notes up and a chord) at velocities 40, 80 and
+// 120, the drum kit's keys, then sweeps of the modulation wheel, volume,
+// pan, expression and pitch bend under a held string chord. At 120 bpm and
+// 480 ticks a quarter, 960 ticks are a second. sections gets one line
+// "name start end" (seconds) per part.
+std::string GmSuiteFile(std::string& sections) {
+    std::vector<std::pair<uint32_t, std::string>> events;  // absolute ticks
+    auto at = [&](double seconds, std::string bytes) { events.push_back({uint32_t(std::lround(seconds * 960)), bytes}); };
+    auto note = [&](double from, double length, int channel, int key, int velocity) {
+        at(from, {char(0x90 | channel), char(key), char(velocity)});
+        at(from + length, {char(0x80 | channel), char(key), 0});
+    };
+    double t = 0;
+    char name[64];
+    for (int program = 0; program < 128; ++program) {
+        double start = t;
+        at(t, {char(0xC0), char(program)});
+        for (int velocity : {40, 80, 120}) {
+            const int keys[4] = {60, 64, 67, 72};
+            for (int n = 0; n < 4; ++n) note(t + 0.2 * n, 0.18, 0, keys[n], velocity);
+            for (int n = 0; n < 4; ++n) note(t + 0.8, 0.4, 0, keys[n] - 12, velocity);
+            t += 1.5;
+        }
+        std::snprintf(name, sizeof name, "program-%03d %.3f %.3f\n", program, start, t);
+        sections += name;
+    }
+    double start = t;
+    for (int key = 35; key <= 81; ++key, t += 0.15) note(t, 0.1, 9, key, 100);
+    t += 0.5;
+    std::snprintf(name, sizeof name, "drums %.3f %.3f\n", start, t);
+    sections += name;
+    at(t, {char(0xC1), 48});
+    struct Sweep {
+        const char* name;
+        int controller;  // -1: pitch bend
+    };
+    for (Sweep sweep : {Sweep{"sweep-cc1", 1}, Sweep{"sweep-cc7", 7}, Sweep{"sweep-cc10", 10}, Sweep{"sweep-cc11", 11},
+                        Sweep{"sweep-bend", -1}}) {
+        start = t;
+        for (int key : {55, 60, 64}) note(t, 2.2, 1, key, 90);
+        for (int step = 0; step <= 64; ++step) {
+            int value = step * 127 / 64;
+            if (sweep.controller < 0)
+                at(t + step * 2.0 / 64, {char(0xE1), char((value * 129) & 0x7F), char(value * 129 >> 7)});
+            else
+                at(t + step * 2.0 / 64, {char(0xB1), char(sweep.controller), char(value)});
+        }
+        // Back to the controller's usual value for the next sweep.
+        if (sweep.controller < 0)
+            at(t + 2.3, {char(0xE1), 0, 64});
+        else
+            at(t + 2.3, {char(0xB1), char(sweep.controller), char(sweep.controller == 7 ? 100 : sweep.controller == 1 ? 0 : sweep.controller == 10 ? 64 : 127)});
+        t += 2.6;
+        std::snprintf(name, sizeof name, "%s %.3f %.3f\n", sweep.name, start, t);
+        sections += name;
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string track = MidiTempo(0, 500000);
+    uint32_t last = 0;
+    for (const auto& e : events) {
+        track += MidiEventBytes(e.first - last, e.second);
+        last = e.first;
+    }
+    track += MidiEndOfTrack(960);
+    return MidiFileBytes(0, 480, {track});
+}
+
+bool WriteFile(const std::wstring& path, const std::string& bytes) {
+    FILE* out = _wfopen(path.c_str(), L"wb");
+    bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out) std::fclose(out);
+    return ok;
+}
+
+// The file rendered dry with the font (linear interpolation, no reverb or
+// chorus) as a float WAV.
+int RenderMidi(const std::wstring& build, const std::wstring& font, const std::wstring& file, const std::wstring& wav) {
+    AudioTestSetEncoderFolder((build + L"out\\lib\\").c_str());
+    HSOUNDFONT f = BASS_MIDI_FontInit(font.c_str(), BASS_UNICODE);
+    if (!f) return std::printf("render: cannot load the font (error %d)\n", BASS_ErrorGetCode()), 1;
+    BASS_MIDI_FONT entry = {f, -1, 0};
+    BASS_MIDI_StreamSetFonts(0, &entry, 1);
+    HSTREAM s = BASS_MIDI_StreamCreateFile(FALSE, file.c_str(), 0, 0,
+                                           BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_MIDI_NOFX, 44100);
+    if (!s) return std::printf("render: cannot open the file (error %d)\n", BASS_ErrorGetCode()), 1;
+    std::string data;
+    std::vector<char> buffer(65536);
+    DWORD got;
+    while ((got = BASS_ChannelGetData(s, buffer.data(), DWORD(buffer.size()))) != DWORD(-1) && got > 0)
+        data.append(buffer.data(), got);
+    BASS_StreamFree(s);
+    BASS_MIDI_FontFree(f);
+    std::string fmt;
+    E2eAppendLe16(fmt, 3);  // IEEE float
+    E2eAppendLe16(fmt, 2);
+    E2eAppendLe32(fmt, 44100);
+    E2eAppendLe32(fmt, 44100 * 8);
+    E2eAppendLe16(fmt, 8);
+    E2eAppendLe16(fmt, 32);
+    std::string out = "RIFF";
+    E2eAppendLe32(out, uint32_t(4 + 8 + fmt.size() + 8 + data.size()));
+    out += "WAVEfmt ";
+    E2eAppendLe32(out, uint32_t(fmt.size()));
+    out += fmt + "data";
+    E2eAppendLe32(out, uint32_t(data.size()));
+    return WriteFile(wav, out + data) ? 0 : 1;
+}
+
+// Renders the file dry with the font at 128 and 1000 voices, linear and sinc:
 // seconds of audio per CPU second.
 int BenchMidi(const std::wstring& build, const std::wstring& font, const std::wstring& file) {
     AudioTestSetEncoderFolder((build + L"out\\lib\\").c_str());
@@ -203,7 +316,8 @@ int BenchMidi(const std::wstring& build, const std::wstring& font, const std::ws
             BASS_SetConfig(BASS_CONFIG_MIDI_VOICES, voices);
             HSTREAM s = BASS_MIDI_StreamCreateFile(
                 FALSE, file.c_str(), 0, 0,
-                BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | (sinc ? BASS_MIDI_SINCINTER : 0), 44100);
+                BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_MIDI_NOFX | (sinc ? BASS_MIDI_SINCINTER : 0),
+                44100);
             if (!s) {
                 std::printf("midi: cannot open the file (error %d)\n", BASS_ErrorGetCode());
                 return 1;
@@ -233,6 +347,12 @@ int wmain(int argc, wchar_t** argv) {
         return ok ? 0 : 1;
     }
     if (argc == 4 && std::wstring(argv[1]) == L"--midi") return BenchMidi(build, argv[2], argv[3]);
+    if (argc == 4 && std::wstring(argv[1]) == L"--write-gm-suite") {
+        std::string sections;
+        std::string bytes = GmSuiteFile(sections);
+        return WriteFile(argv[2], bytes) && WriteFile(argv[3], sections) ? 0 : 1;
+    }
+    if (argc == 5 && std::wstring(argv[1]) == L"--render") return RenderMidi(build, argv[2], argv[3], argv[4]);
     LoadPlugins(build);
     std::vector<std::wstring> files;
     bool noSound = false;  // --no-sound: device 0, a clock, to tell the library's cost from the driver's

@@ -35,8 +35,8 @@ for t in "${targets[@]}"; do
 done
 # The SoundFont synthesizer, over the SoundFont check's seeds (Ogg Vorbis
 # samples decoded by the system's libvorbis).
-synth=("$src/platform/audio/midi/soundfont.cpp" "$src/platform/audio/midi/sf2_synth.cpp"
-       "$src/platform/audio/midi/vorbis_sample.cpp")
+synth=("$src/platform/audio/midi/soundfont.cpp" "$src/platform/audio/midi/vorbis_sample.cpp"
+       "$src"/platform/audio/midi/sf2_*.cpp)
 "$cxx" "${flags[@]}" "$src/tests/fuzz/soundfont_synth_fuzz.cpp" "${readers[@]}" "${synth[@]}" -lvorbis -logg \
   -o "$out/soundfont_synth_fuzz" &
 pids+=($!)
@@ -49,6 +49,11 @@ mkdir -p "$out/corpus-midi_file" "$out/corpus-soundfont_check"
 "$out/midi_seeds" "$out"
 mkdir -p "$out/corpus-soundfont_synth"
 cp "$out/corpus-soundfont_check/"* "$out/corpus-soundfont_synth/"
+# Inputs that once made a target fail stay among its seeds.
+for d in "$src"/tests/fuzz/seeds/*/; do
+  mkdir -p "$out/corpus-$(basename "$d")"
+  cp "$d"* "$out/corpus-$(basename "$d")/"
+done
 
 # Seed inputs: one well-formed example of each form the readers know.
 seed() { mkdir -p "$out/corpus-$1"; printf "$3" > "$out/corpus-$1/$2"; }

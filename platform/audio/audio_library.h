@@ -106,6 +106,7 @@ typedef DWORD HENCODE;     // an encoder on a channel
 #define BASS_STREAM_DECODE 0x200000   // decoding channel: read with GetData, never played
 #define BASS_STREAM_STATUS 0x800000   // URL: pass HTTP status lines to the download procedure
 #define BASS_MIDI_SINCINTER 0x800000  // MIDI: sinc interpolation
+#define BASS_MIDI_NOFX 0x2000         // MIDI: no reverb or chorus
 #define BASS_FX_FREESOURCE 0x10000    // tempo stream: freeing it frees its source
 #define BASS_UNICODE 0x80000000u      // file names are wide (UTF-16) strings
 

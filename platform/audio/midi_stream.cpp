@@ -27,6 +27,7 @@ struct MidiDll {
     CorvantaMidiSynthEventFn event = nullptr;
     CorvantaMidiSynthRenderFn render = nullptr;
     CorvantaMidiSynthResetFn reset = nullptr;
+    CorvantaMidiSynthSysExFn sysex = nullptr;
     CorvantaMidiSynthFreeFn free = nullptr;
 };
 
@@ -57,6 +58,7 @@ const MidiDll* LoadMidiDll() {
         !Resolve(module, "CorvantaMidiSynthSetFonts", &dll.setFonts) ||
         !Resolve(module, "CorvantaMidiSynthEvent", &dll.event) ||
         !Resolve(module, "CorvantaMidiSynthRender", &dll.render) ||
+        !Resolve(module, "CorvantaMidiSynthSysEx", &dll.sysex) ||
         !Resolve(module, "CorvantaMidiSynthReset", &dll.reset) || !Resolve(module, "CorvantaMidiSynthFree", &dll.free)) {
         FreeLibrary(module);
         return AudioFail(BASS_ERROR_NOTAVAIL, nullptr);
@@ -84,6 +86,9 @@ class DllSynth : public MidiSynth {
     void Event(uint8_t status, uint8_t data1, uint8_t data2) override { dll_.event(synth_, status, data1, data2); }
     void Render(float* out, uint32_t frames) override { dll_.render(synth_, out, frames); }
     void Reset() override { dll_.reset(synth_); }
+    void SysEx(const uint8_t* data, size_t size) override {
+        dll_.sysex(synth_, data, uint32_t(size));
+    }
     void SetFonts(const std::vector<void*>& fonts) {
         dll_.setFonts(synth_, fonts.data(), uint32_t(fonts.size()));
     }
@@ -99,7 +104,7 @@ class MidiSource : public AudioSource {
         : bytes_(std::move(bytes)),
           file_(std::move(file)),
           synth_(std::move(synth)),
-          sequencer_(file_, *synth_),
+          sequencer_(file_, *synth_, bytes_.data(), bytes_.size()),
           isFloat_(isFloat) {}
 
     DWORD Read(void* buffer, DWORD bytes, bool* ended) override {
@@ -176,7 +181,9 @@ HSTREAM AudioCreateMidiStream(const AudioByteInput& input, DWORD flags, DWORD fr
         std::lock_guard<std::mutex> lock(g_midiLock);
         const MidiDll* dll = LoadMidiDll();
         if (!dll) return 0;
-        void* handle = dll->create(freq, int(g_AudioConfig.midiVoices.load()), (flags & BASS_MIDI_SINCINTER) ? 1 : 0);
+        void* handle = dll->create(freq, int(g_AudioConfig.midiVoices.load()),
+                                     ((flags & BASS_MIDI_SINCINTER) ? kCorvantaMidiSinc : 0) |
+                                         ((flags & BASS_MIDI_NOFX) ? kCorvantaMidiNoEffects : 0));
         if (!handle) return AudioFail(BASS_ERROR_MEM, 0u);
         synth = std::make_unique<DllSynth>(*dll, handle);
         synth->SetFonts(FontsOf(g_defaultFonts));

@@ -29,6 +29,21 @@ int main(int argc, char** argv) {
     Write(midi + "rmid", RmidFileBytes(type1));
     std::string shortSine = SineFontSamples().substr(0, 200) + std::string(92, '\0');
     Write(font + "sf2", SineSoundFontBytes(shortSine, 1, 2, 100, 0, 100));
+    // A font whose zones carry modulators (a link among them), the filter,
+    // envelopes and LFOs, so mutations reach the voice's newer parts.
+    TestSoundFont modulated;
+    modulated.sampleData = shortSine;
+    modulated.sampleEnd = 100;
+    modulated.loopStart = 0;
+    modulated.loopEnd = 100;
+    modulated.instrumentGlobal.mods = SoundFontMod(0x0081, 48, 200);
+    modulated.instrumentZones = {{SoundFontGen(8, 8000) + SoundFontGen(9, 200) + SoundFontGen(7, 1200) +
+                                      SoundFontGen(28, -1200) + SoundFontGen(6, 50) + SoundFontGen(13, 30) +
+                                      SoundFontGen(16, 300) + SoundFontGen(57, 1),
+                                  SoundFontMod(0x0081, 0x8001, 8000) + SoundFontMod(0x007F, 8, -2400) +
+                                      SoundFontMod(0x0502, 48, 0)}};
+    modulated.preset.mods = SoundFontMod(0x000D, 10, 300, 0x0081, 2);
+    Write(font + "sf2-modulators", TestSoundFontBytes(modulated));
     Write(font + "sf3", SineSoundFontBytes(std::string(64, 'O'), 0x11, 3, 64, 0, 1000));
     // The fonts that once read past a table or hung a voice stay seeds.
     int n = 0;

@@ -1,6 +1,6 @@
 // The bytes of the MIDI files and SoundFonts tests make for themselves:
 // Standard MIDI Files from their tracks' events, and a SoundFont 2 of one
-// looped sine. Header-only and free of windows.h, like file_bytes.h.
+// looped sine (or any sample, zones and modulators). Header-only and free of windows.h, like file_bytes.h.
 #pragma once
 
 #include <cmath>
@@ -102,16 +102,37 @@ inline std::string SoundFontGen(uint16_t generator, int16_t amount) {
     return out;
 }
 
-// A SoundFont 2 with one preset (bank 0, program 0) of one instrument
-// playing one mono sample looped continuously, root key 69. sampleData
-// (the smpl chunk) and sampleType default to the sine above; a compressed
-// twin passes its Ogg Vorbis bytes and type 0x11 with major version 3.
-// instrumentGens: further generator records (four bytes each, see
-// SoundFontGen) of the instrument's zone, before its loop and sample.
-inline std::string SineSoundFontBytes(const std::string& sampleData = SineFontSamples(), uint16_t sampleType = 1,
-                                      uint16_t majorVersion = 2, uint32_t sampleEnd = kSineFontFrames,
-                                      uint32_t loopStart = kSineFontLoopStart, uint32_t loopEnd = kSineFontLoopEnd,
-                                      const std::string& instrumentGens = std::string()) {
+// One modulator record: source, destination, amount, amount source, transform.
+inline std::string SoundFontMod(uint16_t source, uint16_t destination, int16_t amount, uint16_t amountSource = 0,
+                                uint16_t transform = 0) {
+    std::string out;
+    for (uint16_t v : {source, destination, static_cast<uint16_t>(amount), amountSource, transform})
+        E2eAppendLe16(out, v);
+    return out;
+}
+
+// A zone's generator and modulator records (four and ten bytes each).
+struct TestFontZone {
+    std::string gens;
+    std::string mods;
+};
+
+// A SoundFont 2 with one preset (bank, program) of one instrument whose
+// zones each play the one mono sample (looped continuously unless a
+// zone's sample-mode generator says otherwise). Global zones are written
+// when they hold records.
+struct TestSoundFont {
+    std::string sampleData = SineFontSamples();
+    uint16_t sampleType = 1, majorVersion = 2;
+    uint32_t sampleEnd = kSineFontFrames, loopStart = kSineFontLoopStart, loopEnd = kSineFontLoopEnd;
+    uint32_t sampleRate = kSineFontRate;
+    int rootKey = kSineFontRootKey;
+    uint16_t bank = 0, program = 0;
+    TestFontZone presetGlobal, preset, instrumentGlobal;
+    std::vector<TestFontZone> instrumentZones = {TestFontZone{}};
+};
+
+inline std::string TestSoundFontBytes(const TestSoundFont& f) {
     auto le16 = [](uint16_t v) {
         std::string s;
         E2eAppendLe16(s, v);
@@ -127,25 +148,65 @@ inline std::string SineSoundFontBytes(const std::string& sampleData = SineFontSa
         s.resize(20, '\0');
         return s;
     };
-    std::string info = RiffChunk("ifil", le16(majorVersion) + le16(1)) + RiffChunk("isng", std::string("EMU8000\0", 8)) +
-                       RiffChunk("INAM", std::string("Sine\0\0", 6));
-    std::string phdr = name("Sine") + le16(0) + le16(0) + le16(0) + le32(0) + le32(0) + le32(0) + name("EOP") +
-                       le16(0) + le16(0) + le16(1) + le32(0) + le32(0) + le32(0);
-    std::string pbag = le16(0) + le16(0) + le16(1) + le16(0);
-    std::string pmod(10, '\0');
-    std::string pgen = le16(41) + le16(0) + le16(0) + le16(0);
-    std::string inst = name("Sine") + le16(0) + name("EOI") + le16(1);
-    std::string ibag = le16(0) + le16(0) + le16(uint16_t(2 + instrumentGens.size() / 4)) + le16(0);
-    std::string imod(10, '\0');
-    std::string igen =
-        instrumentGens + le16(54) + le16(1) + le16(53) + le16(0) + le16(0) + le16(0);  // loop, sample 0
-    std::string shdr = name("Sine") + le32(0) + le32(sampleEnd) + le32(loopStart) + le32(loopEnd) +
-                       le32(kSineFontRate) + char(kSineFontRootKey) + char(0) + le16(0) + le16(sampleType) +
+    // Bags, modulators and generators of a list of zones; gens/mods so far.
+    auto zones = [&](const std::vector<TestFontZone>& list, std::string& bag, std::string& mod, std::string& gen) {
+        for (const TestFontZone& z : list) {
+            bag += le16(uint16_t(gen.size() / 4)) + le16(uint16_t(mod.size() / 10));
+            gen += z.gens;
+            mod += z.mods;
+        }
+    };
+    std::string info = RiffChunk("ifil", le16(f.majorVersion) + le16(1)) +
+                       RiffChunk("isng", std::string("EMU8000\0", 8)) + RiffChunk("INAM", std::string("Sine\0\0", 6));
+    std::vector<TestFontZone> presetZones;
+    if (!f.presetGlobal.gens.empty() || !f.presetGlobal.mods.empty()) presetZones.push_back(f.presetGlobal);
+    presetZones.push_back({f.preset.gens + le16(41) + le16(0), f.preset.mods});
+    std::string pbag, pmod, pgen;
+    zones(presetZones, pbag, pmod, pgen);
+    std::string phdr = name("Sine") + le16(f.program) + le16(f.bank) + le16(0) + le32(0) + le32(0) + le32(0) +
+                       name("EOP") + le16(0) + le16(0) + le16(uint16_t(presetZones.size())) + le32(0) + le32(0) +
+                       le32(0);
+    pbag += le16(uint16_t(pgen.size() / 4)) + le16(uint16_t(pmod.size() / 10));
+    pmod += std::string(10, '\0');
+    pgen += le16(0) + le16(0);
+    std::vector<TestFontZone> instZones;
+    if (!f.instrumentGlobal.gens.empty() || !f.instrumentGlobal.mods.empty()) instZones.push_back(f.instrumentGlobal);
+    for (const TestFontZone& z : f.instrumentZones)
+        instZones.push_back({le16(54) + le16(1) + z.gens + le16(53) + le16(0), z.mods});  // loop, sample 0
+    std::string ibag, imod, igen;
+    zones(instZones, ibag, imod, igen);
+    std::string inst = name("Sine") + le16(0) + name("EOI") + le16(uint16_t(instZones.size()));
+    ibag += le16(uint16_t(igen.size() / 4)) + le16(uint16_t(imod.size() / 10));
+    imod += std::string(10, '\0');
+    igen += le16(0) + le16(0);
+    std::string shdr = name("Sine") + le32(0) + le32(f.sampleEnd) + le32(f.loopStart) + le32(f.loopEnd) +
+                       le32(f.sampleRate) + char(f.rootKey) + char(0) + le16(0) + le16(f.sampleType) +
                        std::string(46, '\0');
     std::string pdta = RiffChunk("phdr", phdr) + RiffChunk("pbag", pbag) + RiffChunk("pmod", pmod) +
                        RiffChunk("pgen", pgen) + RiffChunk("inst", inst) + RiffChunk("ibag", ibag) +
                        RiffChunk("imod", imod) + RiffChunk("igen", igen) + RiffChunk("shdr", shdr);
-    std::string body = "sfbk" + RiffList("INFO", info) + RiffList("sdta", RiffChunk("smpl", sampleData)) +
+    std::string body = "sfbk" + RiffList("INFO", info) + RiffList("sdta", RiffChunk("smpl", f.sampleData)) +
                        RiffList("pdta", pdta);
     return RiffChunk("RIFF", body);
+}
+
+// The sine font: one preset (bank 0, program 0) of one instrument playing
+// one mono sample looped continuously, root key 69. sampleData (the smpl
+// chunk) and sampleType default to the sine above; a compressed twin
+// passes its Ogg Vorbis bytes and type 0x11 with major version 3.
+// instrumentGens: further generator records (four bytes each, see
+// SoundFontGen) of the instrument's zone, before its sample.
+inline std::string SineSoundFontBytes(const std::string& sampleData = SineFontSamples(), uint16_t sampleType = 1,
+                                      uint16_t majorVersion = 2, uint32_t sampleEnd = kSineFontFrames,
+                                      uint32_t loopStart = kSineFontLoopStart, uint32_t loopEnd = kSineFontLoopEnd,
+                                      const std::string& instrumentGens = std::string()) {
+    TestSoundFont f;
+    f.sampleData = sampleData;
+    f.sampleType = sampleType;
+    f.majorVersion = majorVersion;
+    f.sampleEnd = sampleEnd;
+    f.loopStart = loopStart;
+    f.loopEnd = loopEnd;
+    f.instrumentZones = {TestFontZone{instrumentGens, std::string()}};
+    return TestSoundFontBytes(f);
 }

@@ -127,6 +127,28 @@ inline std::vector<GeneratorFault> ExtremeGenerators() {
         {"release -32768", 38, -32768, -12000},  {"key to hold 32767", 39, 32767, 1200},
         {"pan 32767", 17, 32767, 500},           {"filter cutoff -32768", 8, -32768, 1500},
         {"sustain -32768", 37, -32768, 0},
+        // The modulation generators.
+        {"modulation LFO to pitch -32768", 5, -32768, -12000}, {"modulation LFO to pitch 32767", 5, 32767, 12000},
+        {"vibrato LFO to pitch -32768", 6, -32768, -12000}, {"vibrato LFO to pitch 32767", 6, 32767, 12000},
+        {"modulation envelope to pitch -32768", 7, -32768, -12000}, {"modulation envelope to pitch 32767", 7, 32767, 12000},
+        {"filter resonance -32768", 9, -32768, 0}, {"filter resonance 32767", 9, 32767, 960},
+        {"modulation LFO to cutoff -32768", 10, -32768, -12000}, {"modulation LFO to cutoff 32767", 10, 32767, 12000},
+        {"modulation envelope to cutoff -32768", 11, -32768, -12000}, {"modulation envelope to cutoff 32767", 11, 32767, 12000},
+        {"modulation LFO to volume -32768", 13, -32768, -960}, {"modulation LFO to volume 32767", 13, 32767, 960},
+        {"chorus send -32768", 15, -32768, 0}, {"chorus send 32767", 15, 32767, 1000},
+        {"reverb send -32768", 16, -32768, 0}, {"reverb send 32767", 16, 32767, 1000},
+        {"modulation LFO delay -32768", 21, -32768, -12000}, {"modulation LFO delay 32767", 21, 32767, 5000},
+        {"modulation LFO frequency -32768", 22, -32768, -16000}, {"modulation LFO frequency 32767", 22, 32767, 4500},
+        {"vibrato LFO delay -32768", 23, -32768, -12000}, {"vibrato LFO delay 32767", 23, 32767, 5000},
+        {"vibrato LFO frequency -32768", 24, -32768, -16000}, {"vibrato LFO frequency 32767", 24, 32767, 4500},
+        {"modulation envelope delay -32768", 25, -32768, -12000}, {"modulation envelope delay 32767", 25, 32767, 5000},
+        {"modulation envelope attack -32768", 26, -32768, -12000}, {"modulation envelope attack 32767", 26, 32767, 8000},
+        {"modulation envelope hold -32768", 27, -32768, -12000}, {"modulation envelope hold 32767", 27, 32767, 5000},
+        {"modulation envelope decay -32768", 28, -32768, -12000}, {"modulation envelope decay 32767", 28, 32767, 8000},
+        {"modulation envelope sustain -32768", 29, -32768, 0}, {"modulation envelope sustain 32767", 29, 32767, 1000},
+        {"modulation envelope release -32768", 30, -32768, -12000}, {"modulation envelope release 32767", 30, 32767, 8000},
+        {"key to modulation hold -32768", 31, -32768, -1200}, {"key to modulation hold 32767", 31, 32767, 1200},
+        {"key to modulation decay -32768", 32, -32768, -1200}, {"key to modulation decay 32767", 32, 32767, 1200},
     };
 }
 

@@ -3,7 +3,11 @@
 #include <algorithm>
 
 void MidiSequencer::Send(const MidiEvent& e) {
-    if (e.status >= 0x80 && e.status < 0xF0) synth_.Event(e.status, e.data1, e.data2);
+    if (e.status >= 0x80 && e.status < 0xF0) {
+        synth_.Event(e.status, e.data1, e.data2);
+    } else if (e.status == 0xF0 && bytes_ && e.dataOffset <= size_ && e.dataLength <= size_ - e.dataOffset) {
+        synth_.SysEx(bytes_ + e.dataOffset, e.dataLength);
+    }
 }
 
 uint32_t MidiSequencer::Render(float* out, uint32_t frames) {

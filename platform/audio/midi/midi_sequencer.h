@@ -8,8 +8,10 @@
 
 class MidiSequencer {
   public:
-    // file and synth outlive the sequencer.
-    MidiSequencer(const MidiFile& file, MidiSynth& synth) : file_(file), synth_(synth) {}
+    // file, synth and bytes (the file's, for its system exclusive messages;
+    // null leaves them out) outlive the sequencer.
+    MidiSequencer(const MidiFile& file, MidiSynth& synth, const uint8_t* bytes = nullptr, size_t size = 0)
+        : file_(file), synth_(synth), bytes_(bytes), size_(size) {}
 
     // Up to frames interleaved stereo frames; fewer (0 at the end) once the
     // file's last event is reached.
@@ -24,6 +26,8 @@ class MidiSequencer {
     void Send(const MidiEvent& e);
     const MidiFile& file_;
     MidiSynth& synth_;
+    const uint8_t* bytes_;
+    size_t size_;
     uint64_t position_ = 0;
     size_t next_ = 0;  // the first event not yet sent
 };

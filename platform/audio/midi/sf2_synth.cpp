@@ -2,270 +2,315 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr float kSilentLevel = 1e-5f;  // -100 dB: a released voice ends here
-// The most sample frames a voice moves on per output frame (ten octaves
-// above its rate): tuning a file pushes further only aliases.
-constexpr double kMaxStep = 1024;
+// The limiter holds peaks at kCeiling, falling at once and recovering
+// over about a quarter of a second.
+constexpr float kCeiling = 0.98f;
+constexpr float kLimiterRecovery = 0.003f;  // of the gap, per block
 
-double TimecentsToFrames(int timecents, uint32_t rate) {
-    timecents = std::max(-12000, std::min(8000, timecents));
-    return rate * std::pow(2.0, timecents / 1200.0);
-}
-// A controller's loudness curve: the square of its value (the concave
-// curve of the default modulators, near enough).
-double ControllerGain(int value) { return (value / 127.0) * (value / 127.0); }
-
-// The windowed-sinc kernel of the sinc interpolation: kSincTaps taps for
-// kSincPhases fractional positions, a Blackman window.
-constexpr int kSincTaps = 8;
-constexpr int kSincPhases = 256;
-struct SincTable {
-    float taps[kSincPhases + 1][kSincTaps];
-    SincTable() {
-        for (int p = 0; p <= kSincPhases; ++p) {
-            double frac = double(p) / kSincPhases, sum = 0;
-            for (int t = 0; t < kSincTaps; ++t) {
-                double x = t - (kSincTaps / 2 - 1) - frac;
-                double sinc = x == 0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
-                double w = (x + kSincTaps / 2) / kSincTaps;  // 0..1 across the window
-                double window = 0.42 - 0.5 * std::cos(2 * kPi * w) + 0.08 * std::cos(4 * kPi * w);
-                taps[p][t] = float(sinc * window);
-                sum += taps[p][t];
-            }
-            for (int t = 0; t < kSincTaps; ++t) taps[p][t] = float(taps[p][t] / sum);
-        }
-    }
+enum Controller : int {
+    kBankMsb = 0,
+    kDataEntryMsb = 6,
+    kVolume = 7,
+    kPan = 10,
+    kExpression = 11,
+    kBankLsb = 32,
+    kDataEntryLsb = 38,
+    kSustain = 64,
+    kSostenuto = 66,
+    kSoft = 67,
+    kReverbDepth = 91,
+    kNrpnLsb = 98,
+    kNrpnMsb = 99,
+    kRpnLsb = 100,
+    kRpnMsb = 101,
+    kAllSoundOff = 120,
+    kResetControllers = 121,
+    kAllNotesOff = 123,
 };
-const SincTable& Sinc() {
-    static const SincTable table;
-    return table;
+
+bool Matches(const uint8_t* data, size_t size, std::initializer_list<int> bytes, int anyAt = -1) {
+    if (size < bytes.size()) return false;
+    size_t i = 0;
+    for (int b : bytes) {
+        if (int(i) != anyAt && data[i] != b) return false;
+        ++i;
+    }
+    return true;
 }
 
 }  // namespace
 
-enum class EnvStage { Delay, Attack, Hold, Decay, Sustain, Release };
-
-struct Sf2Voice {
-    bool active = false;
-    int channel = 0, key = 0, exclusiveClass = 0;
-    uint64_t order = 0;
-    bool released = false, heldByPedal = false;
-    std::shared_ptr<const SoundFont> font;
-    const int16_t* frames = nullptr;
-    int64_t start = 0, end = 0, loopStart = 0, loopEnd = 0;
-    int loopMode = 0;  // 1 always, 3 until released
-    double pos = 0, baseStep = 1, step = 1;
-    double pitchCents = 0;
-    double baseGain = 1;
-    int panGen = 0;
-    float gainLeft = 0, gainRight = 0;
-    // Volume envelope (amplitude 0..1).
-    EnvStage stage = EnvStage::Delay;
-    double stageLeft = 0;  // frames left in delay, attack and hold
-    float level = 0, attackStep = 0, decayFactor = 1, sustainLevel = 1, releaseFactor = 1;
-
-    bool Looping() const { return (loopMode == 1 || (loopMode == 3 && !released)) && loopEnd - loopStart >= 2; }
-    float Fetch(int64_t i) const {
-        if (Looping() && i >= loopEnd) i = loopStart + (i - loopStart) % (loopEnd - loopStart);
-        return i < start || i >= end ? 0.0f : frames[i] * (1.0f / 32768.0f);
-    }
-    float NextLevel() {
-        switch (stage) {
-            case EnvStage::Delay:
-                if (--stageLeft <= 0) stage = EnvStage::Attack;
-                return 0;
-            case EnvStage::Attack:
-                level += attackStep;
-                if (level >= 1) level = 1, stage = EnvStage::Hold;
-                return level;
-            case EnvStage::Hold:
-                if (--stageLeft <= 0) stage = EnvStage::Decay;
-                return level;
-            case EnvStage::Decay:
-                level *= decayFactor;
-                if (level <= sustainLevel) level = sustainLevel, stage = EnvStage::Sustain;
-                return level;
-            case EnvStage::Sustain:
-                return level;
-            case EnvStage::Release:
-                level *= releaseFactor;
-                if (level < kSilentLevel) active = false;
-                return level;
-        }
-        return 0;
-    }
-    void Release(uint32_t rate, int releaseTimecents) {
-        released = true;
-        // The release falls 100 dB in its time, from wherever the level is.
-        double frames = std::max(1.0, TimecentsToFrames(releaseTimecents, rate));
-        releaseFactor = float(std::pow(10.0, -5.0 / frames));
-        if (stage == EnvStage::Delay) active = false;
-        stage = EnvStage::Release;
-    }
-    int releaseTimecents = -12000;
-    double holdFrames = 0;
-};
-
-Sf2Synth::Sf2Synth(uint32_t rate, int maxVoices, bool sinc)
-    : rate_(rate ? rate : 44100), sinc_(sinc), voices_(size_t(std::max(1, maxVoices))) {
+Sf2Synth::Sf2Synth(uint32_t rate, int maxVoices, bool sinc, float outputGain)
+    : rate_(rate ? rate : 44100),
+      sinc_(sinc),
+      voices_(size_t(std::max(1, maxVoices))),
+      reverb_(rate_),
+      chorus_(rate_),
+      outputGain_(outputGain) {
     Reset();
 }
 Sf2Synth::~Sf2Synth() = default;
 
 void Sf2Synth::SetFonts(std::vector<std::shared_ptr<const SoundFont>> fonts) { fonts_ = std::move(fonts); }
 
-void Sf2Synth::Reset() {
-    for (Sf2Voice& v : voices_) v = Sf2Voice();
+void Sf2Synth::ResetChannels(Mode mode) {
+    mode_ = mode;
+    for (Sf2Voice& v : voices_) v.Stop();
     for (int c = 0; c < 16; ++c) {
         channels_[c] = Channel();
-        if (c == 9) channels_[c].bank = 128;
+        uint8_t* cc = channels_[c].controllers;
+        cc[kVolume] = 100;
+        cc[kPan] = 64;
+        cc[kExpression] = 127;
+        // GS and XG start every part with some reverb; General MIDI with none.
+        if (mode != Mode::Gm) cc[kReverbDepth] = 40;
     }
 }
 
+void Sf2Synth::Reset() {
+    ResetChannels(Mode::Gm);
+    reverb_.Clear();
+    chorus_.Clear();
+    limiterGain_ = 1;
+}
+
 int Sf2Synth::ActiveVoices() const {
-    return int(std::count_if(voices_.begin(), voices_.end(), [](const Sf2Voice& v) { return v.active; }));
+    return int(std::count_if(voices_.begin(), voices_.end(), [](const Sf2Voice& v) { return v.Active(); }));
 }
 
 void Sf2Synth::Event(uint8_t status, uint8_t data1, uint8_t data2) {
-    int channel = status & 0x0F;
+    int channel = status & 0x0F, a = data1 & 0x7F, b = data2 & 0x7F;
     Channel& ch = channels_[channel];
     switch (status & 0xF0) {
         case 0x80:
-            NoteOff(channel, data1 & 0x7F);
+            NoteOff(channel, a);
             break;
         case 0x90:
-            if ((data2 & 0x7F) == 0)
-                NoteOff(channel, data1 & 0x7F);
+            if (b == 0)
+                NoteOff(channel, a);
             else
-                NoteOn(channel, data1 & 0x7F, data2 & 0x7F);
+                NoteOn(channel, a, b);
+            break;
+        case 0xA0:
+            ch.polyPressure[a] = uint8_t(b);
+            for (Sf2Voice& v : voices_)
+                if (v.Active() && v.Channel() == channel && v.Key() == a) v.dirty = true;
             break;
         case 0xB0:
-            Control(channel, data1 & 0x7F, data2 & 0x7F);
+            Control(channel, a, b);
             break;
         case 0xC0:
-            ch.program = data1 & 0x7F;
+            ch.program = a;
+            break;
+        case 0xD0:
+            ch.pressure = a;
+            ChannelChanged(channel);
             break;
         case 0xE0:
-            ch.bend = (data1 & 0x7F) | (data2 & 0x7F) << 7;
-            UpdateChannel(channel);
+            ch.bend = a | b << 7;
+            ChannelChanged(channel);
             break;
         default:
             break;
     }
+}
+
+void Sf2Synth::SysEx(const uint8_t* data, size_t size) {
+    // After the 0xF0: GM system on (1 and 2), GS reset, XG system on; any device id.
+    if (Matches(data, size, {0x7E, 0, 0x09, 0x01}, 1) || Matches(data, size, {0x7E, 0, 0x09, 0x03}, 1))
+        ResetChannels(Mode::Gm);
+    else if (Matches(data, size, {0x41, 0, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00}, 1))
+        ResetChannels(Mode::Gs);
+    else if (Matches(data, size, {0x43, 0, 0x4C, 0x00, 0x00, 0x7E, 0x00}, 1))
+        ResetChannels(Mode::Xg);
+}
+
+void Sf2Synth::ChannelChanged(int channel) {
+    for (Sf2Voice& v : voices_)
+        if (v.Active() && v.Channel() == channel) v.dirty = true;
+}
+
+ModulatorInputs Sf2Synth::InputsFor(int channel, int key) const {
+    const Channel& ch = channels_[channel];
+    ModulatorInputs in;
+    in.controllers = ch.controllers;
+    in.channelPressure = ch.pressure;
+    in.polyPressure = ch.polyPressure[key & 0x7F];
+    in.pitchWheel = ch.bend;
+    in.pitchWheelRangeCents = ch.bendRangeCents;
+    return in;
+}
+
+double Sf2Synth::TuningCents(int channel) const {
+    const Channel& ch = channels_[channel];
+    return (ch.fineTuning - 8192) / 8192.0 * 100.0 + (ch.coarseTuning - 64) * 100.0;
+}
+
+void Sf2Synth::DataEntry(int channel) {
+    Channel& ch = channels_[channel];
+    int msb = ch.controllers[kDataEntryMsb], lsb = ch.controllers[kDataEntryLsb];
+    if (ch.rpnMsb != 0) return;
+    switch (ch.rpnLsb) {
+        case 0:  // bend range: semitones and cents
+            ch.bendRangeCents = msb * 100 + std::min(lsb, 99);
+            break;
+        case 1:
+            ch.fineTuning = msb << 7 | lsb;
+            break;
+        case 2:
+            ch.coarseTuning = msb;
+            break;
+        default:
+            return;
+    }
+    ChannelChanged(channel);
+}
+
+void Sf2Synth::ReleaseHeld(int channel) {
+    const Channel& ch = channels_[channel];
+    for (Sf2Voice& v : voices_) {
+        if (!v.Active() || v.Channel() != channel || v.Released()) continue;
+        if (v.heldByPedal && !ch.sustain) {
+            v.heldByPedal = false;
+            if (ch.sostenuto && v.sostenutoCaught)
+                v.heldBySostenuto = true;
+            else
+                v.Release();
+        }
+        if (v.heldBySostenuto && !ch.sostenuto) {
+            v.heldBySostenuto = false;
+            if (ch.sustain)
+                v.heldByPedal = true;
+            else
+                v.Release();
+        }
+    }
+}
+
+void Sf2Synth::ResetControllers(int channel) {
+    Channel& ch = channels_[channel];
+    uint8_t* cc = ch.controllers;
+    cc[1] = 0;
+    cc[kExpression] = 127;
+    cc[kSustain] = cc[65] = cc[kSostenuto] = cc[kSoft] = 0;
+    ch.sustain = ch.sostenuto = ch.soft = false;
+    ch.pressure = 0;
+    std::memset(ch.polyPressure, 0, sizeof ch.polyPressure);
+    ch.bend = 8192;
+    ch.rpnMsb = ch.rpnLsb = 127;
+    ReleaseHeld(channel);
+    ChannelChanged(channel);
 }
 
 void Sf2Synth::Control(int channel, int controller, int value) {
     Channel& ch = channels_[channel];
+    ch.controllers[controller] = uint8_t(value);
     switch (controller) {
-        case 0:
-            if (channel != 9) ch.bank = value;
+        case kBankMsb:
+            ch.bankMsb = value;
             break;
-        case 6:
-            if (ch.rpnMsb == 0 && ch.rpnLsb == 0) ch.bendRangeCents = value * 100 + ch.bendRangeCents % 100;
-            UpdateChannel(channel);
+        case kBankLsb:
+            ch.bankLsb = value;
             break;
-        case 38:
-            if (ch.rpnMsb == 0 && ch.rpnLsb == 0) ch.bendRangeCents = ch.bendRangeCents / 100 * 100 + value;
-            UpdateChannel(channel);
+        case kDataEntryMsb:
+            ch.controllers[kDataEntryLsb] = 0;  // a new MSB starts the value afresh
+            DataEntry(channel);
             break;
-        case 7:
-            ch.volume = value;
-            UpdateChannel(channel);
+        case kDataEntryLsb:
+            DataEntry(channel);
             break;
-        case 10:
-            ch.pan = value;
-            UpdateChannel(channel);
-            break;
-        case 11:
-            ch.expression = value;
-            UpdateChannel(channel);
-            break;
-        case 64:
+        case kSustain:
             ch.sustain = value >= 64;
-            if (!ch.sustain)
-                for (Sf2Voice& v : voices_)
-                    if (v.active && v.channel == channel && v.heldByPedal) v.heldByPedal = false, v.Release(rate_, v.releaseTimecents);
+            ReleaseHeld(channel);
             break;
-        case 100:
+        case kSostenuto: {
+            bool down = value >= 64;
+            if (down && !ch.sostenuto)
+                for (Sf2Voice& v : voices_)
+                    v.sostenutoCaught = v.Active() && v.Channel() == channel && !v.Released() && !v.heldByPedal;
+            ch.sostenuto = down;
+            ReleaseHeld(channel);
+            break;
+        }
+        case kSoft:
+            ch.soft = value >= 64;
+            break;
+        case kNrpnLsb:
+        case kNrpnMsb:
+            ch.rpnMsb = ch.rpnLsb = 127;  // data entry now means an NRPN, which is not ours
+            break;
+        case kRpnLsb:
             ch.rpnLsb = value;
             break;
-        case 101:
+        case kRpnMsb:
             ch.rpnMsb = value;
             break;
-        case 120:
+        case kAllSoundOff:
             for (Sf2Voice& v : voices_)
-                if (v.channel == channel) v.active = false;
+                if (v.Active() && v.Channel() == channel) v.Stop();
             break;
-        case 121:
-            ch.expression = 127;
-            ch.bend = 8192;
-            ch.sustain = false;
-            ch.rpnMsb = ch.rpnLsb = 127;
-            UpdateChannel(channel);
+        case kResetControllers:
+            ResetControllers(channel);
             break;
-        case 123:
-            for (Sf2Voice& v : voices_)
-                if (v.active && v.channel == channel && !v.released) v.Release(rate_, v.releaseTimecents);
+        case kAllNotesOff:
+        case 124: case 125: case 126: case 127:  // the mode messages end notes too
+            // As a note-off for every key: the pedals still hold theirs.
+            for (int key = 0; key < 128; ++key) NoteOff(channel, key);
             break;
         default:
+            ChannelChanged(channel);
             break;
-    }
-}
-
-void Sf2Synth::UpdateChannel(int channel) {
-    const Channel& ch = channels_[channel];
-    double gain = ControllerGain(ch.volume) * ControllerGain(ch.expression);
-    double bendCents = (ch.bend - 8192) / 8192.0 * ch.bendRangeCents;
-    double bendRatio = std::pow(2.0, bendCents / 1200.0);
-    for (Sf2Voice& v : voices_) {
-        if (!v.active || v.channel != channel) continue;
-        int pan = std::max(-500, std::min(500, v.panGen + (ch.pan - 64) * 500 / 64));
-        double angle = (pan + 500) / 1000.0 * kPi / 2;
-        v.gainLeft = float(v.baseGain * gain * std::cos(angle));
-        v.gainRight = float(v.baseGain * gain * std::sin(angle));
-        v.step = v.baseStep * bendRatio;
     }
 }
 
 Sf2Voice* Sf2Synth::FreeVoice() {
     for (Sf2Voice& v : voices_)
-        if (!v.active) return &v;
+        if (!v.Active()) return &v;
     // Steal the quietest released voice, else the oldest.
     Sf2Voice* quietest = nullptr;
     Sf2Voice* oldest = &voices_[0];
     for (Sf2Voice& v : voices_) {
-        if (v.released && (!quietest || v.level < quietest->level)) quietest = &v;
-        if (v.order < oldest->order) oldest = &v;
+        if (v.Released() && (!quietest || v.Level() < quietest->Level())) quietest = &v;
+        if (v.Order() < oldest->Order()) oldest = &v;
     }
     return quietest ? quietest : oldest;
 }
 
 void Sf2Synth::NoteOff(int channel, int key) {
+    const Channel& ch = channels_[channel];
     for (Sf2Voice& v : voices_) {
-        if (!v.active || v.released || v.channel != channel || v.key != key) continue;
-        if (channels_[channel].sustain)
+        if (!v.Active() || v.Released() || v.Channel() != channel || v.Key() != key) continue;
+        if (ch.sustain)
             v.heldByPedal = true;
+        else if (ch.sostenuto && v.sostenutoCaught)
+            v.heldBySostenuto = true;
         else
-            v.Release(rate_, v.releaseTimecents);
+            v.Release();
     }
 }
 
 void Sf2Synth::NoteOn(int channel, int key, int velocity) {
     const Channel& ch = channels_[channel];
-    bool drums = ch.bank == 128;
+    // Channel 10 plays drums, and in XG mode so does a channel on bank 127.
+    bool drums = channel == 9 || (mode_ == Mode::Xg && ch.bankMsb == 127);
+    int bank = drums ? 128 : mode_ == Mode::Xg && ch.bankMsb == 0 ? ch.bankLsb : ch.bankMsb;
     std::shared_ptr<const SoundFont> font;
     const SoundFontPreset* preset = nullptr;
     // The exact preset in the first font that has it, else the fallback
     // (drum kit 0, or the melodic program in bank 0).
     for (int attempt = 0; attempt < 2 && !preset; ++attempt) {
-        int bank = attempt == 0 ? ch.bank : drums ? 128 : 0;
+        int b = attempt == 0 ? bank : drums ? 128 : 0;
         int program = attempt == 0 || !drums ? ch.program : 0;
         for (const auto& f : fonts_)
-            if ((preset = f->FindPreset(bank, program)) != nullptr) {
+            if ((preset = f->FindPreset(b, program)) != nullptr) {
                 font = f;
                 break;
             }
@@ -274,102 +319,81 @@ void Sf2Synth::NoteOn(int channel, int key, int velocity) {
 
     // A key struck again ends its previous sound.
     for (Sf2Voice& v : voices_)
-        if (v.active && !v.released && v.channel == channel && v.key == key) v.Release(rate_, v.releaseTimecents);
+        if (v.Active() && !v.Released() && v.Channel() == channel && v.Key() == key) {
+            v.heldByPedal = v.heldBySostenuto = false;
+            v.Release();
+        }
 
     zones_.clear();
     font->ZonesFor(*preset, key, velocity, zones_);
-    const std::vector<int16_t>& frames = font->Frames();
-    int64_t total = int64_t(frames.size());
+    Sf2NoteContext note;
+    note.rate = rate_;
+    note.channel = channel;
+    note.key = key;
+    note.velocity = velocity;
+    note.order = ++noteCounter_;
+    note.soft = ch.soft;
+    ModulatorInputs inputs = InputsFor(channel, key);
+    double tuning = TuningCents(channel);
     for (const SoundFontVoiceZone& zone : zones_) {
-        const int* gen = zone.gen;
-        const SoundFontSample& s = *zone.sample;
-        if (gen[kGenExclusiveClass] != 0)
+        // An exclusive class (a hi-hat's open and closed sounds) cuts the
+        // channel's earlier notes of its class.
+        int exclusive = ClampGenerator(kGenExclusiveClass, zone.gen[kGenExclusiveClass]);
+        if (exclusive != 0)
             for (Sf2Voice& v : voices_)
-                if (v.active && v.channel == channel && v.exclusiveClass == gen[kGenExclusiveClass]) v.active = false;
-
+                if (v.Active() && v.Channel() == channel && v.ExclusiveClass() == exclusive &&
+                    v.Order() != note.order)
+                    v.Cut();
         Sf2Voice* voice = FreeVoice();
-        *voice = Sf2Voice();
-        Sf2Voice& v = *voice;
-        auto clamp = [&](int64_t x, int64_t lo, int64_t hi) { return std::max(lo, std::min(hi, x)); };
-        v.start = clamp(int64_t(s.start) + gen[kGenStartOffset] + int64_t(gen[kGenStartCoarseOffset]) * 32768, 0, total);
-        v.end = clamp(int64_t(s.end) + gen[kGenEndOffset] + int64_t(gen[kGenEndCoarseOffset]) * 32768, v.start, total);
-        v.loopStart = clamp(int64_t(s.loopStart) + gen[kGenLoopStartOffset] +
-                                int64_t(gen[kGenLoopStartCoarseOffset]) * 32768,
-                            v.start, v.end);
-        v.loopEnd = clamp(int64_t(s.loopEnd) + gen[kGenLoopEndOffset] + int64_t(gen[kGenLoopEndCoarseOffset]) * 32768,
-                          v.loopStart, v.end);
-        if (v.end - v.start < 1) continue;
-        v.active = true;
-        v.channel = channel;
-        v.key = key;
-        v.exclusiveClass = gen[kGenExclusiveClass];
-        v.order = ++noteCounter_;
-        v.font = font;
-        v.frames = frames.data();
-        v.loopMode = gen[kGenSampleModes] & 3;
-        v.pos = double(v.start);
-
-        int pitchKey = gen[kGenKeynum] >= 0 ? gen[kGenKeynum] : key;
-        int vel = gen[kGenVelocity] > 0 ? gen[kGenVelocity] : velocity;
-        int root = gen[kGenOverridingRootKey] >= 0 ? gen[kGenOverridingRootKey] : s.rootKey;
-        double cents = (pitchKey - root) * double(gen[kGenScaleTuning]) + gen[kGenCoarseTune] * 100.0 +
-                       gen[kGenFineTune] + s.pitchCorrection;
-        v.baseStep = double(s.rate) / rate_ * std::pow(2.0, cents / 1200.0);
-        double attenuation = std::max(0, std::min(1440, gen[kGenInitialAttenuation]));
-        v.baseGain = std::pow(10.0, -attenuation / 200.0) * ControllerGain(vel);
-        v.panGen = gen[kGenPan];
-
-        v.stage = EnvStage::Delay;
-        v.stageLeft = TimecentsToFrames(gen[kGenDelayVolEnv], rate_);
-        if (gen[kGenDelayVolEnv] <= -12000) v.stage = EnvStage::Attack;
-        v.attackStep = float(1.0 / std::max(1.0, TimecentsToFrames(gen[kGenAttackVolEnv], rate_)));
-        // Hold keeps stageLeft after the attack; set when the attack ends.
-        double holdFrames = TimecentsToFrames(gen[kGenHoldVolEnv] + gen[kGenKeyToVolEnvHold] * (60 - key), rate_);
-        double decayFrames =
-            std::max(1.0, TimecentsToFrames(gen[kGenDecayVolEnv] + gen[kGenKeyToVolEnvDecay] * (60 - key), rate_));
-        int sustainCb = std::max(0, std::min(1440, gen[kGenSustainVolEnv]));
-        v.sustainLevel = float(std::pow(10.0, -sustainCb / 200.0));
-        v.decayFactor = float(std::pow(10.0, -5.0 / decayFrames));  // 100 dB over the decay time
-        v.releaseTimecents = gen[kGenReleaseVolEnv];
-        v.holdFrames = holdFrames;
+        if (!voice->Start(zone, font, note, inputs, tuning)) voice->Stop();
     }
-    UpdateChannel(channel);
+}
+
+// The output gain and limiter over a finished block.
+void Sf2Synth::FinishBlock(float* out, uint32_t frames) {
+    float peak = 0;
+    for (uint32_t i = 0; i < 2 * frames; ++i) peak = std::max(peak, std::fabs(out[i]));
+    float wanted = peak * outputGain_ > kCeiling ? kCeiling / (peak * outputGain_) : 1.0f;
+    float gain = wanted < limiterGain_ ? wanted : limiterGain_ + (wanted - limiterGain_) * kLimiterRecovery;
+    // Recovering never overshoots this block's own ceiling.
+    gain = std::min(gain, wanted);
+    float g0 = limiterGain_ * outputGain_, g1 = gain * outputGain_;
+    if (wanted < limiterGain_) g0 = g1;
+    float dg = (g1 - g0) / float(frames);
+    for (uint32_t i = 0; i < frames; ++i) {
+        float g = g0 + dg * float(i + 1);
+        out[2 * i] = std::max(-1.0f, std::min(1.0f, out[2 * i] * g));
+        out[2 * i + 1] = std::max(-1.0f, std::min(1.0f, out[2 * i + 1] * g));
+    }
+    limiterGain_ = gain;
 }
 
 void Sf2Synth::Render(float* out, uint32_t frames) {
+#if defined(__SSE__)
+    // Decaying filter states and reverb tails would crawl through denormal
+    // numbers: flush them to zero while rendering.
+    const unsigned int csr = _mm_getcsr();
+    _mm_setcsr(csr | 0x8040);
+#endif
     std::fill(out, out + size_t(frames) * 2, 0.0f);
-    const SincTable& sinc = Sinc();
-    for (Sf2Voice& v : voices_) {
-        for (uint32_t i = 0; i < frames && v.active; ++i) {
-            EnvStage before = v.stage;
-            float level = v.NextLevel();
-            if (before == EnvStage::Attack && v.stage == EnvStage::Hold) v.stageLeft = v.holdFrames;
-            if (v.stage == EnvStage::Hold && v.stageLeft <= 0) v.stage = EnvStage::Decay;
-            if (before == EnvStage::Delay) continue;
-            int64_t index = int64_t(v.pos);
-            float frac = float(v.pos - double(index));
-            float value;
-            if (sinc_) {
-                const float* taps = sinc.taps[int(frac * kSincPhases)];
-                value = 0;
-                for (int t = 0; t < kSincTaps; ++t) value += taps[t] * v.Fetch(index + t - (kSincTaps / 2 - 1));
-            } else {
-                float a = v.Fetch(index), b = v.Fetch(index + 1);
-                value = a + (b - a) * frac;
-            }
-            value *= level;
-            out[2 * i] += value * v.gainLeft;
-            out[2 * i + 1] += value * v.gainRight;
-            v.pos += std::min(kMaxStep, v.step);
-            if (v.Looping()) {
-                double length = double(v.loopEnd - v.loopStart);
-                if (v.pos >= double(v.loopEnd)) v.pos -= length;
-                // A step longer than the loop wraps by its remainder, in one turn.
-                if (v.pos >= double(v.loopEnd)) v.pos = double(v.loopStart) + std::fmod(v.pos - double(v.loopStart), length);
-            } else if (v.pos >= double(v.end)) {
-                v.active = false;
-            }
+    for (uint32_t done = 0; done < frames;) {
+        uint32_t n = std::min(kSf2Block, frames - done);
+        float* block = out + size_t(done) * 2;
+        std::fill(reverbBus_, reverbBus_ + n, 0.0f);
+        std::fill(chorusBus_, chorusBus_ + n, 0.0f);
+        for (Sf2Voice& v : voices_) {
+            if (!v.Active()) continue;
+            if (v.dirty) v.Update(InputsFor(v.Channel(), v.Key()), TuningCents(v.Channel()));
+            v.Render(block, reverbBus_, chorusBus_, n, sinc_);
         }
-        if (!v.active) v.font.reset();
+        if (effects_) {
+            reverb_.Process(reverbBus_, block, n);
+            chorus_.Process(chorusBus_, block, n);
+        }
+        FinishBlock(block, n);
+        done += n;
     }
+#if defined(__SSE__)
+    _mm_setcsr(csr);
+#endif
 }

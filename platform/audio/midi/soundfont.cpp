@@ -32,45 +32,6 @@ Span FindChunk(const uint8_t* begin, const uint8_t* end, const char* id, const c
     return {};
 }
 
-// Values a zone starts from before its own generators.
-void SetDefaults(int* gen) {
-    for (int i = 0; i < kGenCount; ++i) gen[i] = 0;
-    for (int g : {int(kGenDelayVolEnv), int(kGenAttackVolEnv), int(kGenHoldVolEnv), int(kGenDecayVolEnv), int(kGenReleaseVolEnv), 25, 26, 27,
-                  28, 30, 21, 23})
-        gen[g] = -12000;
-    gen[kGenKeyRange] = gen[kGenVelRange] = 127 << 8;
-    gen[kGenKeynum] = gen[kGenVelocity] = gen[kGenOverridingRootKey] = -1;
-    gen[kGenScaleTuning] = 100;
-    gen[8] = 13500;  // initial filter cutoff
-}
-
-// The range of each generator a voice reads (SoundFont 2.01, 8.1.3); a
-// zone's value, the preset's added, is held inside it, so no file can
-// give a voice an endless envelope, a pitch beyond hearing or a gain past
-// unity. Offsets, ranges, indices and modes are bounded where they are used.
-struct GeneratorRange {
-    int gen, low, high;
-};
-constexpr GeneratorRange kGeneratorRanges[] = {
-    {5, -12000, 12000},   {6, -12000, 12000},  {7, -12000, 12000},  {8, 1500, 13500},     {9, 0, 960},
-    {10, -12000, 12000},  {11, -12000, 12000}, {13, -960, 960},     {15, 0, 1000},        {16, 0, 1000},
-    {kGenPan, -500, 500}, {21, -12000, 5000},  {22, -16000, 4500},  {23, -12000, 5000},   {24, -16000, 4500},
-    {25, -12000, 5000},   {26, -12000, 8000},  {27, -12000, 5000},  {28, -12000, 8000},   {29, 0, 1000},
-    {30, -12000, 8000},   {31, -1200, 1200},   {32, -1200, 1200},   {kGenDelayVolEnv, -12000, 5000},
-    {kGenAttackVolEnv, -12000, 8000},          {kGenHoldVolEnv, -12000, 5000},
-    {kGenDecayVolEnv, -12000, 8000},           {kGenSustainVolEnv, 0, 1440},
-    {kGenReleaseVolEnv, -12000, 8000},         {kGenKeyToVolEnvHold, -1200, 1200},
-    {kGenKeyToVolEnvDecay, -1200, 1200},       {kGenKeynum, -1, 127},
-    {kGenVelocity, -1, 127},                   {kGenInitialAttenuation, 0, 1440},
-    {kGenCoarseTune, -120, 120},               {kGenFineTune, -99, 99},
-    {kGenScaleTuning, 0, 1200},                {kGenExclusiveClass, 0, 127},
-    {kGenOverridingRootKey, -1, 127},
-};
-
-void ClampToRanges(int* gen) {
-    for (const GeneratorRange& r : kGeneratorRanges) gen[r.gen] = std::max(r.low, std::min(r.high, gen[r.gen]));
-}
-
 constexpr uint16_t kSampleVorbis = 0x10, kSampleRom = 0x8000;
 // Decoded samples of one font stay within the 32-bit frame positions (and
 // about 2 GiB of memory).
@@ -98,12 +59,27 @@ bool PresetMayAdd(int g) {
 struct SoundFontBuilder {
     // The zones of bags [firstBag, endBag) of a bag table over its generator table.
     template <typename ZoneList>
-    static void ReadZones(const uint8_t* bags, uint32_t firstBag, uint32_t endBag, const uint8_t* gens,
+    static void ReadZones(const uint8_t* bags, uint32_t firstBag, uint32_t endBag, const uint8_t* gens, Span mods,
                           uint16_t targetGen, ZoneList& zones, uint32_t& first, uint32_t& count) {
         first = uint32_t(zones.size());
+        uint32_t modCount = mods.size / 10;
+        std::vector<SoundFontModulator> records;
         for (uint32_t b = firstBag; b < endBag; ++b) {
             uint32_t g0 = Le16(bags + b * 4), g1 = Le16(bags + (b + 1) * 4);
             SoundFont::Zone zone;
+            records.clear();
+            uint32_t m1 = std::min<uint32_t>(Le16(bags + (b + 1) * 4 + 2), modCount);
+            for (uint32_t m = Le16(bags + b * 4 + 2); m < m1; ++m) {
+                const uint8_t* rec = mods.data + m * 10;
+                SoundFontModulator mod;
+                mod.source = Le16(rec);
+                mod.destination = Le16(rec + 2);
+                mod.amount = int16_t(Le16(rec + 4));
+                mod.amountSource = Le16(rec + 6);
+                mod.transform = Le16(rec + 8);
+                records.push_back(mod);
+            }
+            zone.mods = ZoneModulators(records);
             for (int i = 0; i < kGenCount; ++i) zone.gen[i] = 0, zone.set[i] = false;
             for (uint32_t g = g0; g < g1; ++g) {
                 const uint8_t* rec = gens + g * 4;
@@ -137,6 +113,8 @@ std::shared_ptr<const SoundFont> SoundFont::Read(const uint8_t* data, size_t siz
     Span inst = FindChunk(pdta.data, pdta.data + pdta.size, "inst");
     Span ibag = FindChunk(pdta.data, pdta.data + pdta.size, "ibag");
     Span igen = FindChunk(pdta.data, pdta.data + pdta.size, "igen");
+    Span pmod = FindChunk(pdta.data, pdta.data + pdta.size, "pmod");
+    Span imod = FindChunk(pdta.data, pdta.data + pdta.size, "imod");
     Span shdr = FindChunk(pdta.data, pdta.data + pdta.size, "shdr");
     if (!phdr.data || !pbag.data || !pgen.data || !inst.data || !ibag.data || !igen.data || !shdr.data) return nullptr;
 
@@ -181,7 +159,7 @@ std::shared_ptr<const SoundFont> SoundFont::Read(const uint8_t* data, size_t siz
     for (uint32_t i = 0; i < layout.instruments; ++i) {
         Instrument instrument;
         SoundFontBuilder::ReadZones(ibag.data, Le16(inst.data + i * 22 + 20), Le16(inst.data + (i + 1) * 22 + 20),
-                                    igen.data, kGenSampleIdent, font->instrumentZones_, instrument.firstZone,
+                                    igen.data, imod, kGenSampleIdent, font->instrumentZones_, instrument.firstZone,
                                     instrument.zoneCount);
         font->instruments_.push_back(instrument);
     }
@@ -190,7 +168,7 @@ std::shared_ptr<const SoundFont> SoundFont::Read(const uint8_t* data, size_t siz
         SoundFontPreset preset;
         preset.program = Le16(p + 20);
         preset.bank = Le16(p + 22);
-        SoundFontBuilder::ReadZones(pbag.data, Le16(p + 24), Le16(p + 38 + 24), pgen.data, kGenInstrumentId,
+        SoundFontBuilder::ReadZones(pbag.data, Le16(p + 24), Le16(p + 38 + 24), pgen.data, pmod, kGenInstrumentId,
                                     font->presetZones_, preset.firstZone, preset.zoneCount);
         font->presets_.push_back(preset);
     }
@@ -228,7 +206,7 @@ void SoundFont::ZonesFor(const SoundFontPreset& preset, int key, int velocity,
             }
             if (uint32_t(izone.target) >= samples_.size()) continue;
             SoundFontVoiceZone voice;
-            SetDefaults(voice.gen);
+            SetGeneratorDefaults(voice.gen);
             for (int g = 0; g < kGenCount; ++g) {
                 if (izone.set[g])
                     voice.gen[g] = izone.gen[g];
@@ -238,9 +216,18 @@ void SoundFont::ZonesFor(const SoundFontPreset& preset, int key, int velocity,
             if (!InRange(voice.gen[kGenKeyRange], key) || !InRange(voice.gen[kGenVelRange], velocity)) continue;
             for (int g = 0; g < kGenCount; ++g)
                 if (PresetMayAdd(g)) voice.gen[g] += presetValue(g, 0);
-            ClampToRanges(voice.gen);
+            ClampGenerators(voice.gen);
             voice.sample = &samples_[izone.target];
-            out.push_back(voice);
+            // Instrument modulators supersede identical defaults (the zone's
+            // its global zone's); the preset's add to them.
+            voice.mods = DefaultModulators();
+            if (instGlobal) MergeModulators(voice.mods, instGlobal->mods, true);
+            MergeModulators(voice.mods, izone.mods, true);
+            std::vector<SoundFontModulator> presetMods;
+            if (presetGlobal) presetMods = presetGlobal->mods;
+            MergeModulators(presetMods, pzone.mods, true);
+            MergeModulators(voice.mods, presetMods, false);
+            out.push_back(std::move(voice));
         }
     }
 }

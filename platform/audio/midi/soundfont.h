@@ -9,40 +9,8 @@
 #include <memory>
 #include <vector>
 
-// The generators the synthesizer uses, by their SoundFont numbers.
-enum SoundFontGenerator : int {
-    kGenStartOffset = 0,
-    kGenEndOffset = 1,
-    kGenLoopStartOffset = 2,
-    kGenLoopEndOffset = 3,
-    kGenStartCoarseOffset = 4,
-    kGenEndCoarseOffset = 12,
-    kGenPan = 17,
-    kGenDelayVolEnv = 33,
-    kGenAttackVolEnv = 34,
-    kGenHoldVolEnv = 35,
-    kGenDecayVolEnv = 36,
-    kGenSustainVolEnv = 37,
-    kGenReleaseVolEnv = 38,
-    kGenKeyToVolEnvHold = 39,
-    kGenKeyToVolEnvDecay = 40,
-    kGenInstrumentId = 41,
-    kGenKeyRange = 43,
-    kGenVelRange = 44,
-    kGenLoopStartCoarseOffset = 45,
-    kGenKeynum = 46,
-    kGenVelocity = 47,
-    kGenInitialAttenuation = 48,
-    kGenLoopEndCoarseOffset = 50,
-    kGenCoarseTune = 51,
-    kGenFineTune = 52,
-    kGenSampleIdent = 53,
-    kGenSampleModes = 54,
-    kGenScaleTuning = 56,
-    kGenExclusiveClass = 57,
-    kGenOverridingRootKey = 58,
-    kGenCount = 61
-};
+#include "platform/audio/midi/sf2_generators.h"
+#include "platform/audio/midi/sf2_modulator.h"
 
 struct SoundFontSample {
     uint32_t start = 0, end = 0, loopStart = 0, loopEnd = 0;  // frames into SoundFont::frames
@@ -51,11 +19,13 @@ struct SoundFontSample {
     int pitchCorrection = 0;  // cents
 };
 
-// One zone that sounds: the sample and every generator's final value,
-// each within its range.
+// One zone that sounds: the sample, every generator's final value (each
+// within its range) and the modulators that act on it (the defaults, the
+// instrument's, the preset's).
 struct SoundFontVoiceZone {
     const SoundFontSample* sample = nullptr;
     int gen[kGenCount] = {};
+    std::vector<SoundFontModulator> mods;
 };
 
 struct SoundFontPreset {
@@ -78,6 +48,7 @@ class SoundFont {
     struct Zone {
         int gen[kGenCount];
         bool set[kGenCount];
+        std::vector<SoundFontModulator> mods;
         int target = -1;  // instrument (preset zones) or sample (instrument zones)
     };
     struct Instrument {

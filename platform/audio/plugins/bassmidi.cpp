@@ -25,8 +25,10 @@ CORVANTA_MIDI_EXPORT void* CorvantaMidiFontLoad(const void* data, uint64_t size)
 
 CORVANTA_MIDI_EXPORT void CorvantaMidiFontRelease(void* font) { delete static_cast<FontRef*>(font); }
 
-CORVANTA_MIDI_EXPORT void* CorvantaMidiSynthCreate(uint32_t rate, int voices, int sinc) {
-    return new (std::nothrow) Sf2Synth(rate, voices, sinc != 0);
+CORVANTA_MIDI_EXPORT void* CorvantaMidiSynthCreate(uint32_t rate, int voices, int options) {
+    auto* synth = new (std::nothrow) Sf2Synth(rate, voices, (options & kCorvantaMidiSinc) != 0, kSf2OutputGain);
+    if (synth) synth->SetEffects(!(options & kCorvantaMidiNoEffects));
+    return synth;
 }
 
 CORVANTA_MIDI_EXPORT void CorvantaMidiSynthSetFonts(void* synth, void* const* fonts, uint32_t count) {
@@ -38,6 +40,10 @@ CORVANTA_MIDI_EXPORT void CorvantaMidiSynthSetFonts(void* synth, void* const* fo
 
 CORVANTA_MIDI_EXPORT void CorvantaMidiSynthEvent(void* synth, uint8_t status, uint8_t data1, uint8_t data2) {
     static_cast<Sf2Synth*>(synth)->Event(status, data1, data2);
+}
+
+CORVANTA_MIDI_EXPORT void CorvantaMidiSynthSysEx(void* synth, const uint8_t* data, uint32_t size) {
+    static_cast<Sf2Synth*>(synth)->SysEx(data, size);
 }
 
 CORVANTA_MIDI_EXPORT void CorvantaMidiSynthRender(void* synth, float* out, uint32_t frames) {

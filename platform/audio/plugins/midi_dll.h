@@ -13,13 +13,16 @@ extern "C" {
 // given it does.
 typedef void* (*CorvantaMidiFontLoadFn)(const void* data, uint64_t size);
 typedef void (*CorvantaMidiFontReleaseFn)(void* font);
-// A synthesizer at rate Hz with at most voices voices; sinc 1 for the
-// windowed-sinc interpolation, 0 for linear.
-typedef void* (*CorvantaMidiSynthCreateFn)(uint32_t rate, int voices, int sinc);
+// A synthesizer at rate Hz with at most voices voices; options of the
+// flags below (none: linear interpolation, reverb and chorus).
+enum { kCorvantaMidiSinc = 1, kCorvantaMidiNoEffects = 2 };
+typedef void* (*CorvantaMidiSynthCreateFn)(uint32_t rate, int voices, int options);
 // The fonts searched for a preset, first to last (the synthesizer keeps them).
 typedef void (*CorvantaMidiSynthSetFontsFn)(void* synth, void* const* fonts, uint32_t count);
 // A channel message, 0x80-0xEF with its two data bytes.
 typedef void (*CorvantaMidiSynthEventFn)(void* synth, uint8_t status, uint8_t data1, uint8_t data2);
+// A system exclusive message's bytes after its 0xF0.
+typedef void (*CorvantaMidiSynthSysExFn)(void* synth, const uint8_t* data, uint32_t size);
 // frames interleaved stereo float frames.
 typedef void (*CorvantaMidiSynthRenderFn)(void* synth, float* out, uint32_t frames);
 // Silence and every channel back to its power-on state.

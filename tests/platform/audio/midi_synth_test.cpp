@@ -5,12 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/midi/midi_sequencer.h"
@@ -229,13 +226,14 @@ TEST(Sf2Synth, TheInstrumentsGeneratorsTuneShapeAndPlaceTheNote) {
         double hz;
         double left, right;  // levels at 0.5 s against the plain note's
     };
+    // A font's attenuation counts at 0.4, as the hardware fonts are voiced for.
     const double minus6dB = std::pow(10.0, -0.3);
     const Case cases[] = {
         {"coarse tune +12", SoundFontGen(51, 12), 880.0, 1, 1},
         {"fine tune -100", SoundFontGen(52, -100), KeyHz(68), 1, 1},
         {"scale tuning 50 from root 57", SoundFontGen(56, 50) + SoundFontGen(58, 57), KeyHz(75), 1, 1},
         {"overriding root key 57", SoundFontGen(58, 57), 880.0, 1, 1},
-        {"attenuation 60 cB", SoundFontGen(48, 60), 440.0, minus6dB, minus6dB},
+        {"attenuation 150 cB", SoundFontGen(48, 150), 440.0, minus6dB, minus6dB},
         {"pan hard right", SoundFontGen(17, 500), 440.0, 0, std::sqrt(2.0)},
         {"a 0.1 s decay to a 200 cB sustain", SoundFontGen(36, -3986) + SoundFontGen(37, 200), 440.0, 0.1, 0.1},
         {"attack of a second, at half way", SoundFontGen(34, 0), 440.0, 0.5, 0.5},
@@ -255,32 +253,27 @@ TEST(Sf2Synth, TheInstrumentsGeneratorsTuneShapeAndPlaceTheNote) {
     }
 }
 
-// Plays a note of the font with both interpolations on a thread of its
-// own: its peak, or -1 when the thread has not finished within the time
-// limit (it is then left behind) or a sample was not finite.
-float PeakOfANoteWithin(std::shared_ptr<const SoundFont> font, std::chrono::seconds limit) {
-    auto done = std::make_shared<std::promise<float>>();
-    std::future<float> peak = done->get_future();
-    std::thread([font, done] {
-        float loudest = 0;
-        for (bool sinc : {false, true}) {
-            Sf2Synth synth(kRate, 8, sinc);
-            synth.SetFonts({font});
-            synth.Event(0x90, 69, 127);
-            synth.Event(0x90, 0, 127);
-            synth.Event(0xB0, 101, 0);  // a bend range of 127 semitones, fully up
-            synth.Event(0xB0, 100, 0);
-            synth.Event(0xB0, 6, 127);
-            synth.Event(0xE0, 0x7F, 0x7F);
-            std::vector<float> out = Render(synth, 0.2);
-            synth.Event(0x80, 69, 0);
-            std::vector<float> tail = Render(synth, 0.1);
-            out.insert(out.end(), tail.begin(), tail.end());
-            for (float v : out) loudest = std::isfinite(v) ? std::max(loudest, std::fabs(v)) : 1e30f;
-        }
-        done->set_value(loudest > 1e29f ? -1.0f : loudest);
-    }).detach();
-    return peak.wait_for(limit) == std::future_status::ready ? peak.get() : -1.0f;
+// Plays a note of the font with both interpolations, bent a long way up:
+// its peak, or -1 when a sample was not finite. A voice that never ends its
+// loop hangs here, and the test harness ends the test as hung by its name.
+float PeakOfANote(std::shared_ptr<const SoundFont> font) {
+    float loudest = 0;
+    for (bool sinc : {false, true}) {
+        Sf2Synth synth(kRate, 8, sinc);
+        synth.SetFonts({font});
+        synth.Event(0x90, 69, 127);
+        synth.Event(0x90, 0, 127);
+        synth.Event(0xB0, 101, 0);  // a bend range of 127 semitones, fully up
+        synth.Event(0xB0, 100, 0);
+        synth.Event(0xB0, 6, 127);
+        synth.Event(0xE0, 0x7F, 0x7F);
+        std::vector<float> out = Render(synth, 0.2);
+        synth.Event(0x80, 69, 0);
+        std::vector<float> tail = Render(synth, 0.1);
+        out.insert(out.end(), tail.begin(), tail.end());
+        for (float v : out) loudest = std::isfinite(v) ? std::max(loudest, std::fabs(v)) : 1e30f;
+    }
+    return loudest > 1e29f ? -1.0f : loudest;
 }
 
 TEST(Sf2Synth, GeneratorsAtTheEndsOfTheirFieldsAreHeldToTheirRangesAndNoVoiceHangs) {
@@ -293,8 +286,8 @@ TEST(Sf2Synth, GeneratorsAtTheEndsOfTheirFieldsAreHeldToTheirRangesAndNoVoiceHan
         font->ZonesFor(*font->FindPreset(0, 0), 69, 100, zones);
         ASSERT_EQ(zones.size(), 1u);
         EXPECT_EQ(zones[0].gen[c.generator], c.clamped);
-        float peak = PeakOfANoteWithin(font, std::chrono::seconds(10));
-        EXPECT_GE(peak, 0.0f) << "hung, or gave samples that are not finite";
+        float peak = PeakOfANote(font);
+        EXPECT_GE(peak, 0.0f) << "gave samples that are not finite";
         EXPECT_LE(peak, 2.0f);
     }
     // A sample rate of 2^32 - 1 Hz steps past any loop in one frame.
@@ -302,8 +295,8 @@ TEST(Sf2Synth, GeneratorsAtTheEndsOfTheirFieldsAreHeldToTheirRangesAndNoVoiceHan
     FontPatchLe16(fast, FontChunkAt(fast, "shdr") + 8 + 38, 0xFFFF);
     auto font = SoundFont::Read(reinterpret_cast<const uint8_t*>(fast.data()), fast.size());
     ASSERT_TRUE(font);
-    float peak = PeakOfANoteWithin(font, std::chrono::seconds(10));
-    EXPECT_GE(peak, 0.0f) << "a sample rate of 2^32 - 1 hung";
+    float peak = PeakOfANote(font);
+    EXPECT_GE(peak, 0.0f) << "a sample rate of 2^32 - 1 gave samples that are not finite";
     EXPECT_LE(peak, 2.0f);
 }
 
