@@ -146,9 +146,22 @@ void FreePlaybackStreams() {
 
 void SetStreamEffectHooks(const StreamEffectHooks& hooks) { s_EffectHooks = hooks; }
 
+namespace {
+
+// Why a MIDI file found no font to play it, and what the user can do.
+std::wstring MidiFontReason() {
+    const std::wstring choose = L" Choose another on the MIDI page of Options.";
+    if (g_Settings.SoundFont.empty()) return L"No SoundFont is set for MIDI files. Choose one on the MIDI page of Options.";
+    const std::wstring font = L"The SoundFont " + GetFileNameFromPath(g_Settings.SoundFont);
+    if (g_Playback.SoundFontHandle == 0) return font + L" could not be loaded." + choose;
+    return font + L" has none of the instruments this file uses." + choose;
+}
+
+}  // namespace
+
 std::wstring FileErrorText(const std::wstring& path, int errorCode) {
     return L"Cannot play file:\n" + GetFileNameFromPath(path) + L"\n\n" +
-           ReasonFor(kFileReasons, errorCode, L"Unknown error.");
+           (errorCode == BASS_ERROR_NOFONT ? MidiFontReason() : ReasonFor(kFileReasons, errorCode, L"Unknown error."));
 }
 
 std::wstring UrlErrorText(const std::wstring& url, int errorCode) {

@@ -48,7 +48,9 @@ void FreePlaybackStreams();
 bool IsStaleEndOfStream(LPARAM lParam);
 
 // The texts of the two error boxes, for a failure code of the audio
-// library: "Cannot play file:\n<name>\n\n<reason>" and "Cannot play
+// library: "Cannot play file:\n<name>\n\n<reason>" (for a MIDI file no
+// font plays, the reason says whether no SoundFont is set, it did not
+// load, or it lacks the file's instruments) and "Cannot play
 // URL:\n<url, cut to 100 characters and "...">\n\nError: <reason> (code n)".
 std::wstring FileErrorText(const std::wstring& path, int errorCode);
 std::wstring UrlErrorText(const std::wstring& url, int errorCode);

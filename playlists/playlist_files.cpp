@@ -101,3 +101,8 @@ void AppendPathEntries(const std::wstring& path, std::vector<std::wstring>& list
 std::wstring ExtractStreamUrlFromPlaylistText(const std::string& body) {
     return Utf8ToWide(FindStreamUrlInPlaylistBody(body.data(), body.size()));
 }
+
+std::wstring StreamUrlOfDownloadedPlaylist(const std::wstring& url, const std::string& body) {
+    if (IsHlsPlaylistBody(body.data(), body.size())) return url;
+    return ExtractStreamUrlFromPlaylistText(body);
+}

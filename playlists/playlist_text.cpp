@@ -13,6 +13,19 @@ void Trim(const char*& begin, const char*& end, const char* lead, const char* tr
     while (end > begin && std::strchr(trail, end[-1]) != nullptr && end[-1] != '\0') --end;
 }
 
+// The line that starts at line, up to its LF, with blanks and tabs cut at
+// both ends and a CR at its end: [begin, end). line moves to the next one;
+// false once it has reached stop.
+bool NextTrimmedLine(const char*& line, const char* stop, const char*& begin, const char*& end) {
+    if (line >= stop) return false;
+    const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(stop - line)));
+    begin = line;
+    end = lineEnd != nullptr ? lineEnd : stop;
+    line = lineEnd != nullptr ? lineEnd + 1 : stop;
+    Trim(begin, end, " \t", " \t\r");
+    return true;
+}
+
 bool HasUtf8Bom(const unsigned char* data, size_t length) {
     return length >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
 }
@@ -183,14 +196,8 @@ std::string FindStreamUrlInPlaylistBody(const char* body, size_t length) {
 
     // Line form: the first line that begins with "http://" or "https://".
     const char* const stop = original.data() + original.size();
-    for (const char* line = original.data(); line < stop;) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(stop - line)));
-        const char* next = lineEnd != nullptr ? lineEnd + 1 : stop;
-        if (lineEnd == nullptr) lineEnd = stop;
-        const char* begin = line;
-        const char* end = lineEnd;
-        line = next;
-        Trim(begin, end, " \t", " \t\r");
+    const char *line = original.data(), *begin = nullptr, *end = nullptr;
+    while (NextTrimmedLine(line, stop, begin, end)) {
         size_t size = static_cast<size_t>(end - begin);
         if (size == 0 || *begin == '#') continue;
         if ((size >= 7 && std::memcmp(begin, "http://", 7) == 0) ||
@@ -198,4 +205,21 @@ std::string FindStreamUrlInPlaylistBody(const char* body, size_t length) {
             return std::string(begin, end);
     }
     return std::string();
+}
+
+bool IsHlsPlaylistBody(const char* body, size_t length) {
+    if (body == nullptr) return false;
+    bool first = true;
+    const char *line = body, *begin = nullptr, *end = nullptr;
+    while (NextTrimmedLine(line, body + length, begin, end)) {
+        const size_t size = static_cast<size_t>(end - begin);
+        if (first) {
+            // The audio library knows an HLS playlist by these first bytes.
+            if (begin != body || size != 7 || std::memcmp(begin, "#EXTM3U", 7) != 0) return false;
+            first = false;
+            continue;
+        }
+        if (size >= 7 && std::memcmp(begin, "#EXT-X-", 7) == 0) return true;
+    }
+    return false;
 }

@@ -48,3 +48,10 @@ std::vector<PlsEntry> ReadPlsEntries(const unsigned char* data, size_t length);
 // Only http and https URLs are ever given back, so a downloaded playlist can
 // never point the player at a network share or a local file.
 std::string FindStreamUrlInPlaylistBody(const char* body, size_t length);
+
+// True when a downloaded body is an HLS playlist rather than a list of
+// streams: its first line is "#EXTM3U" and a later line begins with an
+// "#EXT-X-" tag (#EXT-X-TARGETDURATION, #EXT-X-STREAM-INF, ...). Such a
+// playlist is played whole by the audio library's HLS opener, from its own
+// URL; its lines are segments or variants, never streams of their own.
+bool IsHlsPlaylistBody(const char* body, size_t length);

@@ -103,6 +103,12 @@ void AppendPathEntries(const std::wstring& path, std::vector<std::wstring>& list
 // The http:// or https:// stream URL a downloaded PLS or M3U body (UTF-8)
 // names; empty when it names none.
 std::wstring ExtractStreamUrlFromPlaylistText(const std::string& body);
+// The stream URL of the playlist body (UTF-8) downloaded from url: url
+// itself when the body is an HLS playlist, which the audio library's HLS
+// opener plays whole (its first line may well be a segment, a few seconds
+// long); else ExtractStreamUrlFromPlaylistText(body). Every reader of a
+// downloaded playlist goes through here.
+std::wstring StreamUrlOfDownloadedPlaylist(const std::wstring& url, const std::string& body);
 
 // ---- Commands and dialogs (open_commands.cpp, clipboard.cpp,
 // playlist_manager.cpp) ----

@@ -50,9 +50,8 @@ std::wstring UrlEncodeQuery(const std::wstring& text);
 // No parser: each looks for the first occurrence of a key pattern anywhere
 // in the text, at any depth, inside string values too.
 
-// The value after "key":" up to the next quote not preceded by a backslash,
-// escapes left in; to the end of the text when unterminated; "" when the
-// pattern does not occur.
+// The value after "key":" read by ReadJsonString; "" when the pattern does
+// not occur.
 std::wstring GetJsonString(const std::wstring& text, const std::wstring& key);
 // The integer after "key": (blanks and tabs skipped); 0 when absent, not a
 // number, or beyond int32.
@@ -63,6 +62,23 @@ std::wstring GetJsonValue(const std::wstring& text, const std::wstring& key);
 // The value of name="..." up to the next quote; "" when absent or
 // unterminated. The name is not anchored: "text" also matches "subtext".
 std::wstring GetXmlAttribute(const std::wstring& element, const std::wstring& name);
+
+// The JSON string value that starts at text[start], just after its opening
+// quote: up to the first quote not escaped by a backslash (so "a\\" ends
+// at its quote), or to the end of the text when unterminated, with its
+// escapes decoded (DecodeJsonEscapes). The radio's and the YouTube
+// subsystem's readers of JSON answers all read their strings here.
+std::wstring ReadJsonString(const std::wstring& text, size_t start);
+// The escapes of a JSON string decoded: \" \\ \/ as the character,
+// \uXXXX as its character (a surrogate pair joined, a lone or reversed
+// surrogate U+FFFD), and \b \f \n \r \t and a \u escape of any other
+// control character (\u0000 too) as a blank, since every text read here is
+// one line, spoken or shown. Anything else, a cut escape at the end
+// included, stays as written.
+std::wstring DecodeJsonEscapes(const std::wstring& raw);
+// One code point onto a wide string: a surrogate pair where wchar_t has 16
+// bits, as on Windows; U+FFFD for a surrogate or a value beyond U+10FFFF.
+void AppendCodePoint(std::wstring& out, uint32_t c);
 
 // Every complete top-level JSON object of a text, each whole with its
 // braces, in order; an unterminated last object is dropped.

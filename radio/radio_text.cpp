@@ -22,16 +22,25 @@ bool EndsWith(const std::wstring& text, const std::wstring& tail) {
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
-// A value that starts after its opening quote: up to the first quote not
-// directly preceded by a backslash, or to the end of the text.
-std::wstring ReadQuoted(const std::wstring& text, size_t start) {
-    size_t at = start;
-    for (;;) {
-        size_t quote = text.find(L'"', at);
-        if (quote == std::wstring::npos) return text.substr(start);
-        if (quote == start || text[quote - 1] != L'\\') return text.substr(start, quote - start);
-        at = quote + 1;
+constexpr uint32_t kReplacement = 0xFFFD;
+
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+// The four hex digits of \uXXXX at text[at...]; -1 when they are not four.
+int32_t FourHex(const std::wstring& text, size_t at) {
+    if (at + 4 > text.size()) return -1;
+    int32_t value = 0;
+    for (size_t i = at; i < at + 4; ++i) {
+        const int d = HexDigit(text[i]);
+        if (d < 0) return -1;
+        value = value * 16 + d;
     }
+    return value;
 }
 
 // Where the value after "key": starts, or npos.
@@ -105,10 +114,79 @@ void StoreIf(StationResults& results, StationResult&& r, const std::wstring& nee
 
 }  // namespace
 
+void AppendCodePoint(std::wstring& out, uint32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = kReplacement;
+    if (sizeof(wchar_t) == 2 && c >= 0x10000) {
+        c -= 0x10000;
+        out += static_cast<wchar_t>(0xD800 + (c >> 10));
+        out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+        return;
+    }
+    out += static_cast<wchar_t>(c);
+}
+
+std::wstring DecodeJsonEscapes(const std::wstring& raw) {
+    std::wstring out;
+    out.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != L'\\' || i + 1 >= raw.size()) {
+            out += raw[i];
+            continue;
+        }
+        const wchar_t e = raw[i + 1];
+        switch (e) {
+            case L'"':
+            case L'\\':
+            case L'/':
+                out += e;
+                ++i;
+                continue;
+            case L'b':
+            case L'f':
+            case L'n':
+            case L'r':
+            case L't':
+                out += L' ';
+                ++i;
+                continue;
+            default: break;
+        }
+        const int32_t unit = e == L'u' ? FourHex(raw, i + 2) : -1;
+        if (unit < 0) {
+            out += raw[i];  // not an escape we know: kept as written
+            continue;
+        }
+        i += 5;
+        if (unit < 0x20) {
+            out += L' ';  // a control character, as the short escapes give it
+            continue;
+        }
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 2 < raw.size() && raw[i + 1] == L'\\' && raw[i + 2] == L'u') {
+            const int32_t low = FourHex(raw, i + 3);
+            if (low >= 0xDC00 && low < 0xE000) {
+                AppendCodePoint(out, 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
+                                         (static_cast<uint32_t>(low) - 0xDC00));
+                i += 6;
+                continue;
+            }
+        }
+        AppendCodePoint(out, static_cast<uint32_t>(unit));  // a lone surrogate becomes U+FFFD
+    }
+    return out;
+}
+
+std::wstring ReadJsonString(const std::wstring& text, size_t start) {
+    // A backslash escapes the character after it, so "C:\\" ends at its quote.
+    size_t close = start;
+    while (close < text.size() && text[close] != L'"') close += text[close] == L'\\' ? 2 : 1;
+    if (close > text.size()) close = text.size();
+    return DecodeJsonEscapes(text.substr(start, close - start));
+}
+
 std::wstring GetJsonString(const std::wstring& text, const std::wstring& key) {
     const std::wstring pattern = L"\"" + key + L"\":\"";
     size_t at = text.find(pattern);
-    return at == std::wstring::npos ? std::wstring() : ReadQuoted(text, at + pattern.size());
+    return at == std::wstring::npos ? std::wstring() : ReadJsonString(text, at + pattern.size());
 }
 
 int32_t GetJsonInt(const std::wstring& text, const std::wstring& key) {
@@ -121,7 +199,7 @@ std::wstring GetJsonValue(const std::wstring& text, const std::wstring& key) {
     if (at == std::wstring::npos) return std::wstring();
     at = SkipBlanksAndTabs(text, at);
     if (at >= text.size()) return std::wstring();
-    if (text[at] == L'"') return ReadQuoted(text, at + 1);
+    if (text[at] == L'"') return ReadJsonString(text, at + 1);
     size_t end = text.find_first_of(L",}]", at);
     return text.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
 }

@@ -47,9 +47,10 @@ std::wstring ResolvePlaylistUrl(const std::wstring& url) {
     for (int downloads = 1;; ++downloads) {
         std::wstring body = HttpGet(current);
         if (body.empty()) return std::wstring();
-        std::wstring extracted = ExtractStreamUrlFromPlaylistText(WideToUtf8(body));
+        std::wstring extracted = StreamUrlOfDownloadedPlaylist(current, WideToUtf8(body));
         if (!IsWebStreamUrl(extracted)) return std::wstring();
-        if (!IsPlaylistUrl(extracted) || downloads >= kMaxPlaylistDownloads) return extracted;
+        // An HLS playlist is the stream.
+        if (extracted == current || !IsPlaylistUrl(extracted) || downloads >= kMaxPlaylistDownloads) return extracted;
         current = extracted;
     }
 }

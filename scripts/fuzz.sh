@@ -78,6 +78,7 @@ seed playlist_text pls-utf16 '\xff\xfe[\x00p\x00l\x00a\x00y\x00l\x00i\x00s\x00t\
 seed playlist_text m3u-cr '#EXTM3U\ra.mp3\r\rb.mp3\r\nc.mp3'
 seed playlist_text m3u-utf16be '\xfe\xff\x00a\x00\r\x00\n\x65\xe5\x00\r'
 seed playlist_text long-form-entry '\\\\?\\UNC\\srv\\share\\lists\\mix.m3u\nsub/../..\\.\\a.mp3'
+seed playlist_text hls-media '#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1.3,\nhttp://h/seg0.ts\n#EXT-X-ENDLIST\n'
 
 seed chapters vorbis 'CHAPTER001=00:00:00.000\x00CHAPTER001NAME=Intro\x00CHAPTER002=1:30.5\x00\x00'
 seed chapters chap 'ID3\x04\x00\x00\x00\x00\x00\x2bCHAP\x00\x00\x00\x21\x00\x00c1\x00\x00\x00\x03\xe8\x00\x00\x07\xd0\xff\xff\xff\xff\xff\xff\xff\xffTIT2\x00\x00\x00\x04\x00\x00\x00One'
@@ -87,6 +88,8 @@ seed radio_text iheart-search '{"total":1,"hits":[{"id":1234 ,"name":"Rock","des
 seed radio_text iheart-stations '{"stations":{"results":[{"id":"5/6\n","description":"News"}]}}'
 seed radio_text iheart-streams '{"hits":[{"streams":{"shoutcast_stream":"","secure_shoutcast_stream":"https://h/s","pls_stream":"http://h/p.pls"}}]}'
 seed radio_text utf16 '\xff\xfe[\x00{\x00"\x00n\x00a\x00m\x00e\x00"\x00:\x00"\x00\x3d\xd8\xb5\xdf"\x00}\x00]\x00'
+seed radio_text escapes '[{"name":"Caf\\u00e9 \\/ \\"Q\\" \\\\ \\ud83c\\udfb5\\ud83c \\u0000\\b\\f\\n\\r\\t \\u12","url":"https:\\/\\/h\\/a"}]'
+seed youtube_text escapes '{"items": [{"id": {"videoId": "v\\u002d1"}, "snippet": {"title": "\\udfb5\\ud83c \\u0000 \\\\", "channelTitle": "\\/"}}]}'
 seed youtube_text api '{"nextPageToken": "CDIQAA", "items": [{"id": {"videoId": "a-1_B"}, "snippet": {"title": "T &amp; \\u00e9", "channelTitle": "C"}}]}'
 seed youtube_text ytdlp 'WARNING: x\n{"id": "v1", "title": "One \\"q\\"", "channel": "C", "duration_string": "3:25"}\r\n'
 seed youtube_text url 'https://www.youtube.com/watch?v=abc&list=PL1 \\"a\\\\'

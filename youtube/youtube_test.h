@@ -17,6 +17,8 @@ struct YtDlpRunLimits {
 // Sets the limits of every later run; YtDlpRunLimits() restores the
 // program's own.
 void YouTubeTestSetRunLimits(const YtDlpRunLimits& limits);
+// While set, every run fails as when the job object refuses the process.
+void YouTubeTestFailJobAssignment(bool fail);
 
 // Scheme, host and port of the Data API, such as "https://127.0.0.1:8443";
 // "" restores the real one.

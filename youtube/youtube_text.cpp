@@ -1,5 +1,6 @@
 #include "youtube/youtube_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "radio/radio.h"
@@ -8,85 +9,11 @@
 namespace {
 
 constexpr size_t kApiIdWindow = 500;  // an item's video id is looked for this close to its key
-constexpr uint32_t kReplacement = 0xFFFD;
-
-// One code point onto a wide string: a surrogate pair where wchar_t has 16
-// bits, as on Windows.
-void AppendCodePoint(std::wstring& out, uint32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = kReplacement;
-    if (sizeof(wchar_t) == 2 && c >= 0x10000) {
-        c -= 0x10000;
-        out += static_cast<wchar_t>(0xD800 + (c >> 10));
-        out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-        return;
-    }
-    out += static_cast<wchar_t>(c);
-}
-
 int HexDigit(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
     if (c >= L'a' && c <= L'f') return c - L'a' + 10;
     if (c >= L'A' && c <= L'F') return c - L'A' + 10;
     return -1;
-}
-
-// The four hex digits of \uXXXX at text[at...]; -1 when they are not four.
-int32_t FourHex(const std::wstring& text, size_t at) {
-    if (at + 4 > text.size()) return -1;
-    int32_t value = 0;
-    for (size_t i = at; i < at + 4; ++i) {
-        const int d = HexDigit(text[i]);
-        if (d < 0) return -1;
-        value = value * 16 + d;
-    }
-    return value;
-}
-
-// The escapes of a JSON string value decoded (see ExtractJsonString).
-std::wstring DecodeJsonEscapes(const std::wstring& raw) {
-    std::wstring out;
-    out.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != L'\\' || i + 1 >= raw.size()) {
-            out += raw[i];
-            continue;
-        }
-        const wchar_t e = raw[i + 1];
-        switch (e) {
-            case L'"':
-            case L'\\':
-            case L'/':
-                out += e;
-                ++i;
-                continue;
-            case L'b':
-            case L'f':
-            case L'n':
-            case L'r':
-            case L't':
-                out += L' ';
-                ++i;
-                continue;
-            default: break;
-        }
-        const int32_t unit = e == L'u' ? FourHex(raw, i + 2) : -1;
-        if (unit < 0) {
-            out += raw[i];  // not an escape we know: kept as written
-            continue;
-        }
-        i += 5;
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 2 < raw.size() && raw[i + 1] == L'\\' && raw[i + 2] == L'u') {
-            const int32_t low = FourHex(raw, i + 3);
-            if (low >= 0xDC00 && low < 0xE000) {
-                AppendCodePoint(out, 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
-                                         (static_cast<uint32_t>(low) - 0xDC00));
-                i += 6;
-                continue;
-            }
-        }
-        AppendCodePoint(out, static_cast<uint32_t>(unit));  // a lone surrogate becomes U+FFFD
-    }
-    return out;
 }
 
 bool IsLineSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
@@ -96,6 +23,14 @@ std::wstring TrimLineSpace(const std::wstring& text) {
     while (first < last && IsLineSpace(text[first])) ++first;
     while (last > first && IsLineSpace(text[last - 1])) --last;
     return text.substr(first, last - first);
+}
+
+// The first pattern in text[from, end), or npos.
+size_t FindWithin(const std::wstring& text, const std::wstring& pattern, size_t from, size_t end) {
+    const auto last = text.begin() + static_cast<std::ptrdiff_t>(end);
+    const auto found =
+        std::search(text.begin() + static_cast<std::ptrdiff_t>(from), last, pattern.begin(), pattern.end());
+    return found == last ? std::wstring::npos : static_cast<size_t>(found - text.begin());
 }
 
 bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -138,11 +73,7 @@ std::wstring ExtractJsonString(const std::wstring& text, const std::wstring& key
     if (colon == std::wstring::npos) return std::wstring();
     const size_t open = text.find(L'"', colon + 1);
     if (open == std::wstring::npos) return std::wstring();
-    // A backslash escapes the character after it, so "C:\\" ends at its quote.
-    size_t close = open + 1;
-    while (close < text.size() && text[close] != L'"') close += text[close] == L'\\' ? 2 : 1;
-    if (close > text.size()) close = text.size();
-    return DecodeJsonEscapes(text.substr(open + 1, close - open - 1));
+    return ReadJsonString(text, open + 1);
 }
 
 std::wstring DecodeHtmlEntities(const std::wstring& text) {
@@ -211,9 +142,11 @@ bool ReadYouTubeApiAnswer(const std::wstring& body, std::vector<YouTubeResult>& 
         const size_t end = next == std::wstring::npos ? body.size() : next;
         YouTubeResult r;
         r.videoId = ExtractJsonString(body.substr(at, kApiIdWindow), L"videoId");
-        // The snippet of the same item lies between its id and the next one.
-        const size_t snippet = body.find(L"\"snippet\"", at);
-        if (snippet != std::wstring::npos && snippet < end) {
+        // The snippet of the same item lies between its id and the next one;
+        // it is looked for there alone, so items without one cost no more
+        // than their own length.
+        const size_t snippet = FindWithin(body, L"\"snippet\"", at, end);
+        if (snippet != std::wstring::npos) {
             const std::wstring part = body.substr(snippet, end - snippet);
             r.title = DecodeHtmlEntities(ExtractJsonString(part, L"title"));
             r.channel = DecodeHtmlEntities(ExtractJsonString(part, L"channelTitle"));

@@ -18,11 +18,9 @@ struct YouTubeResult {
 
 // The value of the first "key" (with its quotes) in text: the first quoted
 // string after the next colon, whatever stands between, so for a number or
-// null it is the next string after it. The value ends at the first quote
-// not escaped by a backslash (or at the end of the text). Escapes are
-// decoded: \" \\ \/, \uXXXX (pairs joined, a lone surrogate U+FFFD), and
-// \b \f \n \r \t each as a blank; any other escape stays as it is. "" when
-// the key, the colon or the opening quote is missing.
+// null it is the next string after it, read as the radio's JSON readers
+// read theirs (ReadJsonString: to the first unescaped quote, escapes
+// decoded). "" when the key, the colon or the opening quote is missing.
 std::wstring ExtractJsonString(const std::wstring& text, const std::wstring& key);
 
 // &amp; &lt; &gt; &quot; &#39; and decimal or hexadecimal character

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/system/system.h"
 #include "settings/settings.h"
@@ -16,6 +17,7 @@
 namespace {
 
 YtDlpRunLimits s_Limits;
+bool s_FailJobAssignment = false;  // a test's stand-in for a job that refuses the process
 
 constexpr DWORD kReadBlock = 4095;
 
@@ -36,25 +38,40 @@ bool IsFullPath(const std::wstring& path) {
     return path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1]);
 }
 
-// Ends the run: the whole job when the process is in it, else the process.
-void EndRun(HANDLE job, bool inJob, HANDLE process) {
-    if (inJob) TerminateJobObject(job, 1);
-    else TerminateProcess(process, 1);
-}
+// Ends the run: the process and everything it started.
+void EndRun(HANDLE job) { TerminateJobObject(job, 1); }
 
 // Handles of one run, closed on every way out.
 struct Run {
     HANDLE readEnd = nullptr, writeEnd = nullptr, job = nullptr;
     PROCESS_INFORMATION process{};
+    std::vector<char> attributeBytes;  // the child's attribute list
+    LPPROC_THREAD_ATTRIBUTE_LIST attributes = nullptr;
     ~Run() {
+        if (attributes) DeleteProcThreadAttributeList(attributes);
         for (HANDLE h : {readEnd, writeEnd, job, process.hThread, process.hProcess})
             if (h) CloseHandle(h);
     }
 };
 
+// An attribute list that lets the child inherit the output pipe alone, not
+// every inheritable handle of the program (its sockets above all).
+bool InheritOnly(Run& run, HANDLE* handle) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    if (size == 0) return false;
+    run.attributeBytes.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(run.attributeBytes.data());
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return false;
+    run.attributes = list;
+    return UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handle, sizeof(*handle), nullptr,
+                                     nullptr) != FALSE;
+}
+
 }  // namespace
 
 void YouTubeTestSetRunLimits(const YtDlpRunLimits& limits) { s_Limits = limits; }
+void YouTubeTestFailJobAssignment(bool fail) { s_FailJobAssignment = fail; }
 
 std::wstring YtDlpExecutable() {
     const std::wstring& configured = g_Settings.YtdlpPath;
@@ -97,19 +114,34 @@ std::wstring RunYtDlp(const std::vector<std::wstring>& arguments) {
     if (!SetInformationJobObject(run.job, JobObjectExtendedLimitInformation, &limit, sizeof(limit)))
         return std::wstring();
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.hStdOutput = run.writeEnd;
-    startup.hStdError = run.writeEnd;
-    startup.wShowWindow = SW_HIDE;
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.StartupInfo.hStdOutput = run.writeEnd;
+    startup.StartupInfo.hStdError = run.writeEnd;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    HANDLE inherited = run.writeEnd;
+    if (!InheritOnly(run, &inherited)) return std::wstring();
+    startup.lpAttributeList = run.attributes;
+    // yt-dlp reads a configuration from its current folder: it runs in its
+    // own folder, where a portable install keeps its configuration, never in
+    // whatever folder the program was started from (that of a file opened
+    // from a download, say).
+    const std::wstring folder = FolderOfPath(program);
     // The full path is also the application name, so the file tested is
     // the file started. It starts suspended, to be in the job before it
     // can start anything.
-    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
-                        nullptr, nullptr, &startup, &run.process))
+    if (folder.empty() || !CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                                          CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                          folder.c_str(), &startup.StartupInfo, &run.process))
         return std::wstring();
-    const bool inJob = AssignProcessToJobObject(run.job, run.process.hProcess) != FALSE;
+    // Outside the job neither the time limit nor the end of what it starts
+    // would hold: such a run does not go on.
+    if (s_FailJobAssignment || !AssignProcessToJobObject(run.job, run.process.hProcess)) {
+        TerminateProcess(run.process.hProcess, 1);
+        WaitForSingleObject(run.process.hProcess, s_Limits.exitWaitMs);
+        return std::wstring();
+    }
     ResumeThread(run.process.hThread);
     // Our copy of the write end goes, so the read ends when yt-dlp and what
     // it started have closed theirs.
@@ -120,11 +152,11 @@ std::wstring RunYtDlp(const std::vector<std::wstring>& arguments) {
     const ULONGLONG deadline = GetTickCount64() + s_Limits.runMs;
     HANDLE readDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!readDone) {
-        EndRun(run.job, inJob, run.process.hProcess);
+        EndRun(run.job);
         return std::wstring();
     }
     std::thread watch([&] {
-        if (WaitForSingleObject(readDone, s_Limits.runMs) == WAIT_TIMEOUT) EndRun(run.job, inJob, run.process.hProcess);
+        if (WaitForSingleObject(readDone, s_Limits.runMs) == WAIT_TIMEOUT) EndRun(run.job);
     });
 
     std::string bytes;
@@ -143,7 +175,7 @@ std::wstring RunYtDlp(const std::vector<std::wstring>& arguments) {
     const ULONGLONG left = now < deadline ? deadline - now : 0;
     WaitForSingleObject(run.process.hProcess, static_cast<DWORD>(std::min<ULONGLONG>(s_Limits.exitWaitMs, left)));
     // Whatever still runs after the wait is ended.
-    EndRun(run.job, inJob, run.process.hProcess);
+    EndRun(run.job);
     SetEvent(readDone);
     watch.join();
     CloseHandle(readDone);

@@ -86,6 +86,7 @@ typedef DWORD HENCODE;     // an encoder on a channel
 #define BASS_ERROR_START 61     // the output could not be started
 #define BASS_ERROR_NOTFILE 62   // not a file stream
 #define BASS_ERROR_NOPLAY 63    // the channel is not playing
+#define BASS_ERROR_NOFONT 64    // a MIDI stream has no SoundFont, or none that plays any of its notes
 #define BASS_ERROR_UNKNOWN -1   // anything else
 
 // ---- Configuration (BASS_SetConfig / BASS_SetConfigPtr / BASS_GetConfig) --
@@ -363,6 +364,8 @@ BOOL BASS_FXGetParameters(HFX handle, void* params);
 BOOL BASS_FXReset(HFX handle);
 
 // ---- MIDI ----------------------------------------------------------------------
+// Fails with BASS_ERROR_NOFONT when no default font is set, or none of them
+// plays any note of the file (a file without notes needs only a font).
 HSTREAM BASS_MIDI_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags, DWORD freq);
 HSOUNDFONT BASS_MIDI_FontInit(const void* file, DWORD flags);
 BOOL BASS_MIDI_FontFree(HSOUNDFONT handle);

@@ -40,3 +40,8 @@ BOOL AudioTestAbandonEncoder(HENCODE handle);
 // The next WAV file starts its data count at dataBytes over a sparse hole
 // (to reach the 4 GiB limit without writing it).
 void AudioTestStartNextWavNear(uint64_t dataBytes);
+
+// The overall time a URL stream's open may take (connecting, redirects,
+// the head and the first audio frame), 30 s of the library's own; 0
+// restores that.
+void AudioTestSetOpenDeadline(DWORD ms);

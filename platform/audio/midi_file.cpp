@@ -49,12 +49,11 @@ bool ReadVarLen(const uint8_t* data, size_t& pos, size_t end, uint32_t& value) {
     return false;
 }
 
-struct TickedEvent {
-    uint64_t tick;
-    MidiEvent event;
-};
+// The largest value of an event's 40-bit frame field, which holds its tick
+// while the tracks are read.
+constexpr uint64_t kMaxFrameField = (uint64_t(1) << 40) - 1;
 
-bool ReadTrack(const uint8_t* data, size_t pos, size_t end, uint64_t startTick, std::vector<TickedEvent>& out,
+bool ReadTrack(const uint8_t* data, size_t pos, size_t end, uint64_t startTick, std::vector<MidiEvent>& out,
                uint64_t& lastTick) {
     uint8_t running = 0;  // running status holds within one track only
     uint64_t tick = startTick;
@@ -62,7 +61,9 @@ bool ReadTrack(const uint8_t* data, size_t pos, size_t end, uint64_t startTick, 
         uint32_t delta;
         if (!ReadVarLen(data, pos, end, delta) || pos >= end) return false;
         tick += delta;
+        if (tick > kMaxFrameField || out.size() >= kMaxMidiEvents) return false;
         MidiEvent e;
+        e.SetFrame(tick);
         uint8_t b = data[pos];
         if (b == 0xFF || b == 0xF0 || b == 0xF7) {
             ++pos;
@@ -76,7 +77,7 @@ bool ReadTrack(const uint8_t* data, size_t pos, size_t end, uint64_t startTick, 
             e.dataOffset = uint32_t(pos);
             e.dataLength = length;
             pos += length;
-            out.push_back({tick, e});
+            out.push_back(e);
             if (b == 0xFF && e.data1 == 0x2F) break;  // end of track
             continue;
         }
@@ -95,10 +96,15 @@ bool ReadTrack(const uint8_t* data, size_t pos, size_t end, uint64_t startTick, 
         e.data2 = dataBytes == 2 ? data[pos + 1] : 0;
         if ((e.data1 | e.data2) & 0x80) return false;
         pos += dataBytes;
-        out.push_back({tick, e});
+        out.push_back(e);
     }
     lastTick = tick;
     return true;
+}
+
+bool Refuse(MidiFile& out) {
+    out = MidiFile();
+    return false;
 }
 
 }  // namespace
@@ -135,51 +141,87 @@ bool ReadMidiFile(const uint8_t* data, size_t size, uint32_t rate, MidiFile& out
         if (ticksPerQuarter == 0) return false;
     }
 
-    std::vector<TickedEvent> all;
+    std::vector<MidiEvent>& events = out.events;
     int found = 0;
     uint64_t trackStart = 0;
     for (size_t pos = begin + 8 + headerLength; found < tracks && end - pos >= 8;) {
         uint32_t length = Be32(data + pos + 4);
-        if (length > end - pos - 8) return false;
+        if (length > end - pos - 8) return Refuse(out);
         if (std::memcmp(data + pos, "MTrk", 4) == 0) {
             uint64_t lastTick = 0;
-            if (!ReadTrack(data, pos + 8, pos + 8 + length, format == 2 ? trackStart : 0, all, lastTick)) return false;
+            if (!ReadTrack(data, pos + 8, pos + 8 + length, format == 2 ? trackStart : 0, events, lastTick))
+                return Refuse(out);
             if (format == 2) trackStart = lastTick;
             ++found;
         }
         pos += 8 + size_t(length);
     }
-    if (found < tracks) return false;
+    if (found < tracks) return Refuse(out);
 
-    std::stable_sort(all.begin(), all.end(),
-                     [](const TickedEvent& a, const TickedEvent& b) { return a.tick < b.tick; });
+    // Each track is in time order already: only the tracks of a type 1 file
+    // are merged (the sort's buffer is optional, so it cannot throw).
+    auto byTick = [](const MidiEvent& a, const MidiEvent& b) { return a.Frame() < b.Frame(); };
+    if (!std::is_sorted(events.begin(), events.end(), byTick)) std::stable_sort(events.begin(), events.end(), byTick);
 
     // The tempo map, walked in time order: each change starts a segment.
     double segmentSeconds = 0;
     uint64_t segmentTick = 0;
     double secondsPerTick = ticksPerQuarter ? 0.5 / ticksPerQuarter : smpteSecondsPerTick;
-    out.events.reserve(all.size());
-    for (const TickedEvent& t : all) {
-        double seconds = segmentSeconds + double(t.tick - segmentTick) * secondsPerTick;
-        if (!(seconds <= kMaxMidiSeconds)) {
-            out = MidiFile();
-            return false;
-        }
-        MidiEvent e = t.event;
-        e.frame = uint64_t(std::llround(seconds * rate));
+    for (MidiEvent& e : events) {
+        uint64_t tick = e.Frame();
+        double seconds = segmentSeconds + double(tick - segmentTick) * secondsPerTick;
+        double frame = std::round(seconds * rate);
+        if (!(seconds <= kMaxMidiSeconds) || !(frame <= double(kMaxFrameField))) return Refuse(out);
+        e.SetFrame(uint64_t(frame));
         if (ticksPerQuarter && e.status == 0xFF && e.data1 == 0x51 && e.dataLength == 3) {
             uint32_t microsPerQuarter = uint32_t(data[e.dataOffset]) << 16 | uint32_t(data[e.dataOffset + 1]) << 8 |
                                         data[e.dataOffset + 2];
             if (microsPerQuarter > 0) {
                 segmentSeconds = seconds;
-                segmentTick = t.tick;
+                segmentTick = tick;
                 secondsPerTick = microsPerQuarter / 1e6 / ticksPerQuarter;
             }
         }
-        out.lengthFrames = std::max(out.lengthFrames, e.frame);
-        out.events.push_back(e);
+        out.lengthFrames = std::max(out.lengthFrames, e.Frame());
     }
     out.format = format;
     out.trackCount = tracks;
     return true;
+}
+
+std::vector<MidiPresetUse> PresetsOfNotes(const MidiFile& file) {
+    constexpr int kDrums = 128;
+    int msb[16] = {}, lsb[16] = {}, program[16] = {};
+    bool seen[kDrums + 1][128] = {};
+    std::vector<MidiPresetUse> out;
+    auto ask = [&](int bank, int p) {
+        if (seen[bank][p]) return;
+        seen[bank][p] = true;
+        out.push_back({bank, p});
+    };
+    for (const MidiEvent& e : file.events) {
+        int channel = e.status & 0x0F;
+        switch (e.status & 0xF0) {
+            case 0xB0:
+                if (e.data1 == 0) msb[channel] = e.data2;
+                if (e.data1 == 32) lsb[channel] = e.data2;
+                break;
+            case 0xC0:
+                program[channel] = e.data1;
+                break;
+            case 0x90:
+                if (e.data2 == 0) break;  // a note-off
+                // Every bank the note may play in: which one counts depends on
+                // the GM, GS or XG mode the file sets, and bank 127 is XG's drums.
+                if (channel == 9 || msb[channel] == 127) ask(kDrums, program[channel]);
+                if (channel != 9) {
+                    ask(msb[channel], program[channel]);
+                    ask(lsb[channel], program[channel]);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return out;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/audio/channel.h"
@@ -24,6 +25,7 @@ struct MidiDll {
     CorvantaMidiFontReleaseFn fontRelease = nullptr;
     CorvantaMidiSynthCreateFn create = nullptr;
     CorvantaMidiSynthSetFontsFn setFonts = nullptr;
+    CorvantaMidiSynthHasPresetFn hasPreset = nullptr;
     CorvantaMidiSynthEventFn event = nullptr;
     CorvantaMidiSynthRenderFn render = nullptr;
     CorvantaMidiSynthResetFn reset = nullptr;
@@ -56,6 +58,7 @@ const MidiDll* LoadMidiDll() {
         !Resolve(module, "CorvantaMidiFontRelease", &dll.fontRelease) ||
         !Resolve(module, "CorvantaMidiSynthCreate", &dll.create) ||
         !Resolve(module, "CorvantaMidiSynthSetFonts", &dll.setFonts) ||
+        !Resolve(module, "CorvantaMidiSynthHasPreset", &dll.hasPreset) ||
         !Resolve(module, "CorvantaMidiSynthEvent", &dll.event) ||
         !Resolve(module, "CorvantaMidiSynthRender", &dll.render) ||
         !Resolve(module, "CorvantaMidiSynthSysEx", &dll.sysex) ||
@@ -89,8 +92,18 @@ class DllSynth : public MidiSynth {
     void SysEx(const uint8_t* data, size_t size) override {
         dll_.sysex(synth_, data, uint32_t(size));
     }
-    void SetFonts(const std::vector<void*>& fonts) {
-        dll_.setFonts(synth_, fonts.data(), uint32_t(fonts.size()));
+    bool SetFonts(const std::vector<void*>& fonts) {
+        return dll_.setFonts(synth_, fonts.data(), uint32_t(fonts.size())) != 0;
+    }
+    // True when a note of the file sounds with the fonts (a file without
+    // notes needs only a font).
+    bool PlaysAnyNote(const MidiFile& file, bool haveFonts) {
+        if (!haveFonts) return false;
+        std::vector<MidiPresetUse> presets = PresetsOfNotes(file);
+        if (presets.empty()) return true;
+        for (const MidiPresetUse& p : presets)
+            if (dll_.hasPreset(synth_, p.bank, p.program)) return true;
+        return false;
     }
 
   private:
@@ -111,7 +124,12 @@ class MidiSource : public AudioSource {
         uint32_t frames = bytes / FrameBytes();
         float* out = isFloat_ ? static_cast<float*>(buffer) : nullptr;
         if (!isFloat_) {
-            scratch_.resize(size_t(frames) * 2);
+            try {
+                scratch_.resize(size_t(frames) * 2);
+            } catch (const std::bad_alloc&) {
+                *ended = true;
+                return 0;
+            }
             out = scratch_.data();
         }
         uint32_t done = sequencer_.Render(out, frames);
@@ -168,7 +186,9 @@ bool AudioInputIsMidi(const AudioByteInput& input) {
     return n >= 4 && input.ReadAt(0, head, n) && LooksLikeMidiFile(head, n);
 }
 
-HSTREAM AudioCreateMidiStream(const AudioByteInput& input, DWORD flags, DWORD freq, const AudioStreamInfo& info) {
+namespace {
+
+HSTREAM CreateMidiStream(const AudioByteInput& input, DWORD flags, DWORD freq, const AudioStreamInfo& info) {
     if (freq == 0) freq = 44100;
     if (freq < 8000 || freq > 384000) return AudioFail(BASS_ERROR_FORMAT, 0u);
     std::vector<uint8_t> bytes;
@@ -186,7 +206,10 @@ HSTREAM AudioCreateMidiStream(const AudioByteInput& input, DWORD flags, DWORD fr
                                          ((flags & BASS_MIDI_NOFX) ? kCorvantaMidiNoEffects : 0));
         if (!handle) return AudioFail(BASS_ERROR_MEM, 0u);
         synth = std::make_unique<DllSynth>(*dll, handle);
-        synth->SetFonts(FontsOf(g_defaultFonts));
+        std::vector<void*> fonts = FontsOf(g_defaultFonts);
+        if (!synth->SetFonts(fonts)) return AudioFail(BASS_ERROR_MEM, 0u);
+        // A file no font can play would only be silence.
+        if (!synth->PlaysAnyNote(file, !fonts.empty())) return AudioFail(BASS_ERROR_NOFONT, 0u);
     }
     bool isFloat = (flags & BASS_SAMPLE_FLOAT) != 0;
     AudioFormat format;
@@ -198,6 +221,16 @@ HSTREAM AudioCreateMidiStream(const AudioByteInput& input, DWORD flags, DWORD fr
     midiInfo.origres = 16;
     return AudioCreateStream(std::make_unique<MidiSource>(std::move(bytes), std::move(file), std::move(synth), isFloat),
                              format, flags & BASS_STREAM_DECODE, midiInfo);
+}
+
+}  // namespace
+
+HSTREAM AudioCreateMidiStream(const AudioByteInput& input, DWORD flags, DWORD freq, const AudioStreamInfo& info) {
+    try {
+        return CreateMidiStream(input, flags, freq, info);
+    } catch (const std::bad_alloc&) {
+        return AudioFail(BASS_ERROR_MEM, 0u);
+    }
 }
 
 HSTREAM BASS_MIDI_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags, DWORD freq) {
@@ -216,16 +249,26 @@ HSOUNDFONT BASS_MIDI_FontInit(const void* file, DWORD flags) {
     std::wstring path;
     std::unique_ptr<AudioByteInput> input = OpenInput(FALSE, file, 0, 0, flags, &path);
     if (!input) return 0;
-    std::vector<uint8_t> bytes;
-    if (!ReadWhole(*input, uint64_t(SIZE_MAX / 2), bytes)) return AudioFail(BASS_ERROR_FILEFORM, 0u);
-    std::lock_guard<std::mutex> lock(g_midiLock);
-    const MidiDll* dll = LoadMidiDll();
-    if (!dll) return 0;
-    void* font = dll->fontLoad(bytes.data(), bytes.size());
-    if (!font) return AudioFail(BASS_ERROR_FILEFORM, 0u);
-    HSOUNDFONT handle = g_nextFont++;
-    g_fonts[handle] = font;
-    return AudioFail(BASS_OK, handle);
+    try {
+        std::vector<uint8_t> bytes;
+        if (!ReadWhole(*input, uint64_t(SIZE_MAX / 2), bytes)) return AudioFail(BASS_ERROR_FILEFORM, 0u);
+        std::lock_guard<std::mutex> lock(g_midiLock);
+        const MidiDll* dll = LoadMidiDll();
+        if (!dll) return 0;
+        int outOfMemory = 0;
+        void* font = dll->fontLoad(bytes.data(), bytes.size(), &outOfMemory);
+        if (!font) return AudioFail(outOfMemory ? BASS_ERROR_MEM : BASS_ERROR_FILEFORM, 0u);
+        HSOUNDFONT handle = g_nextFont++;
+        try {
+            g_fonts[handle] = font;
+        } catch (const std::bad_alloc&) {
+            dll->fontRelease(font);
+            throw;
+        }
+        return AudioFail(BASS_OK, handle);
+    } catch (const std::bad_alloc&) {
+        return AudioFail(BASS_ERROR_MEM, 0u);
+    }
 }
 
 BOOL BASS_MIDI_FontFree(HSOUNDFONT handle) {
@@ -238,7 +281,9 @@ BOOL BASS_MIDI_FontFree(HSOUNDFONT handle) {
     return AudioFail(BASS_OK, TRUE);
 }
 
-BOOL BASS_MIDI_StreamSetFonts(HSTREAM handle, const BASS_MIDI_FONT* fonts, DWORD count) {
+namespace {
+
+BOOL SetStreamFonts(HSTREAM handle, const BASS_MIDI_FONT* fonts, DWORD count) {
     if (count && !fonts) return AudioFail(BASS_ERROR_ILLPARAM, FALSE);
     std::vector<HSOUNDFONT> handles;
     {
@@ -263,6 +308,16 @@ BOOL BASS_MIDI_StreamSetFonts(HSTREAM handle, const BASS_MIDI_FONT* fonts, DWORD
     if (!midi) return AudioFail(BASS_ERROR_ILLTYPE, FALSE);
     AudioCallbackGuard guard(*channel);
     std::lock_guard<std::mutex> lock(g_midiLock);
-    midi->Synth().SetFonts(FontsOf(handles));
+    if (!midi->Synth().SetFonts(FontsOf(handles))) return AudioFail(BASS_ERROR_MEM, FALSE);
     return AudioFail(BASS_OK, TRUE);
+}
+
+}  // namespace
+
+BOOL BASS_MIDI_StreamSetFonts(HSTREAM handle, const BASS_MIDI_FONT* fonts, DWORD count) {
+    try {
+        return SetStreamFonts(handle, fonts, count);
+    } catch (const std::bad_alloc&) {
+        return AudioFail(BASS_ERROR_MEM, FALSE);
+    }
 }

@@ -16,6 +16,7 @@
 // "ICY 200 OK" answer), one string per header line after the status line;
 // the last ICY metadata string as BASS_TAG_META, with BASS_SYNC_META fired
 // each time it changes.
+#include "platform/audio/audio_test.h"
 #include "platform/audio/channel.h"
 #include "platform/audio/decode_loop.h"
 #include "platform/audio/frame_converter.h"
@@ -50,6 +51,9 @@ constexpr int64_t kProbeBytes = 64 * 1024;
 constexpr int64_t kAnalyzeMicroseconds = 500000;
 constexpr size_t kMaxMetaStrings = 4096;  // older strings go; a caller uses a block at once
 constexpr DWORD kMaxChannels = 8;
+constexpr DWORD kOpenDeadlineMs = 30000;  // as a web request's whole time
+
+DWORD s_OpenDeadlineMs = kOpenDeadlineMs;  // a test's shorter one
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     size_t n = std::strlen(prefix);
@@ -88,8 +92,6 @@ std::unique_ptr<HttpConnection> OpenConnection(const std::string& url, const Htt
     *error = BassError(netError);
     return http;
 }
-
-int InterruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
 
 // A header block: each line zero-terminated, an empty string at the end.
 std::vector<char> HeaderBlock(const std::vector<std::string>& lines) {
@@ -173,16 +175,25 @@ class UrlSource : public AudioSource {
     static int IoOpen(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options);
     static int IoClose(AVFormatContext* s, AVIOContext* pb);
 
+    // Whether the caller's wait ends: abort_ set, or the open's deadline
+    // passed.
+    bool Interrupted() const;
+    static int InterruptCallback(void* opaque);
+    bool OpenTimedOut() const;
+
     std::atomic<bool> abort_{false};
+    // The open's deadline (GetTickCount64), shared by every connection of
+    // the stream and lifted once it plays.
+    std::atomic<ULONGLONG> openDeadline_{0};
     HttpOptions httpOptions_;
     DOWNLOADPROC* downloadProc_ = nullptr;
     void* downloadUser_ = nullptr;
 
     std::unique_ptr<HttpConnection> http_;
     std::unique_ptr<FtpConnection> ftp_;  // in place of http_ for ftp://
-    AVIOContext* avio_ = nullptr;        // ours over http_ or ftp_; null for HLS
-    AVIOContext* playlistIo_ = nullptr;  // HLS: the playlist's connection
-    int nestedError_ = BASS_OK;          // HLS: why a playlist or segment did not open
+    AVIOContext* avio_ = nullptr;         // ours over http_ or ftp_; null for HLS
+    AVIOContext* playlistIo_ = nullptr;   // HLS: the playlist's connection
+    int nestedError_ = BASS_OK;           // HLS: why a playlist or segment did not open
     AVFormatContext* fmt_ = nullptr;
     AVCodecContext* dec_ = nullptr;
     AVPacket* pkt_ = nullptr;
@@ -232,6 +243,15 @@ UrlSource::~UrlSource() {
         avio_context_free(&avio_);
     }
 }
+
+bool UrlSource::OpenTimedOut() const {
+    const ULONGLONG deadline = openDeadline_;
+    return deadline && GetTickCount64() >= deadline;
+}
+
+bool UrlSource::Interrupted() const { return abort_ || OpenTimedOut(); }
+
+int UrlSource::InterruptCallback(void* opaque) { return static_cast<UrlSource*>(opaque)->Interrupted() ? 1 : 0; }
 
 int UrlSource::ReadPacket(void* opaque, uint8_t* buf, int size) {
     auto* self = static_cast<UrlSource*>(opaque);
@@ -334,7 +354,7 @@ bool UrlSource::OpenDemuxer(const std::string& url, bool hls, int* error) {
     pkt_ = av_packet_alloc();
     frame_ = av_frame_alloc();
     if (!fmt_ || !pkt_ || !frame_) return false;
-    fmt_->interrupt_callback = {InterruptCallback, &abort_};
+    fmt_->interrupt_callback = {&UrlSource::InterruptCallback, this};
     fmt_->probesize = kProbeBytes;
     fmt_->max_analyze_duration = kAnalyzeMicroseconds;
     AVDictionary* opts = nullptr;
@@ -525,9 +545,19 @@ std::unique_ptr<UrlSource> UrlSource::Open(const std::string& url, DWORD offset,
     s->httpOptions_.timeoutMs = g_AudioConfig.netTimeoutMs;
     s->httpOptions_.offset = offset;
     s->httpOptions_.abort = &s->abort_;
+    // The caller waits for the open: a server that trickles its answer a
+    // byte at a time must not hold it beyond a web request's time.
+    s->openDeadline_ = GetTickCount64() + s_OpenDeadlineMs;
+    s->httpOptions_.openDeadline = &s->openDeadline_;
     const bool ftp = StartsWithNoCase(url, "ftp://");
-    if (!(ftp ? s->OpenFtp(url, error) : s->OpenHttp(url, flags, error))) return nullptr;
-    if (!s->OpenDecoder(aacOnly, (flags & BASS_SAMPLE_FLOAT) != 0, error)) return nullptr;
+    const bool opened = (ftp ? s->OpenFtp(url, error) : s->OpenHttp(url, flags, error)) &&
+                        s->OpenDecoder(aacOnly, (flags & BASS_SAMPLE_FLOAT) != 0, error);
+    if (!opened) {
+        if (s->OpenTimedOut()) *error = BASS_ERROR_TIMEOUT;
+        return nullptr;
+    }
+    // It plays: from now on only each wait's time-out applies.
+    s->openDeadline_ = 0;
     return s;
 }
 
@@ -553,6 +583,8 @@ HSTREAM CreateUrlStream(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC
 }
 
 }  // namespace
+
+void AudioTestSetOpenDeadline(DWORD ms) { s_OpenDeadlineMs = ms ? ms : kOpenDeadlineMs; }
 
 HSTREAM BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC* proc, void* user) {
     return CreateUrlStream(url, offset, flags, proc, user, false);

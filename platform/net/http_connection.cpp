@@ -139,6 +139,7 @@ NetLimits RequestLimits(const HttpOptions& options) {
     NetLimits limits;
     limits.timeoutMs = options.timeoutMs;
     limits.abort = options.abort;
+    limits.openDeadline = options.openDeadline;
     if (options.deadlineMs) limits.deadlineTick = GetTickCount64() + options.deadlineMs;
     return limits;
 }
@@ -173,12 +174,17 @@ std::unique_ptr<HttpConnection> HttpConnection::Open(const std::string& url, con
     c->abort_ = options.abort;
     c->icyMetadata_ = options.icyMetadata;
     std::string current = url;
+    bool cameOverTls = false;
     for (int redirect = 0;; ++redirect) {
         HttpUrl parts;
-        if (!ParseHttpUrl(current, &parts) || (options.tlsOnly && !parts.tls)) {
+        // A redirect never leaves TLS: what was asked for securely is not
+        // fetched in the clear (WinINet refuses that redirect too). Nor
+        // does it go to another scheme, a local file above all.
+        if (!ParseHttpUrl(current, &parts) || ((options.tlsOnly || cameOverTls) && !parts.tls)) {
             *error = NetError::BadRequest;
             return nullptr;
         }
+        cameOverTls = parts.tls;
         c->url_ = current;
         NetError r = c->ConnectOnce(parts, options, limits);
         if (r != NetError::None) {

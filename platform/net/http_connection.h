@@ -49,9 +49,12 @@ bool ParsePortNumber(const std::string& digits, int* port);
 bool HasControlCharacters(const std::string& text);
 
 struct HttpOptions {
-    std::string agent;                         // User-Agent, none when empty
-    DWORD timeoutMs = 5000;                    // connecting, and each wait for data
-    DWORD deadlineMs = 0;                      // the whole request, redirects and body; 0 for none
+    std::string agent;       // User-Agent, none when empty
+    DWORD timeoutMs = 5000;  // connecting, and each wait for data
+    DWORD deadlineMs = 0;    // the whole request, redirects and body; 0 for none
+    // A deadline (GetTickCount64) its owner lifts by setting 0: a stream's
+    // open, which must not outlast it, then plays on. Null for none.
+    const std::atomic<ULONGLONG>* openDeadline = nullptr;
     uint64_t offset = 0;                       // asks for the body from this byte on
     const std::atomic<bool>* abort = nullptr;  // ends every wait when set
     // Further request header lines, each ending in "\r\n" (such as
@@ -71,7 +74,8 @@ class HttpConnection {
   public:
     ~HttpConnection();
     // Connects, sends the request and reads the response head, following up
-    // to five redirects. Null with *error set.
+    // to five redirects, each to http:// or https:// only and never from
+    // https:// to http:// (BadRequest). Null with *error set.
     static std::unique_ptr<HttpConnection> Open(const std::string& url, const HttpOptions& options, NetError* error);
 
     // The status line and then each header line, as received.

@@ -1,7 +1,8 @@
 // Test hooks of the web connections: a certificate that TLS connections
-// accept as their server's, so a test server with a certificate of its own
-// can show the whole secure path working, and proxy settings of the test's
-// own. The program itself never calls them.
+// trust as a root beside the system's roots, so a test server with a
+// self-signed certificate of its own can show the whole secure path
+// working (its chain, its validity and its name are still checked), and
+// proxy settings of the test's own. The program itself never calls them.
 #pragma once
 
 #include <cstddef>

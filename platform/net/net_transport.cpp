@@ -20,6 +20,7 @@ namespace {
 constexpr DWORD kSliceMs = 100;  // how often a wait looks at the abort flag
 constexpr size_t kMaxHandshakeBytes = 1 << 20;
 constexpr size_t kMaxTunnelHeadBytes = 16 * 1024;
+constexpr DWORD kIgnoreUnknownRoot = 0x00000100;  // SECURITY_FLAG_IGNORE_UNKNOWN_CA of the SSL policy
 constexpr DWORD kContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
                                 ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_EXTENDED_ERROR |
                                 ISC_REQ_MANUAL_CRED_VALIDATION;
@@ -44,15 +45,20 @@ NetError SocketError(int wsa) {
 
 bool Aborted(const std::atomic<bool>* abort) { return abort && abort->load(); }
 
+bool PastDeadline(const NetLimits& limits) {
+    const ULONGLONG deadline = CurrentDeadline(limits);
+    return deadline && GetTickCount64() >= deadline;
+}
+
 // The next slice of a wait that has lasted waited ms: at most kSliceMs, and
 // never past the time-out or the deadline; 0 once either has come.
 DWORD SliceMs(const NetLimits& limits, DWORD waited) {
     if (waited >= limits.timeoutMs) return 0;
     DWORD slice = std::min(kSliceMs, limits.timeoutMs - waited);
-    if (limits.deadlineTick) {
+    if (const ULONGLONG deadline = CurrentDeadline(limits)) {
         ULONGLONG now = GetTickCount64();
-        if (now >= limits.deadlineTick) return 0;
-        slice = static_cast<DWORD>(std::min<ULONGLONG>(slice, limits.deadlineTick - now));
+        if (now >= deadline) return 0;
+        slice = static_cast<DWORD>(std::min<ULONGLONG>(slice, deadline - now));
     }
     return slice;
 }
@@ -66,11 +72,17 @@ std::vector<unsigned char>& TrustedCertificate() {
     return certificate;
 }
 
-bool IsTrustedForTest(PCCERT_CONTEXT cert) {
+// Whether a chain ends at the certificate a test trusts: that one is a
+// root of trust beside the system's own, and the chain still has to be
+// valid and name the host.
+bool EndsAtRootTrustedForTest(PCCERT_CHAIN_CONTEXT chain) {
+    if (chain->cChain == 0 || chain->rgpChain[0]->cElement == 0) return false;
+    const CERT_SIMPLE_CHAIN* simple = chain->rgpChain[0];
+    PCCERT_CONTEXT root = simple->rgpElement[simple->cElement - 1]->pCertContext;
     std::lock_guard<std::mutex> lock(s_TrustedLock);
     const std::vector<unsigned char>& trusted = TrustedCertificate();
-    return !trusted.empty() && cert->cbCertEncoded == trusted.size() &&
-           std::memcmp(cert->pbCertEncoded, trusted.data(), trusted.size()) == 0;
+    return !trusted.empty() && root->cbCertEncoded == trusted.size() &&
+           std::memcmp(root->pbCertEncoded, trusted.data(), trusted.size()) == 0;
 }
 
 class TcpTransport : public NetTransport {
@@ -175,10 +187,6 @@ NetError TlsTransport::Handshake(const std::string& hostName) {
 bool TlsTransport::VerifyServer(const std::wstring& host) {
     PCCERT_CONTEXT cert = nullptr;
     if (QueryContextAttributesW(&context_, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) != SEC_E_OK || !cert) return false;
-    if (IsTrustedForTest(cert)) {
-        CertFreeCertificateContext(cert);
-        return true;
-    }
     LPSTR usages[] = {const_cast<LPSTR>(szOID_PKIX_KP_SERVER_AUTH), const_cast<LPSTR>(szOID_SERVER_GATED_CRYPTO),
                       const_cast<LPSTR>(szOID_SGC_NETSCAPE)};
     CERT_CHAIN_PARA para{};
@@ -193,6 +201,8 @@ bool TlsTransport::VerifyServer(const std::wstring& host) {
         https.cbStruct = sizeof(https);
         https.dwAuthType = AUTHTYPE_SERVER;
         https.pwszServerName = const_cast<wchar_t*>(host.c_str());
+        // Only the root is the test's own; every other check runs.
+        if (EndsAtRootTrustedForTest(chain)) https.fdwChecks = kIgnoreUnknownRoot;
         CERT_CHAIN_POLICY_PARA policy{};
         policy.cbSize = sizeof(policy);
         policy.pvExtraPolicyPara = &https;
@@ -315,6 +325,12 @@ void NetTestTrustServerCertificate(const void* der, size_t size) {
     TrustedCertificate().assign(bytes, bytes + (der ? size : 0));
 }
 
+ULONGLONG CurrentDeadline(const NetLimits& limits) {
+    const ULONGLONG open = limits.openDeadline ? limits.openDeadline->load() : 0;
+    if (!open) return limits.deadlineTick;
+    return limits.deadlineTick ? std::min(open, limits.deadlineTick) : open;
+}
+
 NetTransport::~NetTransport() {
     if (socket_ != INVALID_SOCKET) closesocket(socket_);
 }
@@ -344,6 +360,10 @@ bool NetTransport::Wait(bool forWrite) {
 bool NetTransport::SendRaw(const void* data, int size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
+        if (PastDeadline(limits_)) {
+            timedOut_ = true;
+            return false;
+        }
         int n = send(socket_, bytes, size, 0);
         if (n > 0) {
             bytes += n;
@@ -357,6 +377,10 @@ bool NetTransport::SendRaw(const void* data, int size) {
 
 int NetTransport::ReceiveRaw(void* buffer, int size) {
     for (;;) {
+        if (PastDeadline(limits_)) {
+            timedOut_ = true;
+            return -1;
+        }
         int n = recv(socket_, static_cast<char*>(buffer), size, 0);
         if (n >= 0) return n;
         if (WSAGetLastError() != WSAEWOULDBLOCK || !Wait(false)) return -1;
@@ -364,10 +388,9 @@ int NetTransport::ReceiveRaw(void* buffer, int size) {
 }
 
 NetError NetTransport::OpenTunnel(const std::string& host, int port) {
-    const std::string authority = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
-                                  std::to_string(port);
-    const std::string request =
-        "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
+    const std::string authority =
+        (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
+    const std::string request = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
     if (!SendRaw(request.data(), static_cast<int>(request.size())))
         return timedOut_ ? NetError::Timeout : NetError::Failed;
     // The answer's head, read a byte at a time: what follows it is the

@@ -1,7 +1,8 @@
 // A byte connection to a server: plain TCP through Winsock, or TLS over it
 // through Windows' schannel. Every wait (connecting, each read, each write)
 // ends after the time-out, at the deadline when one is given, or as soon as
-// the abort flag is set.
+// the abort flag is set; past the deadline no read or write is made, so a
+// server that keeps sending a trickle cannot hold a caller beyond it.
 //
 // TLS verifies the server itself: the certificate chain must lead to a
 // trusted root and name the host, whatever schannel's own checking does.
@@ -25,12 +26,18 @@ enum class NetError {
 };
 
 // When a connection's waits end. deadlineTick is a GetTickCount64() value;
-// 0 means no deadline.
+// 0 means no deadline. openDeadline is a second such deadline that its
+// owner may lift (set to 0) or move while the connection lives: a stream's
+// open, after which the stream plays as long as data comes.
 struct NetLimits {
     DWORD timeoutMs = 5000;
     ULONGLONG deadlineTick = 0;
     const std::atomic<bool>* abort = nullptr;
+    const std::atomic<ULONGLONG>* openDeadline = nullptr;
 };
+
+// The earlier of the two deadlines of limits as it stands now; 0 for none.
+ULONGLONG CurrentDeadline(const NetLimits& limits);
 
 // A proxy server a connection goes through.
 struct NetProxy {

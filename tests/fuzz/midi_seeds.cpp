@@ -27,6 +27,12 @@ int main(int argc, char** argv) {
     Write(midi + "type1", type1);
     Write(midi + "type2-smpte", MidiFileBytes(2, 0xE728, {notes, notes}));
     Write(midi + "rmid", RmidFileBytes(type1));
+    // Messages of one data byte, by running status too, before notes.
+    Write(midi + "program-pressure",
+          MidiFileBytes(0, 96,
+                        {MidiEventBytes(0, {char(0xC0), 5}) + MidiNoteOn(48, 0, 60, 100) +
+                         MidiEventBytes(48, {char(0xD0), 0x40}) + MidiEventBytes(0, {0x30}) + MidiControl(0, 9, 0, 3) +
+                         MidiNoteOn(48, 9, 62, 90) + MidiEndOfTrack(0)}));
     std::string shortSine = SineFontSamples().substr(0, 200) + std::string(92, '\0');
     Write(font + "sf2", SineSoundFontBytes(shortSine, 1, 2, 100, 0, 100));
     // A font whose zones carry modulators (a link among them), the filter,

@@ -72,5 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         FUZZ_CHECK(scheme.compare(0, 7, "http://") == 0 || scheme == "https://");
     }
+
+    // An HLS playlist starts as the audio library knows one.
+    if (IsHlsPlaylistBody(reinterpret_cast<const char*>(data), size))
+        FUZZ_CHECK(size >= 7 && std::memcmp(data, "#EXTM3U", 7) == 0 && Within("#EXT-X-", data, size));
     return 0;
 }

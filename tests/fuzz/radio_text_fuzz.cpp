@@ -1,4 +1,5 @@
-// Fuzzes the radio directories' text scanners, the three answer readers,
+// Fuzzes the radio directories' text scanners, the JSON string decoder
+// that the YouTube readers share, the three answer readers,
 // the playlist-link and web-stream tests and the query encoder with the
 // input as an answer body: bytes widened one to one, or UTF-16LE after its
 // byte-order mark, so surrogates and code units above 0xFF are reached.
@@ -7,6 +8,7 @@
 
 #include "radio/radio.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/json_escapes.h"
 
 namespace {
 
@@ -40,9 +42,10 @@ void CheckQueryEncoding(const std::wstring& text) {
 }
 
 void CheckScanners(const std::wstring& text) {
+    // Decoding never lengthens a value.
     for (const wchar_t* key : {L"name", L"url", L"id", L""}) {
-        FUZZ_CHECK(Within(GetJsonString(text, key), text));
-        FUZZ_CHECK(Within(GetJsonValue(text, key), text));
+        FUZZ_CHECK(GetJsonString(text, key).size() <= text.size());
+        FUZZ_CHECK(GetJsonValue(text, key).size() <= text.size());
         FUZZ_CHECK(Within(GetXmlAttribute(text, key), text));
         const int64_t number = GetJsonInt(text, key);
         if (number != 0) FUZZ_CHECK(Within(std::to_wstring(number < 0 ? -number : number), text));
@@ -69,6 +72,14 @@ void CheckScanners(const std::wstring& text) {
     for (const wchar_t* entity : {L"&amp;", L"&apos;", L"&quot;"}) FUZZ_CHECK(!Within(entity, decoded));
 }
 
+void CheckJsonDecoder(const std::wstring& text) {
+    const std::wstring decoded = DecodeJsonEscapes(text);
+    FUZZ_CHECK(decoded.size() <= text.size());
+    if (text.find(L'\\') == std::wstring::npos) FUZZ_CHECK(decoded == text);
+    // Any text, written escaped, reads back.
+    FUZZ_CHECK(GetJsonString(L"{\"name\":\"" + JsonEscaped(text) + L"\"}", L"name") == JsonDecodedForm(text));
+}
+
 void CheckReaders(const std::wstring& text) {
     // Each reader empties what it is given first.
     StationResults results(1);
@@ -77,7 +88,7 @@ void CheckReaders(const std::wstring& text) {
     FUZZ_CHECK(found == !results.empty());
     for (const StationResult& r : results) {
         FUZZ_CHECK(r.provider == RadioProvider::RadioBrowser && !r.name.empty() && !r.url.empty());
-        FUZZ_CHECK(Within(r.name, text) && Within(r.url, text));
+        FUZZ_CHECK(r.name.size() <= text.size() && r.url.size() <= text.size());
     }
     found = ReadTuneInAnswer(text, results);
     FUZZ_CHECK(found == !results.empty());
@@ -86,9 +97,9 @@ void CheckReaders(const std::wstring& text) {
     FUZZ_CHECK(found == !results.empty());
     for (const StationResult& r : results) {
         FUZZ_CHECK(r.provider == RadioProvider::IHeartRadio && !r.stationId.empty());
-        FUZZ_CHECK(Within(r.stationId, text));
+        FUZZ_CHECK(r.stationId.size() <= text.size());
     }
-    FUZZ_CHECK(Within(ReadIHeartStreamAnswer(text), text));
+    FUZZ_CHECK(ReadIHeartStreamAnswer(text).size() <= text.size());
 }
 
 void CheckUrlTests(const std::wstring& text) {
@@ -104,6 +115,7 @@ void CheckUrlTests(const std::wstring& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::wstring text = Body(data, size);
     CheckScanners(text);
+    CheckJsonDecoder(text);
     CheckReaders(text);
     CheckUrlTests(text);
     CheckQueryEncoding(text);

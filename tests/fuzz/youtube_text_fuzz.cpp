@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/json_escapes.h"
 #include "youtube/youtube_text.h"
 
 namespace {
@@ -77,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Decoding never lengthens a text.
     FUZZ_CHECK(ExtractJsonString(text, key).size() <= text.size());
     FUZZ_CHECK(DecodeHtmlEntities(text).size() <= text.size());
+    // Any title, written escaped, reads back through the shared decoder.
+    FUZZ_CHECK(ExtractJsonString(L"{\"title\": \"" + JsonEscaped(text) + L"\"}", L"title") == JsonDecodedForm(text));
 
     std::vector<YouTubeResult> results;
     std::wstring token;

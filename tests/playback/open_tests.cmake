@@ -31,3 +31,12 @@ corvanta_add_test(playback_open_tests
   LIBS corvanta_open_test_support corvanta_shell corvanta_storage corvanta_tls_server
   FIXTURES_REQUIRED open_tls_server)
 add_dependencies(playback_open_tests corvanta_open_fixtures corvanta_audio_plugins)
+
+# The three web clients (a directory request, the Data API request, an
+# audio stream) at their shared edges, against the HTTPS server's routes.
+corvanta_add_test(web_clients_tests
+  SOURCES web_clients_test.cpp
+  LIBS corvanta_open_test_support corvanta_shell corvanta_storage corvanta_tls_server
+  FIXTURES_REQUIRED open_tls_server
+  RESOURCE_LOCK tls_server_routes)
+add_dependencies(web_clients_tests corvanta_open_fixtures corvanta_audio_plugins)

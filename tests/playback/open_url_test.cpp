@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "core/core.h"
 #include "platform/net/net_test.h"
+#include "platform/system/system.h"
 #include "playback/open.h"
 #include "playback/playback_state.h"
 #include "playback/transport.h"
+#include "radio/radio.h"
 #include "tempo/tempo.h"
 #include "tests/playback/local_server.h"
 #include "tests/playback/open_test_support.h"
@@ -322,6 +325,54 @@ TEST_F(OpenUrlTest, AnHlsPlaylistPlaysItsSegmentsInOrder) {
     for (const char* segment : {"/radio/seg0.ts", "/radio/seg1.ts", "/radio/seg2.ts", "/radio/seg3.ts"})
         EXPECT_TRUE(Contains(paths, segment)) << segment;
     BASS_StreamFree(stream);
+}
+
+// A station whose directory URL is an HLS playlist with absolute addresses,
+// a master one or the media one: what plays is the playlist, every segment
+// of it, not its first line.
+TEST_F(OpenUrlTest, AnHlsStationPlaysEverySegmentOfItsPlaylist) {
+    ASSERT_NE(LoadTestPlugin(L"basshls.dll"), 0u);
+    std::filesystem::path folder = std::filesystem::path(OpenFixture(L"hls"));
+    std::string media, master;
+    LocalServer server([&](LocalServer&, SOCKET client, const std::string& request) {
+        std::string path = RequestPath(request);
+        std::string name = path.substr(path.find_last_of('/') + 1);
+        std::string body = name == "media.m3u8"    ? media
+                           : name == "master.m3u8" ? master
+                                                   : ReadFileBytes((folder / name).wstring());
+        if (name.find(".ts") == std::string::npos && name.find(".m3u8") == std::string::npos) body.clear();
+        if (body.empty()) {
+            SendAll(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
+        // The playlists as a directory's web server may well send them.
+        std::string type = name.find(".m3u8") != std::string::npos ? "text/plain" : "video/mp2t";
+        SendAll(client, "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+    std::istringstream lines(ReadFileBytes((folder / "playlist.m3u8").wstring()));
+    for (std::string line; std::getline(lines, line);)
+        media += (line.empty() || line[0] == '#' ? line : server.Url("/radio/" + line)) + "\n";
+    master = "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=128000\n" + server.Url("/radio/media.m3u8") + "\n";
+
+    for (const char* path : {"/radio/media.m3u8", "/radio/master.m3u8"}) {
+        SCOPED_TRACE(path);
+        StationResult result;
+        result.name = L"HLS Station";
+        result.url = Utf8ToWide(server.Url(path));
+        const std::wstring url = ResolveStationStreamUrl(result);
+        EXPECT_EQ(url, result.url);
+        HSTREAM stream =
+            BASS_StreamCreateURL(WideToUtf8(url).c_str(), 0, kDecodeUrl | BASS_SAMPLE_FLOAT, nullptr, nullptr);
+        ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+        std::vector<float> audio = E2eReadToEnd(stream, true, 20000);
+        BASS_StreamFree(stream);
+        EXPECT_NEAR(audio.size() / 2 / 44100.0, 4.0, 0.15) << "all four segments, 1.3 s each but the last";
+    }
+    std::vector<std::string> paths;
+    for (const std::string& r : server.Requests()) paths.push_back(RequestPath(r));
+    for (const char* segment : {"/radio/seg0.ts", "/radio/seg1.ts", "/radio/seg2.ts", "/radio/seg3.ts"})
+        EXPECT_TRUE(Contains(paths, segment)) << segment;
 }
 
 TEST_F(OpenUrlTest, AnAacStationNeedsTheAacPlugIn) {

@@ -6,7 +6,10 @@ not verify is refused).
     tls_server.py start <folder> <file>   listens, writes <folder>/port.txt and
                                           <folder>/cert.pem, returns; answers
                                           every request with the file, or by
-                                          the routes a test wrote
+                                          the routes a test wrote; answers the
+                                          same on <folder>/other-port.txt with
+                                          other-cert.pem, made for the name
+                                          "other.invalid"
     tls_server.py stop <folder>           ends the server started there
 
 Routes: <folder>/routes.txt, read at each request, holds records of
@@ -25,26 +28,38 @@ import threading
 import time
 
 
-def serve(folder, body_file):
-    cert = os.path.join(folder, "cert.pem")
-    key = os.path.join(folder, "key.pem")
+def listen_with_certificate(folder, prefix, name):
+    """A listener on 127.0.0.1 whose TLS context has a new self-signed
+    certificate for name, written as <prefix>cert.pem."""
+    cert = os.path.join(folder, prefix + "cert.pem")
+    key = os.path.join(folder, prefix + "key.pem")
     subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                    "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1"],
+                    "-out", cert, "-days", "2", "-subj", "/CN=" + name],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(body_file, "rb") as f:
-        body = f.read()
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
+    return listener, context
+
+
+def serve(folder, body_file):
+    listener, context = listen_with_certificate(folder, "", "127.0.0.1")
+    # The same answers from a second port, whose certificate names another
+    # host: a client that checks the name refuses it.
+    other_listener, other_context = listen_with_certificate(folder, "other-", "other.invalid")
+    with open(body_file, "rb") as f:
+        body = f.read()
     with open(os.path.join(folder, "pid.txt"), "w") as f:
         f.write(str(os.getpid()))
+    with open(os.path.join(folder, "other-port.txt"), "w") as f:
+        f.write(str(other_listener.getsockname()[1]))
     with open(os.path.join(folder, "port.txt.tmp"), "w") as f:
         f.write(str(listener.getsockname()[1]))
     os.replace(os.path.join(folder, "port.txt.tmp"), os.path.join(folder, "port.txt"))
 
-    def answer(conn):
+    def answer(conn, context):
         try:
             with context.wrap_socket(conn, server_side=True) as tls:
                 tls.settimeout(10)
@@ -69,9 +84,13 @@ def serve(folder, body_file):
         except (OSError, ssl.SSLError, ValueError):
             pass
 
-    while True:
-        conn, _ = listener.accept()
-        threading.Thread(target=answer, args=(conn,), daemon=True).start()
+    def accept(listener, context):
+        while True:
+            conn, _ = listener.accept()
+            threading.Thread(target=answer, args=(conn, context), daemon=True).start()
+
+    threading.Thread(target=accept, args=(other_listener, other_context), daemon=True).start()
+    accept(listener, context)
 
 
 def routes(folder):
@@ -100,7 +119,7 @@ def main():
     port_file = os.path.join(folder, "port.txt")
     if command == "start":
         stop(folder)
-        for name in ("port.txt", "routes.txt", "requests.log"):
+        for name in ("port.txt", "other-port.txt", "routes.txt", "requests.log"):
             if os.path.exists(os.path.join(folder, name)):
                 os.remove(os.path.join(folder, name))
         if os.fork() == 0:

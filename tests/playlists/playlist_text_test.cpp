@@ -170,6 +170,29 @@ TEST(StreamUrlInBody, Table) {
     EXPECT_EQ(FindStreamUrlInPlaylistBody(nullptr, 4), "");
 }
 
+// An HLS playlist is played whole from its URL; a plain #EXTM3U list of
+// streams is not one.
+TEST(HlsPlaylistBody, Table) {
+    const struct {
+        const char* name;
+        std::string body;
+        bool hls;
+    } cases[] = {
+        {"media", "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:1.3,\nhttp://h/seg0.ts\n", true},
+        {"master, CR LF", "#EXTM3U\r\n#EXT-X-STREAM-INF:BANDWIDTH=128000\r\nhttp://h/a.m3u8\r\n", true},
+        {"media sequence alone", "#EXTM3U \n\n#EXT-X-MEDIA-SEQUENCE:7", true},
+        {"a list of streams", "#EXTM3U\n#EXTINF:-1,Station\nhttp://h/live\n", false},
+        {"the tag not at a line start", "#EXTM3U\nhttp://h/a #EXT-X-ENDLIST\n", false},
+        {"#EXTM3U not first", "\n#EXTM3U\n#EXT-X-ENDLIST\n", false},
+        {"#EXTM3U not at the start", " #EXTM3U\n#EXT-X-ENDLIST\n", false},
+        {"another first line", "#EXTM3UX\n#EXT-X-ENDLIST\n", false},
+        {"a PLS", "[playlist]\nFile1=http://h/x\n#EXT-X-ENDLIST\n", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsHlsPlaylistBody(c.body.data(), c.body.size()), c.hls) << c.name;
+    EXPECT_FALSE(IsHlsPlaylistBody(nullptr, 4));
+}
+
 TEST(PathRules, Extensions) {
     for (const wchar_t* yes : {L".mp3", L".MP3", L".Flac", L".dsf", L".midi", L".wv"})
         EXPECT_TRUE(IsAudioExtension(yes)) << yes;

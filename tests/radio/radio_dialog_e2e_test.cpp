@@ -178,6 +178,51 @@ TEST(RadioDialogE2e, AResultPlaysTheStreamItsPlaylistNamesAndIsKeptAsThatStream)
               (std::vector<StoredFavorite>{{L"Plain Station", Wide(plain)}, {L"Radio One", Wide(stream)}}));
 }
 
+// The directory writes its texts with JSON escapes: the listener meets the
+// characters, in the list, the spoken count, the stream that plays and the
+// favourite kept; a favourite stored with its escapes earlier stays so.
+TEST(RadioDialogE2e, EscapedNamesAndUrlsReadAsTheirCharacters) {
+    LocalServer station(ServeStation);
+    DirectoryServer directory;
+    std::string escapedStream = station.Url("/radio");
+    for (size_t at = 0; (at = escapedStream.find('/', at)) != std::string::npos; at += 2)
+        escapedStream.replace(at, 1, "\\/");
+    directory.Answer("/json/stations/search?name=cafe&limit=50&hidebroken=true",
+                     R"([{"name":"Caf\u00e9 Jazz","url_resolved":")" + escapedStream + R"(","country":"S\u00e3o Paulo"},
+ {"name":"Rock \/ Pop Hits","url":"http:\/\/radio.example\/rock"},
+ {"name":"Say \"Hi\" \\ Back","url":"http://radio.example/say"},
+ {"name":"\ud83c\udfb5 Tab\tLine\nFeed","url":"http://radio.example/notes"}])");
+    Player player;
+    ASSERT_TRUE(PrepareRadioPlayer(player, directory.Base()));
+    AddStoredFavorites(player.Path(L"Corvanta.db"), {{L"Old Caf\\u00e9", L"http://radio.example/old"}});
+    ASSERT_TRUE(player.Start());
+    ASSERT_TRUE(player.WaitUntilRunning());
+    HWND dialog = OpenRadioDialog(player);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(DialogListLines(dialog, IDC_RADIO_FAVORITES), Lines{L"Old Caf\\u00e9"});
+    ASSERT_TRUE(ShowRadioPageByKey(dialog, 1));
+
+    size_t mark = player.Mark();
+    SearchFor(dialog, 0, L"cafe");
+    ASSERT_TRUE(player.WaitSpoken(mark, "Found 4 stations"));
+    EXPECT_EQ(DialogListLines(dialog, IDC_RADIO_RESULTS), (Lines{L"Caf\u00e9 Jazz (S\u00e3o Paulo)", L"Rock / Pop Hits",
+                                                                 L"Say \"Hi\" \\ Back", L"\U0001F3B5 Tab Line Feed"}));
+    ASSERT_TRUE(SelectLine(dialog, IDC_RADIO_RESULTS, 0));
+    ASSERT_TRUE(PostKey(GetDlgItem(dialog, IDC_RADIO_RESULTS), VK_RETURN));
+    EXPECT_TRUE(player.WaitForEntries({Wide(station.Url("/radio"))}));
+    EXPECT_TRUE(E2eWaitFor([&] { return !Paths(station).empty(); }));
+    EXPECT_EQ(Paths(station).front(), "/radio");
+    mark = player.Mark();
+    ASSERT_TRUE(E2ePressButton(dialog, IDC_RADIO_ADD_TO_FAVORITES));
+    ASSERT_TRUE(player.WaitSpoken(mark, "Added to favorites"));
+    ASSERT_TRUE(PostKey(GetDlgItem(dialog, IDC_RADIO_RESULTS), VK_ESCAPE));
+    ASSERT_TRUE(E2eWaitForWindowGone(dialog));
+    ASSERT_EQ(player.Close(), 0);
+    EXPECT_EQ(StoredFavorites(player.Path(L"Corvanta.db")),
+              (std::vector<StoredFavorite>{{L"Old Caf\\u00e9", L"http://radio.example/old"},
+                                           {L"Caf\u00e9 Jazz", Wide(station.Url("/radio"))}}));
+}
+
 TEST(RadioDialogE2e, RemovedFavoritesStayGoneAndTheRestComeBackSortedWithoutRegardToCase) {
     Player player;
     ASSERT_TRUE(PrepareRadioPlayer(player, L"http://127.0.0.1:9", {L"t1.wav"}));

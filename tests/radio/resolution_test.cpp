@@ -67,6 +67,26 @@ TEST_F(ResolutionTest, TuneInLinksAreDownloadedAndChainsFollowedThreeTimesAtATim
     EXPECT_EQ(ResolvePlaylistUrl(server.Url("/Tune.ashx?id=broken")), L"");
 }
 
+// An HLS playlist is the stream itself (its first line is a segment or a
+// variant); a .m3u8 that lists streams still gives its first stream.
+TEST_F(ResolutionTest, AnHlsPlaylistIsPlayedFromItsOwnUrl) {
+    server.Answer("/media.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1.3,\n" + server.NarrowUrl("/seg0.ts") +
+                                     "\n#EXTINF:1.3,\n" + server.NarrowUrl("/seg1.ts") + "\n");
+    server.Answer("/master.m3u8",
+                  "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=128000\n" + server.NarrowUrl("/media.m3u8") + "\n");
+    server.Answer("/list.m3u8", "#EXTM3U\n#EXTINF:-1,Live\nhttp://stream.example/live\n");
+    server.Answer("/Tune.ashx?id=hls", server.NarrowUrl("/master.m3u8") + "\n");
+    for (const char* path : {"/media.m3u8", "/master.m3u8"}) {
+        const size_t before = server.Targets().size();
+        EXPECT_EQ(ResolveStationStreamUrl(Result(RadioProvider::RadioBrowser, server.Url(path))), server.Url(path));
+        EXPECT_EQ(server.Targets().size(), before + 1) << path << ": downloaded once, nothing it names";
+    }
+    EXPECT_EQ(ResolveStationStreamUrl(Result(RadioProvider::TuneIn, server.Url("/Tune.ashx?id=hls"))),
+              server.Url("/master.m3u8"));
+    EXPECT_EQ(ResolveStationStreamUrl(Result(RadioProvider::RadioBrowser, server.Url("/list.m3u8"))),
+              L"http://stream.example/live");
+}
+
 TEST_F(ResolutionTest, IHeartRadioStreamsAreTakenInTheirOrderAfterTheStreamsKey) {
     const struct {
         const char* id;
@@ -82,6 +102,7 @@ TEST_F(ResolutionTest, IHeartRadioStreamsAreTakenInTheirOrderAfterTheStreamsKey)
         {"5", R"({"shoutcast_stream":"http://s/before","streams":{"note":"none"}})", L""},
         {"6", R"({"id":6})", L""},
         {"7", "", L""},
+        {"8", R"({"streams":{"shoutcast_stream":"https:\/\/s\/esc\u0061ped"}})", L"https://s/escaped"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

@@ -14,19 +14,44 @@ struct TextCase {
 
 TEST(RadioScanners, GetJsonString) {
     const TextCase cases[] = {
-        {LR"({"name":"a \"b\" c","x":1})", L"name", LR"(a \"b\" c)"},
+        {LR"({"name":"a \"b\" c","x":1})", L"name", L"a \"b\" c"},
         {LR"({"name":"","x":"y"})", L"name", L""},
         {LR"({"name": "spaced"})", L"name", L""},
         {LR"({"url_resolved":"R","url":"U"})", L"url", L"U"},
         {LR"({"genre":{"name":"Jazz"},"name":"Station"})", L"name", L"Jazz"},
         {LR"({"bitrate":128})", L"bitrate", L""},
         {LR"({"name":"cut off)", L"name", L"cut off"},
-        {LR"({"a":"x\\","b":"y"})", L"a", LR"(x\\",)"},  // an escaped backslash is not seen as ended
-        {LR"({"a":"\u00e9\/"})", L"a", LR"(\u00e9\/)"},
+        {LR"({"a":"x\\","b":"y"})", L"a", L"x\\"},  // an escaped backslash does not escape the quote
+        {LR"({"a":"Caf\u00e9 \/ Pop"})", L"a", L"Caf\u00e9 / Pop"},
+        {LR"({"url":"https:\/\/host\/live"})", L"url", L"https://host/live"},
         {LR"({"other":"v"})", L"name", L""},
         {L"", L"name", L""},
     };
     for (const TextCase& c : cases) EXPECT_EQ(GetJsonString(c.text, c.key), c.expected) << c.text;
+}
+
+// The one decoder of JSON strings, which the YouTube reader shares.
+TEST(RadioScanners, DecodeJsonEscapes) {
+    const struct {
+        const wchar_t* raw;
+        std::wstring decoded;
+    } cases[] = {
+        {LR"(\" \\ \/)", L"\" \\ /"},
+        {LR"(a\bb\fc\nd\re\tf)", L"a b c d e f"},
+        {LR"(Caf\u00e9 \u041C\u0438\u0440)", L"Caf\u00e9 \u041c\u0438\u0440"},
+        {LR"(\ud83c\udfb5!)", L"\U0001F3B5!"},
+        {LR"(lone \ud83c end)", L"lone \uFFFD end"},
+        {LR"(low \udfb5 first)", L"low \uFFFD first"},
+        {LR"(\udfb5\ud83c)", L"\uFFFD\uFFFD"},  // reversed
+        {LR"(\ud83c\u0041)", L"\uFFFDA"},       // a high one before a plain character
+        {LR"(zero\u0000one\u001f)", L"zero one "},
+        {LR"(cut \u00)", LR"(cut \u00)"},
+        {LR"(cut \u12g4)", LR"(cut \u12g4)"},
+        {LR"(ends \)", LR"(ends \)"},
+        {LR"(\x \a)", LR"(\x \a)"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecodeJsonEscapes(c.raw), c.decoded) << c.raw;
 }
 
 TEST(RadioScanners, GetJsonInt) {
@@ -60,6 +85,7 @@ TEST(RadioScanners, GetJsonValue) {
         {LR"({"id":{"a":1,"b":2}})", L"id", LR"({"a":1)"},
         {LR"({"id":   )", L"id", L""},
         {LR"({"id":"open)", L"id", L"open"},
+        {LR"({"id":"a\/b"})", L"id", L"a/b"},
         {LR"({"name":"x"})", L"id", L""},
     };
     for (const TextCase& c : cases) EXPECT_EQ(GetJsonValue(c.text, c.key), c.expected) << c.text;

@@ -15,10 +15,21 @@ std::string TlsServerUrl(const std::string& path) {
     return "https://127.0.0.1:" + std::to_string(TlsServerPort()) + path;
 }
 
+int TlsServerOtherNamePort() {
+    std::optional<std::string> text = E2eReadFile(TlsServerDir() + L"\\other-port.txt");
+    return text ? std::atoi(text->c_str()) : 0;
+}
+
+std::string TlsServerOtherNameUrl(const std::string& path) {
+    return "https://127.0.0.1:" + std::to_string(TlsServerOtherNamePort()) + path;
+}
+
 std::wstring TlsServerCertificatePath() { return TlsServerDir() + L"\\cert.pem"; }
 
-std::vector<BYTE> TlsServerCertificate() {
-    std::string pem = E2eReadFile(TlsServerCertificatePath()).value_or(std::string());
+namespace {
+
+std::vector<BYTE> CertificateOfPem(const std::wstring& path) {
+    std::string pem = E2eReadFile(path).value_or(std::string());
     DWORD size = 0;
     if (pem.empty() || !CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
                                              nullptr, &size, nullptr, nullptr))
@@ -29,6 +40,11 @@ std::vector<BYTE> TlsServerCertificate() {
         return {};
     return der;
 }
+
+}  // namespace
+
+std::vector<BYTE> TlsServerCertificate() { return CertificateOfPem(TlsServerCertificatePath()); }
+std::vector<BYTE> TlsServerOtherNameCertificate() { return CertificateOfPem(TlsServerDir() + L"\\other-cert.pem"); }
 
 // Each route as "<target> <status> <header bytes> <body bytes>\n", then
 // the header lines and the body; the server reads the file at each request.

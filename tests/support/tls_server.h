@@ -20,6 +20,13 @@ std::string TlsServerUrl(const std::string& path);
 // Its certificate as DER bytes (empty when there is none) and its PEM file.
 std::vector<BYTE> TlsServerCertificate();
 std::wstring TlsServerCertificatePath();
+// The same server on a second port, with a self-signed certificate made for
+// another name ("other.invalid"): its port (0 when not running), its URLs
+// and its certificate, which a client that checks names refuses even when
+// it trusts it.
+int TlsServerOtherNamePort();
+std::string TlsServerOtherNameUrl(const std::string& path);
+std::vector<BYTE> TlsServerOtherNameCertificate();
 
 // One answer: the status, further header lines (each ending in "\r\n",
 // such as "Location: ...\r\n") and the body; Content-Length is added.

@@ -7,6 +7,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "youtube/youtube_text.h"
 
 namespace {
@@ -196,6 +199,40 @@ TEST(YouTubeText, TheApiReaderKeepsEachItemWithItsOwnSnippet) {
     token = L"stale";
     EXPECT_FALSE(ReadYouTubeApiAnswer(L"{\"error\": {\"code\": 403, \"message\": \"quota\"}}", results, token));
     EXPECT_EQ(token, L"");
+}
+
+// An answer of about chars characters: items with a video id and no
+// snippet, then one whole item.
+std::wstring BareIdAnswer(size_t chars) {
+    std::wstring body = L"{\"items\": [";
+    for (int i = 0; body.size() < chars; ++i) body += L"{\"id\": {\"videoId\": \"v" + std::to_wstring(i) + L"\"}},";
+    return body + ApiItems(1, 1) + L"]}";
+}
+
+double FastestReadMs(const std::wstring& body, int runs) {
+    double best = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        std::vector<YouTubeResult> results;
+        std::wstring token;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(ReadYouTubeApiAnswer(body, results, token));
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+        EXPECT_EQ(results.size(), 1u);
+        if (!results.empty()) {
+            EXPECT_EQ(results[0].title, L"Title 1");
+        }
+    }
+    return best;
+}
+
+// Items without a snippet cost their own length: sixteen times the answer
+// takes about sixteen times as long, not 256 times (the bound is generous,
+// for a busy machine).
+TEST(YouTubeText, TheApiReaderTakesTimeInProportionToTheAnswer) {
+    const double small = FastestReadMs(BareIdAnswer(1u << 20), 5);
+    const double large = FastestReadMs(BareIdAnswer(16u << 20), 2);
+    EXPECT_LT(large, 64 * std::max(small, 1.0)) << "1 Mi characters: " << small << " ms, 16 Mi: " << large << " ms";
 }
 
 TEST(YouTubeText, TheCommandLineQuotesTheLastArgumentAlone) {

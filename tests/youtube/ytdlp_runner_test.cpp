@@ -3,7 +3,11 @@
 // and a run that hangs or never stops printing.
 #include <gtest/gtest.h>
 
+#include <winsock2.h>
+
 #include <windows.h>
+
+#include "platform/system/system.h"
 
 #include "settings/settings.h"
 #include "tests/support/scratch_folder.h"
@@ -25,6 +29,7 @@ class YtDlpRunnerTest : public testing::Test {
     void TearDown() override {
         g_Settings.YtdlpPath.clear();
         YouTubeTestSetRunLimits(YtDlpRunLimits());
+        YouTubeTestFailJobAssignment(false);
     }
     std::wstring folder_;
     YtDlpStandinCopy standin_;
@@ -130,6 +135,92 @@ TEST_F(YtDlpRunnerTest, LongOutputArrivesWholeWithACharacterSplitAcrossReads) {
     expected += L"\n";
     ASSERT_TRUE(standin_.Answer(nullptr, output));
     EXPECT_EQ(RunYtDlp({L"--dump-json", L"x"}), expected);
+}
+
+// A folder as GetCurrentDirectory gives it, to compare: no final
+// backslash, any case.
+std::string FolderKey(std::string folder) {
+    while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    for (char& c : folder) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return folder;
+}
+
+// A yt-dlp.conf in the folder the program was started from must not reach
+// yt-dlp: it runs in its own folder, from the program's folder or any other.
+TEST_F(YtDlpRunnerTest, YtDlpRunsInItsOwnFolderWhateverTheCurrentOne) {
+    const std::wstring downloads = folder_ + L"\\downloads";
+    ASSERT_TRUE(CreateDirectoryW(downloads.c_str(), nullptr));
+    ASSERT_TRUE(E2eWriteFile(E2eJoinPath(downloads, L"yt-dlp.conf"), "--exec calc.exe\n--proxy http://127.0.0.1:9\n"));
+    ASSERT_TRUE(standin_.Answer(nullptr, "https://media/x\n"));
+    wchar_t before[MAX_PATH * 4];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH * 4, before), 0u);
+    for (const std::wstring& current : {ProgramFolder(), downloads}) {
+        ASSERT_TRUE(SetCurrentDirectoryW(current.c_str()));
+        std::vector<YouTubeResult> results;
+        SearchYouTubeYtDlp(L"x", results);
+        std::wstring url;
+        EXPECT_TRUE(GetYouTubeStreamUrl(L"vid1", url));
+    }
+    SetCurrentDirectoryW(before);
+    const std::vector<std::string> folders = standin_.Folders();
+    ASSERT_EQ(folders.size(), 4u);
+    for (const std::string& folder : folders) EXPECT_EQ(FolderKey(folder), FolderKey(E2eToUtf8(folder_)));
+}
+
+// The child gets its output pipe and nothing else the program holds open,
+// inheritable or not: neither a socket nor a file.
+TEST_F(YtDlpRunnerTest, TheChildInheritsNoHandleButItsOutput) {
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_NE(listener, INVALID_SOCKET);
+    ASSERT_TRUE(SetHandleInformation(reinterpret_cast<HANDLE>(listener), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    int length = sizeof(address);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::wstring held = standin_.Path(L"held.txt");
+    ASSERT_TRUE(E2eWriteFile(held, "held"));
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    HANDLE file = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(standin_.AskAboutHandles("file " + std::to_string(reinterpret_cast<uintptr_t>(file)) + " " +
+                                         E2eToUtf8(held) + "\nsocket " + std::to_string(listener) + " " +
+                                         std::to_string(ntohs(address.sin_port)) + "\n"));
+    ASSERT_TRUE(standin_.Answer(nullptr, "https://media/x\n"));
+    EXPECT_EQ(RunYtDlp({L"--dump-json", L"x"}), L"https://media/x\n") << "the output pipe still reaches us";
+    EXPECT_EQ(standin_.Handles(), (std::vector<std::string>{"file closed", "socket closed"}));
+    CloseHandle(file);
+    closesocket(listener);
+}
+
+// Without the job neither the time limit nor the end of what it starts
+// would hold: nothing runs.
+TEST_F(YtDlpRunnerTest, ARunTheJobRefusesRunsNothing) {
+    ASSERT_TRUE(standin_.Answer(nullptr, "https://media/x\n"));
+    YouTubeTestFailJobAssignment(true);
+    std::wstring url = L"untouched";
+    const bool played = GetYouTubeStreamUrl(L"vid1", url);
+    const std::wstring output = RunYtDlp({L"--dump-json", L"x"});
+    YouTubeTestFailJobAssignment(false);
+    EXPECT_FALSE(played);
+    EXPECT_EQ(url, L"untouched");
+    EXPECT_EQ(output, L"");
+    EXPECT_TRUE(standin_.Runs().empty());
+    EXPECT_EQ(RunYtDlp({L"--dump-json", L"x"}), L"https://media/x\n");
+}
+
+// A zero byte ends the text of the read it came in; the next read goes on.
+TEST_F(YtDlpRunnerTest, AZeroByteEndsWhatItsReadGave) {
+    ASSERT_TRUE(standin_.Answer(nullptr, std::string("https://media/a\0junk\n", 21)));
+    std::wstring url;
+    EXPECT_TRUE(GetYouTubeStreamUrl(L"vid1", url));
+    EXPECT_EQ(url, L"https://media/a");
+    ASSERT_TRUE(standin_.Answer(nullptr, std::string("one\0junk", 8) + kYtDlpPause + "\ntwo\n"));
+    EXPECT_EQ(RunYtDlp({L"--dump-json", L"x"}), L"one\ntwo\n");
 }
 
 bool ProcessEnds(DWORD id) {

@@ -33,16 +33,34 @@ class YtDlpStandinCopy {
         for (const std::string& line : E2eReadLines(Path(kYtDlpLogName))) {
             if (line == "RUN") {
                 runs.emplace_back();
+            } else if (line.rfind("FOLDER ", 0) == 0 || line.rfind("HANDLE ", 0) == 0) {
+                continue;  // read by Folders and Handles
             } else if (!runs.empty()) {
                 runs.back().push_back(line.rfind("ARG ", 0) == 0 ? line.substr(4) : line);
             }
         }
         return runs;
     }
+    // Each run's current folder, in order.
+    std::vector<std::string> Folders() const { return LinesAfter("FOLDER "); }
+    // What each run found of the handles asked about (AskAboutHandles):
+    // "file open", "socket closed" and so on, runs one after another.
+    std::vector<std::string> Handles() const { return LinesAfter("HANDLE "); }
+    // The next runs look for these: "file <handle value> <path>" and
+    // "socket <handle value> <port>" lines.
+    bool AskAboutHandles(const std::string& lines) const { return E2eWriteFile(Path(kYtDlpHandlesName), lines); }
+
     // The logged texts of every run, joined, to look for a text anywhere.
     std::string LogText() const { return E2eReadTextFile(Path(kYtDlpLogName)).value_or(std::string()); }
 
   private:
+    std::vector<std::string> LinesAfter(const std::string& prefix) const {
+        std::vector<std::string> found;
+        for (const std::string& line : E2eReadLines(Path(kYtDlpLogName)))
+            if (line.rfind(prefix, 0) == 0) found.push_back(line.substr(prefix.size()));
+        return found;
+    }
+
     std::wstring folder_;
 };
 

@@ -297,24 +297,28 @@ void Sf2Synth::NoteOff(int channel, int key) {
     }
 }
 
+const SoundFontPreset* Sf2Synth::FindPreset(int bank, int program, std::shared_ptr<const SoundFont>* font) const {
+    // The exact preset, else as General MIDI players fall back: drum kit 0
+    // for a drum bank; the same program in bank 0, then program 0, for a
+    // melodic one. Each in the first font that has it.
+    const int home = bank == 128 ? 128 : 0;
+    const int candidates[][2] = {{bank, program}, {home, bank == 128 ? 0 : program}, {home, 0}};
+    for (const auto& c : candidates)
+        for (const auto& f : fonts_)
+            if (const SoundFontPreset* preset = f->FindPreset(c[0], c[1])) {
+                if (font) *font = f;
+                return preset;
+            }
+    return nullptr;
+}
+
 void Sf2Synth::NoteOn(int channel, int key, int velocity) {
     const Channel& ch = channels_[channel];
     // Channel 10 plays drums, and in XG mode so does a channel on bank 127.
     bool drums = channel == 9 || (mode_ == Mode::Xg && ch.bankMsb == 127);
     int bank = drums ? 128 : mode_ == Mode::Xg && ch.bankMsb == 0 ? ch.bankLsb : ch.bankMsb;
     std::shared_ptr<const SoundFont> font;
-    const SoundFontPreset* preset = nullptr;
-    // The exact preset in the first font that has it, else the fallback
-    // (drum kit 0, or the melodic program in bank 0).
-    for (int attempt = 0; attempt < 2 && !preset; ++attempt) {
-        int b = attempt == 0 ? bank : drums ? 128 : 0;
-        int program = attempt == 0 || !drums ? ch.program : 0;
-        for (const auto& f : fonts_)
-            if ((preset = f->FindPreset(b, program)) != nullptr) {
-                font = f;
-                break;
-            }
-    }
+    const SoundFontPreset* preset = FindPreset(bank, ch.program, &font);
     if (!preset) return;
 
     // A key struck again ends its previous sound.

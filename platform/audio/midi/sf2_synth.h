@@ -35,6 +35,10 @@ class Sf2Synth : public MidiSynth {
     int ActiveVoices() const;
     // Off: the reverb and chorus are left out whatever the sends say.
     void SetEffects(bool on) { effects_ = on; }
+    // The preset a note of bank (128: the drum kits) and program plays,
+    // with the font that holds it (font may be null); null when no font
+    // has it or one it falls back to.
+    const SoundFontPreset* FindPreset(int bank, int program, std::shared_ptr<const SoundFont>* font) const;
 
   private:
     enum class Mode { Gm, Gs, Xg };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ uint64_t FrameAt(double seconds, uint32_t rate = 44100) { return uint64_t(std::l
 std::vector<uint64_t> NoteOnFrames(const MidiFile& file) {
     std::vector<uint64_t> frames;
     for (const MidiEvent& e : file.events)
-        if ((e.status & 0xF0) == 0x90) frames.push_back(e.frame);
+        if ((e.status & 0xF0) == 0x90) frames.push_back(e.Frame());
     return frames;
 }
 
@@ -114,6 +115,49 @@ TEST(MidiFileReader, RunningStatusSysexAndRmidWrapper) {
     }
     std::string wav = E2eSilentWav(0.01);
     EXPECT_FALSE(LooksLikeMidiFile(Bytes(wav), wav.size()));
+}
+
+TEST(MidiFileReader, ProgramChangeAndChannelPressureHaveOneDataByte) {
+    // 96 ticks a quarter at 120 bpm: 48 ticks are a quarter of a second.
+    std::string track = MidiEventBytes(0, {char(0xC0), 5}) + MidiNoteOn(48, 0, 60, 100) +
+                        MidiEventBytes(48, {char(0xD0), 0x40}) + MidiEventBytes(0, {0x30}) +  // running status
+                        MidiNoteOn(48, 0, 62, 90) + MidiEndOfTrack(0);
+    std::string smf = MidiFileBytes(0, 96, {track});
+    MidiFile file;
+    ASSERT_TRUE(ReadMidiFile(Bytes(smf), smf.size(), 44100, file));
+    struct Expected {
+        uint8_t status, data1, data2;
+        uint64_t frame;
+    };
+    const Expected expected[] = {
+        {0xC0, 5, 0, 0},          {0x90, 60, 100, 11025}, {0xD0, 0x40, 0, 22050},
+        {0xD0, 0x30, 0, 22050},   {0x90, 62, 90, 33075},  {0xFF, 0x2F, 0, 33075},
+    };
+    ASSERT_EQ(file.events.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(file.events[i].status, expected[i].status);
+        EXPECT_EQ(file.events[i].data1, expected[i].data1);
+        EXPECT_EQ(file.events[i].data2, expected[i].data2);
+        EXPECT_EQ(file.events[i].Frame(), expected[i].frame);
+    }
+}
+
+TEST(MidiFileReader, AFileOfMoreEventsThanTheLimitIsRefused) {
+    // A program change, then program changes of two bytes each by running
+    // status, and the end of the track: as many events as the limit, then one more.
+    auto events = [](size_t count) {
+        return MidiFileBytes(0, 96, {std::string("\x00\xC0\x00", 3) + std::string(2 * (count - 2), '\0') +
+                                     MidiEndOfTrack(0)});
+    };
+    for (size_t count : {kMaxMidiEvents, kMaxMidiEvents + 1}) {
+        SCOPED_TRACE(count);
+        std::string smf = events(count);
+        MidiFile file;
+        bool read = ReadMidiFile(Bytes(smf), smf.size(), 44100, file);
+        EXPECT_EQ(read, count <= kMaxMidiEvents);
+        EXPECT_EQ(file.events.size(), read ? count : 0u);
+    }
 }
 
 TEST(SoundFontCheck, AcceptsTheSineFontAndItsCompressedForm) {

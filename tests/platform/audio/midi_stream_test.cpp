@@ -44,6 +44,8 @@ class MidiStreamTest : public ::testing::Test {
         BASS_MIDI_FONT f = {font, -1, 0};
         ASSERT_TRUE(BASS_MIDI_StreamSetFonts(stream, &f, 1)) << BASS_ErrorGetCode();
     }
+    // The sine font as the default of new streams (freed, it is none).
+    void SetDefaultFont() { SetFonts(0, SineFont()); }
     HSOUNDFONT font_ = 0;
 };
 
@@ -55,6 +57,7 @@ std::vector<double> SecondsHz(const std::vector<float>& samples, DWORD rate) {
 TEST_F(MidiStreamTest, NotesSoundAtTheirPitchForTheFilesExactLength) {
     const std::string smf = TwoNotes();
     const std::wstring path = WriteTempFile(L"two notes.mid", smf);
+    SetDefaultFont();
     struct Case {
         const char* name;
         bool fromFile;
@@ -94,9 +97,9 @@ TEST_F(MidiStreamTest, ASeekToTwoSecondsLandsOnTheNoteStartingThere) {
     const std::string smf =
         MidiFileBytes(0, 480, {MidiTempo(0, 500000) + MidiNoteOn(0, 0, 69, 100) + MidiNoteOff(1920, 0, 69) +
                                MidiNoteOn(0, 0, 81, 100) + MidiNoteOff(960, 0, 81) + MidiEndOfTrack(0)});
+    SetDefaultFont();
     HSTREAM stream = FromMemory(smf);
     ASSERT_NE(stream, 0u);
-    SetFonts(stream, SineFont());
     Pull(stream, 4410);
     ASSERT_TRUE(BASS_ChannelSetPosition(stream, BASS_ChannelSeconds2Bytes(stream, 2.0), BASS_POS_BYTE));
     EXPECT_NEAR(BASS_ChannelBytes2Seconds(stream, BASS_ChannelGetPosition(stream, BASS_POS_BYTE)), 2.0, 0.001);
@@ -130,26 +133,58 @@ TEST_F(MidiStreamTest, FileStreamsOpenMidiByContentOnlyAfterThePluginIsLoaded) {
     }
 }
 
-TEST_F(MidiStreamTest, AFontFreedWhilePlayingPlaysOnAndDefaultsReachOnlyLaterStreams) {
-    HSTREAM before = FromMemory(TwoNotes());
-    ASSERT_NE(before, 0u);
+TEST_F(MidiStreamTest, AStreamOpensOnlyWithAFontAndAFontFreedWhilePlayingPlaysOn) {
+    EXPECT_EQ(FromMemory(TwoNotes()), 0u) << "no default font";
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOFONT);
     HSOUNDFONT font = SineFont();
-    BASS_MIDI_FONT entry = {font, -1, 0};
-    ASSERT_TRUE(BASS_MIDI_StreamSetFonts(0, &entry, 1));
-    HSTREAM after = FromMemory(TwoNotes());
-    ASSERT_NE(after, 0u);
+    SetDefaultFont();
+    HSTREAM playing = FromMemory(TwoNotes());
+    ASSERT_NE(playing, 0u) << BASS_ErrorGetCode();
     ASSERT_TRUE(BASS_MIDI_FontFree(font));
     font_ = 0;
     EXPECT_FALSE(BASS_MIDI_FontFree(font));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
 
-    EXPECT_EQ(Peak(PullAll(before)), 0.0f);
-    std::vector<float> heard = PullAll(after);
+    std::vector<float> heard = PullAll(playing);
     EXPECT_NEAR(ZeroCrossingHz(std::vector<float>(heard.begin(), heard.begin() + 44100 * 2), 2, 44100), 440.0, 2.0);
+    BASS_StreamFree(playing);
     // The freed font is no longer a default.
-    HSTREAM later = FromMemory(TwoNotes());
-    EXPECT_EQ(Peak(PullAll(later)), 0.0f);
-    for (HSTREAM s : {before, after, later}) BASS_StreamFree(s);
+    EXPECT_EQ(FromMemory(TwoNotes()), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOFONT);
+}
+
+TEST_F(MidiStreamTest, AFileOpensWhenTheFontPlaysAnyOfItsNotes) {
+    SetDefaultFont();  // bank 0 program 0 only, no drum kit
+    auto note = [](const std::string& before, int channel) {
+        return before + MidiNoteOn(0, channel, 69, 100) + MidiNoteOff(480, channel, 69) + MidiEndOfTrack(0);
+    };
+    const std::string program5 = MidiEventBytes(0, {char(0xC0), 5});
+    struct Case {
+        const char* name;
+        std::vector<std::string> tracks;
+        bool sounds;  // else refused
+    };
+    const Case cases[] = {
+        {"program 5 falls back to program 0", {note(program5, 0)}, true},
+        {"bank 3 falls back to bank 0", {note(MidiControl(0, 0, 0, 3), 0)}, true},
+        {"drums only, and no drum kit", {note("", 9)}, false},
+        {"drums and one piano note", {note("", 9), note(program5, 1)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HSTREAM stream = FromMemory(MidiFileBytes(1, 480, c.tracks));
+        EXPECT_EQ(stream != 0, c.sounds);
+        if (stream) {
+            EXPECT_GT(Peak(PullAll(stream)), 0.05f);
+        } else {
+            EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOFONT);
+        }
+        BASS_StreamFree(stream);
+    }
+    // A file without notes needs only a font.
+    HSTREAM quiet = FromMemory(MidiFileBytes(0, 480, {MidiTempo(0, 500000) + MidiEndOfTrack(480)}));
+    EXPECT_NE(quiet, 0u) << BASS_ErrorGetCode();
+    BASS_StreamFree(quiet);
 }
 
 TEST_F(MidiStreamTest, DefaultFontsSurviveTheLibrarysRestart) {

@@ -96,7 +96,8 @@ TEST(Sf2Synth, KeysControllersAndBendShapeTheNote) {
         {"expression 64", 0, {{0xB0, 11, 64}}, 69, 440.0, std::pow(64.0 / 127, 2), std::pow(64.0 / 127, 2)},
         {"pan hard left", 0, {{0xB0, 10, 0}}, 69, 440.0, std::sqrt(2.0), 0.0},
         {"bank 0 program 0 on channel 2", 1, {}, 69, 440.0, 1.0, 1.0},
-        {"program without a preset", 0, {{0xC0, 5, 0}}, 69, 0.0, 0.0, 0.0},
+        {"program without a preset falls back to program 0", 0, {{0xC0, 5, 0}}, 69, 440.0, 1.0, 1.0},
+        {"bank without the program falls back to bank 0", 0, {{0xB0, 0, 3}}, 69, 440.0, 1.0, 1.0},
         {"channel 10 plays the percussion bank", 9, {}, 69, 0.0, 0.0, 0.0},
     };
     for (const ChannelCase& c : cases) {
@@ -113,6 +114,36 @@ TEST(Sf2Synth, KeysControllersAndBendShapeTheNote) {
         EXPECT_NEAR(ZeroCrossingHz(out, 2, kRate), c.hz, c.hz * 0.003);
         EXPECT_NEAR(Rms(out, 0) / refLeft, c.leftGain, 0.02);
         EXPECT_NEAR(Rms(out, 1) / refRight, c.rightGain, 0.02);
+    }
+}
+
+TEST(Sf2Synth, AMissingProgramFallsBackToBankZeroOfTheSameProgramThenToProgramZero) {
+    // One font with program 0 (440 Hz at key 69), another with program 5
+    // an octave up, both in bank 0, and no drum kit.
+    std::string up = SineFontWithField("phdr", 20, 5, SineFontWithGenerator(51, 12));
+    auto octaveUp = SoundFont::Read(reinterpret_cast<const uint8_t*>(up.data()), up.size());
+    ASSERT_TRUE(octaveUp);
+    struct Case {
+        int channel, bank, program;
+        double hz;  // 0: silent
+    };
+    const Case cases[] = {
+        {0, 0, 5, 880.0}, {0, 7, 5, 880.0}, {0, 7, 6, 440.0}, {0, 0, 127, 440.0}, {9, 0, 5, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "channel " << c.channel << " bank " << c.bank << " program " << c.program);
+        Sf2Synth synth(kRate, 128, false);
+        synth.SetFonts({SineFont(), octaveUp});
+        synth.Event(uint8_t(0xB0 | c.channel), 0, uint8_t(c.bank));
+        synth.Event(uint8_t(0xC0 | c.channel), uint8_t(c.program), 0);
+        EXPECT_EQ(synth.FindPreset(c.channel == 9 ? 128 : c.bank, c.program, nullptr) != nullptr, c.hz > 0);
+        synth.Event(uint8_t(0x90 | c.channel), 69, 127);
+        std::vector<float> out = Render(synth, 0.5);
+        if (c.hz == 0) {
+            EXPECT_EQ(Peak(out), 0.0f);
+        } else {
+            EXPECT_NEAR(ZeroCrossingHz(out, 2, kRate), c.hz, c.hz * 0.003);
+        }
     }
 }
 

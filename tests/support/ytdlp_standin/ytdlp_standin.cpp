@@ -1,10 +1,13 @@
 // Stands in for yt-dlp in the tests: logs how its arguments arrived and
 // prints the answer the test wrote (ytdlp_standin.h). Nothing here reaches
 // the network.
+#include <winsock2.h>
+
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,8 +18,58 @@ namespace {
 
 std::wstring Beside(const std::wstring& name) { return FolderOfPath(ModulePath(nullptr)) + name; }
 
+bool ReadWhole(const std::wstring& path, std::string& bytes);
+
+bool SameFile(HANDLE handle, const std::wstring& path) {
+    BY_HANDLE_FILE_INFORMATION held{}, named{};
+    if (!GetFileInformationByHandle(handle, &held)) return false;
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(file, &named) != FALSE;
+    CloseHandle(file);
+    return ok && held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+           held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
+}
+
+bool SameSocket(SOCKET socket, int port) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    sockaddr_in address{};
+    int length = sizeof(address);
+    return getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET &&
+           ntohs(address.sin_port) == port;
+}
+
+// The handles the test asked about, each "HANDLE <kind> open" when this
+// process holds that very file or socket under the test's handle value.
+std::string HandleLines() {
+    std::string asked, lines;
+    if (!ReadWhole(Beside(kYtDlpHandlesName), asked)) return lines;
+    size_t start = 0;
+    while (start < asked.size()) {
+        size_t end = asked.find('\n', start);
+        if (end == std::string::npos) end = asked.size();
+        const std::string line = asked.substr(start, end - start);
+        start = end + 1;
+        const size_t space = line.find(' '), second = line.find(' ', space + 1);
+        if (second == std::string::npos) continue;
+        const std::string kind = line.substr(0, space);
+        const uintptr_t value = std::strtoull(line.c_str() + space + 1, nullptr, 10);
+        const std::string what = line.substr(second + 1);
+        const bool open = kind == "file" ? SameFile(reinterpret_cast<HANDLE>(value), Utf8ToWide(what))
+                                         : SameSocket(static_cast<SOCKET>(value), std::atoi(what.c_str()));
+        lines += "HANDLE " + kind + (open ? " open\n" : " closed\n");
+    }
+    return lines;
+}
+
 void LogArguments(int argc, wchar_t** argv) {
     std::string log = "RUN\n";
+    wchar_t folder[MAX_PATH * 4];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, folder);
+    log += "FOLDER " + EscapedLogText(length > 0 && length < MAX_PATH * 4 ? folder : L"?") + "\n";
+    log += HandleLines();
     for (int i = 1; i < argc; ++i) log += "ARG " + EscapedLogText(argv[i]) + "\n";
     int count = 0;
     wchar_t** split = CommandLineToArgvW(GetCommandLineW(), &count);

@@ -1,6 +1,10 @@
 // What the yt-dlp stand-in (yt-dlp.exe) reads and writes, all in its own
 // folder, so each test runs a copy of its own:
-// - the log: for each run a line "RUN", then "ARG <text>" for each argument
+// - the log: for each run a line "RUN", then "FOLDER <its current folder>",
+//   then for each line "file <handle value> <path>" or "socket <handle
+//   value> <port>" of the handles file a line "HANDLE file open" (or
+//   "closed", and so for "socket"): whether it holds that very file or
+//   socket, bound to that port on 127.0.0.1, under that value; then "ARG <text>" for each argument
 //   as the C runtime split them (tests/support/log_file.h escapes), and
 //   "SPLIT-MISMATCH" when CommandLineToArgvW split them otherwise;
 // - the answer it prints: the file named for its last argument, else the
@@ -25,6 +29,7 @@ constexpr const wchar_t* kYtDlpDefaultAnswerName = L"ytdlp-answer-default.bin";
 constexpr const wchar_t* kYtDlpHangName = L"ytdlp-hang";
 constexpr const wchar_t* kYtDlpLingerName = L"ytdlp-linger";
 constexpr const wchar_t* kYtDlpProcessIdsName = L"ytdlp-pids.txt";
+constexpr const wchar_t* kYtDlpHandlesName = L"ytdlp-handles.txt";
 constexpr char kYtDlpPause = '\x1E';
 constexpr const wchar_t* kYtDlpChildArgument = L"--standin-child";
 
