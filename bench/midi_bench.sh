@@ -4,7 +4,8 @@
 # - Sound: a General MIDI suite (audio_bench.exe --write-gm-suite: every
 #   program's phrase at three velocities, the drum kit, sweeps of CC1, CC7,
 #   CC10, CC11 and pitch bend) rendered by ours (audio_bench.exe --render,
-#   linear interpolation) and by `fluidsynth -ni -F` with TimGM6mb and with
+#   linear interpolation) and by `fluidsynth -ni -F` (float samples, so no
+#   dither floor stands in the quiet bands) with TimGM6mb and with
 #   FluidR3; midi_compare prints per section the level difference and the
 #   log-spectral distance (dB, third-octave bands of 46 ms frames) once the
 #   whole render's level difference is taken out, then the median and worst.
@@ -29,7 +30,7 @@ for font in "${fonts[@]}"; do
   name=$(basename "$font" .sf2)
   [ -f "$font" ] || { echo "midi_bench: $font missing (scripts/install-packages.sh)" >&2; exit 1; }
   run "$bench" --render "$(winepath -w "$font")" "$(winepath -w "$work/suite.mid")" "$(winepath -w "$work/ours-$name.wav")"
-  fluidsynth -ni -q -R 0 -C 0 -F "$work/fluid-$name.wav" -r 44100 "$font" "$work/suite.mid" >/dev/null 2>&1
+  fluidsynth -ni -q -R 0 -C 0 -O float -F "$work/fluid-$name.wav" -r 44100 "$font" "$work/suite.mid" >/dev/null 2>&1
   echo
   echo "General MIDI suite with $name, ours beside fluidsynth:"
   "$work/midi_compare" "$work/sections.txt" "$work/ours-$name.wav" "$work/fluid-$name.wav"

@@ -18,7 +18,7 @@ void Sf2Envelope::Start(uint32_t rate, bool decibels, int delay, int attack, int
                         int release) {
     rate_ = rate;
     decibels_ = decibels;
-    level_ = 0;
+    level_ = attack_ = 0;
     left_ = delay <= -12000 ? 0 : TimecentsToFrames(delay, rate);
     attackRate_ = 1.0 / std::max(1.0, TimecentsToFrames(attack, rate));
     holdFrames_ = hold <= -12000 ? 0 : TimecentsToFrames(hold, rate);
@@ -57,10 +57,13 @@ double Sf2Envelope::Advance(uint32_t frames) {
                 break;
             }
             case Stage::Attack: {
-                double take = std::min(n, std::ceil((1 - level_) / attackRate_));
-                level_ = std::min(1.0, level_ + attackRate_ * take);
+                double take = std::min(n, std::ceil((1 - attack_) / attackRate_));
+                attack_ = std::min(1.0, attack_ + attackRate_ * take);
+                // The modulation envelope rises on the convex curve (most of
+                // the way early), the volume envelope straight in amplitude.
+                level_ = decibels_ ? attack_ : attack_ <= 0 ? 0 : std::max(0.0, 1 + (40.0 / 96.0) * std::log10(attack_));
                 n -= take;
-                if (level_ >= 1) {
+                if (attack_ >= 1) {
                     stage_ = Stage::Hold;
                     left_ = holdFrames_;
                 }

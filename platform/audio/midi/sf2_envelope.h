@@ -1,7 +1,8 @@
 // A voice's envelopes, advanced a block at a time: delay, attack, hold,
 // decay, sustain and release. The volume envelope's attack rises linearly
 // in amplitude and its decay and release fall linearly in decibels (100 dB
-// in the generator's time); the modulation envelope is linear throughout.
+// in the generator's time); the modulation envelope's attack rises on the
+// convex curve and its decay and release are linear.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,7 @@ class Sf2Envelope {
     bool decibels_ = true;
     Stage stage_ = Stage::Done;
     double left_ = 0;  // frames left in delay and hold
-    double level_ = 0, attackRate_ = 0, holdFrames_ = 0, decayRate_ = 0, sustain_ = 1, releaseRate_ = 0;
+    double level_ = 0, attack_ = 0, attackRate_ = 0, holdFrames_ = 0, decayRate_ = 0, sustain_ = 1, releaseRate_ = 0;
 };
 
 // Frames of a time in timecents at rate, held to the generators' range.

@@ -22,50 +22,41 @@ Sf2Filter::Coefficients Sf2Filter::Design(double cutoffHz, double resonanceCb, u
     return k;
 }
 
-void Sf2Filter::Process(float* io, uint32_t frames, double cutoffHz, double resonanceCb, uint32_t rate) {
-    if (frames == 0) return;
+bool Sf2Filter::Begin(uint32_t frames, double cutoffHz, double resonanceCb, uint32_t rate, float first, Run& run) {
+    if (frames == 0) return false;
     if (!active_) {
-        if (cutoffHz >= 0.45 * rate && resonanceCb <= 0) return;
+        if (cutoffHz >= 0.45 * rate && resonanceCb <= 0) return false;
         // Starting on a running signal: the state as if it had always been there.
         active_ = true;
         last_ = Design(cutoffHz, resonanceCb, rate);
         lastCutoff_ = cutoffHz;
         lastResonance_ = resonanceCb;
-        x1_ = x2_ = y1_ = y2_ = io[0];
+        x1_ = x2_ = y1_ = y2_ = first;
     }
-    Coefficients k = last_, d;
-    bool moving = cutoffHz != lastCutoff_ || resonanceCb != lastResonance_;
-    if (moving) {
+    run = Run{last_.b0, last_.b1, last_.a1, last_.a2, 0, 0, 0, 0, x1_, x2_, y1_, y2_, false};
+    if (cutoffHz != lastCutoff_ || resonanceCb != lastResonance_) {
         Coefficients next = Design(cutoffHz, resonanceCb, rate);
         float inv = 1.0f / float(frames);
-        d.b0 = (next.b0 - k.b0) * inv, d.b1 = (next.b1 - k.b1) * inv, d.a1 = (next.a1 - k.a1) * inv,
-        d.a2 = (next.a2 - k.a2) * inv;
+        run.db0 = (next.b0 - run.b0) * inv, run.db1 = (next.b1 - run.b1) * inv, run.da1 = (next.a1 - run.a1) * inv,
+        run.da2 = (next.a2 - run.a2) * inv;
+        run.moving = true;
         last_ = next;
         lastCutoff_ = cutoffHz;
         lastResonance_ = resonanceCb;
     }
-    // Direct form: the only chain from one output to the next is a1's
-    // multiply, so successive frames overlap.
-    float x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
-    if (moving) {
-        for (uint32_t i = 0; i < frames; ++i) {
-            k.b0 += d.b0, k.b1 += d.b1, k.a1 += d.a1, k.a2 += d.a2;
-            float x = io[i];
-            float y = k.b0 * (x + x2) + k.b1 * x1 - k.a2 * y2 - k.a1 * y1;
-            x2 = x1, x1 = x, y2 = y1, y1 = y;
-            io[i] = y;
-        }
-    } else {
-        const float b0 = k.b0, b1 = k.b1, a1 = k.a1, a2 = k.a2;
-        for (uint32_t i = 0; i < frames; ++i) {
-            float x = io[i];
-            float y = b0 * (x + x2) + b1 * x1 - a2 * y2 - a1 * y1;
-            x2 = x1, x1 = x, y2 = y1, y1 = y;
-            io[i] = y;
-        }
-    }
+    return true;
+}
+
+void Sf2Filter::End(const Run& run) {
+    x1_ = run.x1, x2_ = run.x2, y1_ = run.y1, y2_ = run.y2;
     // A state of denormal size once the signal has died away is zero.
-    if (std::fabs(y1) < 1e-20f) y1 = 0;
-    if (std::fabs(y2) < 1e-20f) y2 = 0;
-    x1_ = x1, x2_ = x2, y1_ = y1, y2_ = y2;
+    if (std::fabs(y1_) < 1e-20f) y1_ = 0;
+    if (std::fabs(y2_) < 1e-20f) y2_ = 0;
+}
+
+void Sf2Filter::Process(float* io, uint32_t frames, double cutoffHz, double resonanceCb, uint32_t rate) {
+    Run run;
+    if (!Begin(frames, cutoffHz, resonanceCb, rate, frames ? io[0] : 0.0f, run)) return;
+    for (uint32_t i = 0; i < frames; ++i) io[i] = run.Next(io[i]);
+    End(run);
 }

@@ -37,7 +37,9 @@ struct Kernels {
             double halfWidth = kZeroCrossings / cutoff;
             Kernel& k = byClass[c];
             k.left = int(std::ceil(halfWidth)) - 1;
-            k.taps = 2 * (k.left + 1);
+            // Whole groups of four taps (the last ones zero past the
+            // window), so the taps' loop runs in vector steps.
+            k.taps = (2 * (k.left + 1) + 3) / 4 * 4;
             k.table.resize(size_t(kPhases + 1) * k.taps);
             for (int p = 0; p <= kPhases; ++p) {
                 double frac = double(p) / kPhases, sum = 0;
@@ -96,6 +98,24 @@ uint32_t SafeRun(const Sf2SampleCursor& c, uint32_t frames, double step, int bef
 }
 
 }  // namespace
+
+uint32_t SampleLinearRun(const Sf2SampleCursor& c, uint32_t frames, double step) {
+    return SafeRun(c, frames, step, 0, 1);
+}
+
+Sf2SincKernel SampleSincKernel(double step) {
+    const Kernel& k = KernelFor(step);
+    return {k.taps, k.left, kPhases, k.table.data()};
+}
+
+uint32_t SampleSincRun(const Sf2SampleCursor& c, uint32_t frames, double step, const Sf2SincKernel& k) {
+    return SafeRun(c, frames, step, k.left, k.taps - k.left - 1);
+}
+
+void SampleSettle(Sf2SampleCursor& c, double lastPos, double step) {
+    c.pos = lastPos;
+    Step(c, step);
+}
 
 uint32_t SampleLinear(Sf2SampleCursor& c, float* out, uint32_t frames, double step) {
     uint32_t done = 0;

@@ -15,6 +15,21 @@ struct Sf2SampleCursor {
     double pos = 0;
 };
 
+// For a loop that reads the frames itself: how many frames from here (at
+// most frames) read only c.frames[int(pos)] and the one after, and then
+// the cursor settled after a last frame read at lastPos.
+uint32_t SampleLinearRun(const Sf2SampleCursor& c, uint32_t frames, double step);
+// The sinc's kernel for a step: taps a row, left of them before the
+// position, a row for each of phases + 1 fractional positions.
+struct Sf2SincKernel {
+    int taps, left, phases;
+    const float* table;
+};
+Sf2SincKernel SampleSincKernel(double step);
+// As SampleLinearRun, for the kernel's reach.
+uint32_t SampleSincRun(const Sf2SampleCursor& c, uint32_t frames, double step, const Sf2SincKernel& k);
+void SampleSettle(Sf2SampleCursor& c, double lastPos, double step);
+
 // Up to frames frames at step into out; fewer when the sample ends.
 uint32_t SampleLinear(Sf2SampleCursor& c, float* out, uint32_t frames, double step);
 uint32_t SampleSinc(Sf2SampleCursor& c, float* out, uint32_t frames, double step);

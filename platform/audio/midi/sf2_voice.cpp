@@ -20,6 +20,68 @@ double AbsoluteCentsToHz(double cents) { return 8.176 * std::exp2(cents / 1200.0
 
 int64_t Clamp64(int64_t x, int64_t lo, int64_t hi) { return std::max(lo, std::min(hi, x)); }
 
+// A block read from a cursor whose every frame (with the reader's reach)
+// lies inside its sample, filtered, kept in buffer (for the sends) and mixed into out with
+// gliding side gains. The position of the last frame read.
+// The block's filter, a copy the loop keeps in registers.
+struct Unfiltered {
+    float operator()(float v) { return v; }
+};
+struct Steady {
+    Sf2Filter::Run run;
+    float operator()(float v) { return run.Fixed(v); }
+};
+struct Gliding {
+    Sf2Filter::Run run;
+    float operator()(float v) { return run.Next(v); }
+};
+
+// Reads a frame of the sample: linearly, or through the sinc's kernel.
+struct LinearRead {
+    float operator()(const int16_t* f, double pos) const {
+        int64_t at = int64_t(pos);
+        float frac = float(pos - double(at));
+        float a = f[at], b = f[at + 1];
+        return a + (b - a) * frac;
+    }
+};
+struct SincRead {
+    Sf2SincKernel k;
+    float operator()(const int16_t* f, double pos) const {
+        int64_t at = int64_t(pos);
+        const float* row = k.table + size_t((pos - double(at)) * k.phases) * k.taps;
+        const int16_t* x = f + at - k.left;
+        // Four running sums, one a lane, so the adds need not wait on each other.
+        float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int t = 0; t < k.taps; t += 4) {
+            s0 += row[t] * float(x[t]);
+            s1 += row[t + 1] * float(x[t + 1]);
+            s2 += row[t + 2] * float(x[t + 2]);
+            s3 += row[t + 3] * float(x[t + 3]);
+        }
+        return (s0 + s1) + (s2 + s3);
+    }
+};
+
+template <typename Read, typename Filter>
+double FusedBlock(const Read& read, const Sf2SampleCursor& c, double step, uint32_t frames, float* buffer, float* out, float gl,
+                   float dgl, float gr, float dgr, Filter& filter) {
+    const int16_t* f = c.frames;
+    const float scale = 1.0f / 32768.0f;
+    double pos = c.pos;
+    Filter local = filter;  // nothing the stores below reach
+    for (uint32_t i = 0; i < frames; ++i) {
+        float v = local(read(f, pos) * scale);
+        pos += step;
+        buffer[i] = v;
+        gl += dgl, gr += dgr;
+        out[2 * i] += v * gl;
+        out[2 * i + 1] += v * gr;
+    }
+    filter = local;
+    return pos - step;
+}
+
 }  // namespace
 
 // A generator's value with its modulators, held to its range. The fine
@@ -165,38 +227,66 @@ void Sf2Voice::Render(float* out, float* reverb, float* chorus, uint32_t frames,
         double cents = pitchCents_ + modEnv * modEnvToPitch_ + modLfo * modLfoToPitch_ + vibLfo * vibLfoToPitch_;
         step = std::min(kMaxStep, stepBase_ * std::exp2(cents / 1200.0));
     }
-    uint32_t got = sinc ? SampleSinc(cursor_, buffer_, frames, step) : SampleLinear(cursor_, buffer_, frames, step);
-
     double cutoff = cutoffCents_ + modEnv * modEnvToCutoff_ + modLfo * modLfoToCutoff_;
-    filter_.Process(buffer_, got, AbsoluteCentsToHz(std::max(1500.0, std::min(13500.0, cutoff))), resonanceCb_,
-                    note_.rate);
-
+    double cutoffHz = AbsoluteCentsToHz(std::max(1500.0, std::min(13500.0, cutoff)));
     double envStart = volEnv_.Level();
     double envEnd = volEnv_.Advance(frames);
-    // Attenuation (with the LFO's tremolo) as amplitude; the envelope
-    // glides across the block.
     double gain = steadyGain_;
     if (modLfoToVolume_ != 0) {
         // The tremolo may lift the level above the attenuation's floor of 0 cB.
         double cb = std::max(-960.0, std::min(1440.0, attenuationCb_ - modLfo * modLfoToVolume_));
         gain = std::pow(10.0, -cb / 200.0);
     }
-    // The level (envelope and attenuation) and the pan glide across the block.
+    // The level (envelope and attenuation) and the pan glide across the
+    // block: each side's gain from the last block's to this one's.
     float level = float(envEnd * gain), left = panLeft_, right = panRight_;
     bool first = lastAmp_ < 0;
     float amp0 = first ? float(envStart * gain) : lastAmp_;
     float l0 = first ? left : lastLeft_, r0 = first ? right : lastRight_;
     float inv = 1.0f / float(frames);
-    // Each side's gain glides from the last block's to this one's.
     float gl = amp0 * l0, gr = amp0 * r0;
     float dgl = (level * left - gl) * inv, dgr = (level * right - gr) * inv;
-    for (uint32_t i = 0; i < got; ++i) {
-        gl += dgl, gr += dgr;
-        out[2 * i] += buffer_[i] * gl;
-        out[2 * i + 1] += buffer_[i] * gr;
-    }
     float rev = float(reverbSend_), cho = float(chorusSend_);
-    if (rev > 0 || cho > 0) {
+    bool sends = rev > 0 || cho > 0;
+
+    uint32_t got;
+    Sf2SincKernel kernel{};
+    if (sinc) kernel = SampleSincKernel(step);
+    uint32_t inside = sinc ? SampleSincRun(cursor_, frames, step, kernel) : SampleLinearRun(cursor_, frames, step);
+    if (inside == frames) {
+        // The whole block inside the sample: read, filter and mix in one
+        // pass, so the filter's chain from frame to frame overlaps the rest.
+        const float firstValue = cursor_.frames[int64_t(cursor_.pos)] * (1.0f / 32768.0f);
+        Sf2Filter::Run run;
+        double pos;
+        auto block = [&](auto& filter) {
+            return sinc ? FusedBlock(SincRead{kernel}, cursor_, step, frames, buffer_, out, gl, dgl, gr, dgr, filter)
+                        : FusedBlock(LinearRead{}, cursor_, step, frames, buffer_, out, gl, dgl, gr, dgr, filter);
+        };
+        if (!filter_.Begin(frames, cutoffHz, resonanceCb_, note_.rate, firstValue, run)) {
+            Unfiltered none;
+            pos = block(none);
+        } else if (run.moving) {
+            Gliding gliding{run};
+            pos = block(gliding);
+            filter_.End(gliding.run);
+        } else {
+            Steady steady{run};
+            pos = block(steady);
+            filter_.End(steady.run);
+        }
+        SampleSettle(cursor_, pos, step);
+        got = frames;
+    } else {
+        got = sinc ? SampleSinc(cursor_, buffer_, frames, step) : SampleLinear(cursor_, buffer_, frames, step);
+        filter_.Process(buffer_, got, cutoffHz, resonanceCb_, note_.rate);
+        for (uint32_t i = 0; i < got; ++i) {
+            gl += dgl, gr += dgr;
+            out[2 * i] += buffer_[i] * gl;
+            out[2 * i + 1] += buffer_[i] * gr;
+        }
+    }
+    if (sends) {
         float amp = amp0, dAmp = (level - amp0) * inv;
         for (uint32_t i = 0; i < got; ++i) {
             amp += dAmp;

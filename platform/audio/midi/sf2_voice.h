@@ -57,7 +57,6 @@ class Sf2Voice {
     bool active_ = false, released_ = false;
     Sf2NoteContext note_;
     std::shared_ptr<const SoundFont> font_;
-    const SoundFontVoiceZone* zoneMods_ = nullptr;
     std::vector<SoundFontModulator> mods_;
     int gen_[kGenCount] = {};
     double mod_[kGenCount] = {};

@@ -15,6 +15,7 @@
 #include "platform/audio/midi_file.h"
 #include "tests/deps/encoders.h"
 #include "tests/deps/signal.h"
+#include "tests/platform/audio/general_midi_font.h"
 #include "tests/support/midi_bytes.h"
 #include "tests/support/soundfont_faults.h"
 #include "tests/tempo/audio_fixtures.h"
@@ -185,16 +186,6 @@ TEST(Sf2Synth, ACompressedFontPlaysLikeItsUncompressedTwin) {
     synth.SetFonts({romFont});
     synth.Event(0x90, 69, 127);
     EXPECT_EQ(Peak(Render(synth, 0.1)), 0.0f);
-}
-
-// Debian's General MIDI font (timgm6mb-soundfont, scripts/install-packages.sh).
-std::shared_ptr<const SoundFont> GeneralMidiFont() {
-    static std::shared_ptr<const SoundFont> font = [] {
-        std::ifstream in("Z:/usr/share/sounds/sf2/TimGM6mb.sf2", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return SoundFont::Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }();
-    return font;
 }
 
 TEST(Sf2Synth, TheGeneralMidiFontPlaysPianoAtItsPitchAndDrumsOnChannelTen) {

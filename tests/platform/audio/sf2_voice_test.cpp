@@ -16,6 +16,7 @@
 #include "platform/audio/midi/midi_sequencer.h"
 #include "platform/audio/midi/sf2_modulator.h"
 #include "platform/audio/midi/sf2_synth.h"
+#include "tests/platform/audio/general_midi_font.h"
 #include "tests/support/midi_bytes.h"
 
 namespace {
@@ -291,6 +292,14 @@ TEST(Sf2Voice, TheModulationEnvelopeSweepsPitchAndCutoffScaledByKey) {
         std::vector<Cycle> cycles = Cycles(PlayNote(font, 1.3, c.key));
         double keyHz = 440 * std::pow(2.0, (c.key - 69) / 12.0);
         EXPECT_NEAR(Cents(HzBetween(cycles, c.at - 0.01, c.at + 0.01), keyHz), c.cents, 25);
+    }
+    // A second's attack rises on the convex curve: most of the way early.
+    std::vector<Cycle> rising =
+        Cycles(PlayNote(SineWith(SoundFontGen(kGenModEnvToPitch, 1200) + SoundFontGen(kGenAttackModEnv, 0)), 1.2));
+    for (double at : {0.1, 0.5, 1.1}) {
+        SCOPED_TRACE(at);
+        double convex = std::min(1.0, 1 + (40.0 / 96) * std::log10(at));
+        EXPECT_NEAR(Cents(HzBetween(rising, at - 0.01, at + 0.01), 440), 1200 * convex, 25);
     }
     // The envelope to the filter: a sine of 4400 Hz passes at the attack's
     // peak (an open cutoff) and is cut once the envelope has fallen.
@@ -610,16 +619,6 @@ TEST(Sf2Synth, BankSelectAndTheSystemResetsPickThePreset) {
     std::vector<float> out(size_t(kRate) / 4 * 2);
     sequencer.Render(out.data(), kRate / 4);
     EXPECT_GT(Rms(out, 0, 0.05), 0.05);  // program 0 plays; program 5 has no preset
-}
-
-// Debian's General MIDI font (timgm6mb-soundfont, scripts/install-packages.sh).
-std::shared_ptr<const SoundFont> GeneralMidiFont() {
-    static std::shared_ptr<const SoundFont> font = [] {
-        std::ifstream in("Z:/usr/share/sounds/sf2/TimGM6mb.sf2", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return SoundFont::Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }();
-    return font;
 }
 
 TEST(Sf2Synth, TheOutputGainPlaysADensePieceLoudWithoutClipping) {
