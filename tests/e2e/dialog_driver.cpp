@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 
+#include "core/commands.h"
+#include "resources/dialog_ids.h"
 #include "tests/support/e2e.h"
 
 HWND WaitForDialog(DWORD processId, const std::wstring& caption, DWORD timeoutMs) {
@@ -26,6 +28,14 @@ HWND WaitForDialog(DWORD processId, const std::wstring& caption, DWORD timeoutMs
         },
         timeoutMs);
     return found;
+}
+
+bool OpenThroughOpenUrlDialog(HWND window, DWORD processId, const std::wstring& text) {
+    if (!E2ePostCommand(window, CMD_OPEN_URL)) return false;
+    HWND dialog = WaitForDialog(processId, L"Open URL");
+    return dialog != nullptr &&
+           E2eSend(GetDlgItem(dialog, IDC_OPEN_URL_ADDRESS), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) &&
+           E2ePressButton(dialog, IDOK);
 }
 
 bool TypeIntoOpenDialog(HWND dialog, const std::wstring& text) {

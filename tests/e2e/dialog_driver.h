@@ -14,6 +14,10 @@ HWND WaitForDialog(DWORD processId, const std::wstring& caption = std::wstring()
 // Types text into the file-name box of the Open dialog and presses Open.
 bool TypeIntoOpenDialog(HWND dialog, const std::wstring& text);
 
+// Opens the player's Open URL dialog from its main window, types text (an
+// address or a path) and presses OK.
+bool OpenThroughOpenUrlDialog(HWND window, DWORD processId, const std::wstring& text);
+
 // Opens the folder dialog's tree down to folder (a drive path), selects it
 // and presses OK. Item texts are read through memory of process.
 bool ChooseInFolderDialog(HANDLE process, HWND dialog, const std::wstring& folder);

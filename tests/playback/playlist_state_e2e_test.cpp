@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/commands.h"
-#include "resources/dialog_ids.h"
 #include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/player.h"
 #include "tests/support/plain_path_limit.h"
@@ -272,12 +271,7 @@ TEST(PlaylistStateE2e, AKillComesBackWhereACleanExitWouldHave) {
     // A short file typed into Open URL replaces the playlist: no position
     // is stored, and a kill still brings the new list back.
     const std::wstring thirty = player.Path(L"thirty.wav");
-    ASSERT_TRUE(E2ePostCommand(player.window, CMD_OPEN_URL));
-    HWND dialog = WaitForDialog(player.app.Id(), L"Open URL");
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(E2eSend(GetDlgItem(dialog, IDC_OPEN_URL_ADDRESS), WM_SETTEXT, 0,
-                        reinterpret_cast<LPARAM>(thirty.c_str())));
-    ASSERT_TRUE(E2ePressButton(dialog, IDOK));
+    ASSERT_TRUE(OpenThroughOpenUrlDialog(player.window, player.app.Id(), thirty));
     ASSERT_TRUE(player.WaitForEntries({thirty}));
     EXPECT_TRUE(E2eWaitFor([&] { return IniValue(player, L"State", L"LastFile") == thirty; }))
         << "replacing the playlist wrote no state";

@@ -254,15 +254,7 @@ void ReplaceByT1(Player& player, Replacement way) {
             Sleep(400);
             ASSERT_TRUE(E2eSendCopyData(player.window, 1, t1));
             break;
-        case Replacement::OpenUrl: {
-            ASSERT_TRUE(E2ePostCommand(player.window, CMD_OPEN_URL));
-            HWND dialog = WaitForDialog(player.app.Id(), L"Open URL");
-            ASSERT_NE(dialog, nullptr);
-            ASSERT_TRUE(E2eSend(GetDlgItem(dialog, IDC_OPEN_URL_ADDRESS), WM_SETTEXT, 0,
-                                reinterpret_cast<LPARAM>(t1.c_str())));
-            ASSERT_TRUE(E2ePressButton(dialog, IDOK));
-            break;
-        }
+        case Replacement::OpenUrl: ASSERT_TRUE(OpenThroughOpenUrlDialog(player.window, player.app.Id(), t1)); break;
         case Replacement::BookmarkJump: {
             HWND dialog = nullptr;
             ASSERT_NO_FATAL_FAILURE(dialog = PressInAllBookmarks(player, 0, VK_RETURN));
