@@ -126,6 +126,26 @@ TEST(SchedulerE2e, TheListTogglesAndRemovesEventsAndTheAddDialogAddsOne) {
     EXPECT_LE(box.bottom, addPlace.top);
     EXPECT_GT(box.bottom, addPlace.top - (addPlace.bottom - addPlace.top) / 2 - line);
 
+    // At its smallest every control lies inside the dialog, none covers
+    // another, and the buttons keep their size.
+    ASSERT_TRUE(SetWindowPos(dialog, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    GetClientRect(dialog, &client);
+    const int controls[] = {IDC_SCHEDULE_LIST_LABEL, IDC_SCHEDULE_LIST, IDC_SCHEDULE_ADD, IDCANCEL};
+    std::vector<RECT> places;
+    for (int id : controls) {
+        const RECT place = placeOf(id);
+        EXPECT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= client.right && place.bottom <= client.bottom)
+            << id << " outside the dialog";
+        for (size_t other = 0; other < places.size(); ++other) {
+            RECT overlap;
+            EXPECT_FALSE(IntersectRect(&overlap, &place, &places[other])) << id << " covers " << controls[other];
+        }
+        places.push_back(place);
+    }
+    EXPECT_LT(places[0].bottom, places[1].top) << "the label is not above its list";
+    EXPECT_EQ(places[2].right - places[2].left, addPlace.right - addPlace.left);
+    EXPECT_EQ(places[3].bottom - places[3].top, closePlace.bottom - closePlace.top);
+
     // Delete on the last line selects the new last.
     ASSERT_TRUE(E2eSend(list, LB_SETCURSEL, 2, 0));
     mark = player.Mark();
