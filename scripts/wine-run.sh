@@ -27,7 +27,22 @@ fi
 if [ $test_program = 1 ]; then
   mark_dir=$(mktemp -d /tmp/corvanta-main.XXXXXX)
   for attempt in 1 2; do
-    CORVANTA_MAIN_MARK="Z:${mark_dir//\//\\}\\started" "$CORVANTA_WINE" "$@"
+    CORVANTA_MAIN_MARK="Z:${mark_dir//\//\\}\\started" "$CORVANTA_WINE" "$@" <&0 &
+    pid=$!
+    # Past its verdict the program only ends itself, and under load Wine has
+    # been seen to hang in that end for minutes; after a grace it is ended.
+    while kill -0 $pid 2>/dev/null; do
+      if [ -s "$mark_dir/started" ] && grep -q '^verdict ' "$mark_dir/started" 2>/dev/null; then
+        for _ in $(seq 150); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+        if kill -0 $pid 2>/dev/null; then
+          echo "wine-run: $1 did not end within 30 s of its verdict; ended" >&2
+          kill -9 $pid 2>/dev/null
+        fi
+        break
+      fi
+      sleep 0.1
+    done
+    wait $pid 2>/dev/null
     rc=$?
     [ $rc = 0 ] || [ -e "$mark_dir/started" ] && break
     echo "wine-run: $1 ended with code $rc before its main ran" >&2
