@@ -18,6 +18,8 @@ namespace {
 
 const DWORD kPollMs = 15;
 const DWORD kKillWaitMs = 10000;
+const int kStartAttempts = 3;
+const DWORD kStartRetryPauseMs = 500;
 
 // Folder part of a path, without the trailing separator.
 std::wstring ParentOf(const std::wstring& path) {
@@ -448,10 +450,23 @@ bool E2eProcess::Start(const std::wstring& exe, const std::vector<std::wstring>&
     PROCESS_INFORMATION info = {};
     std::vector<wchar_t> environment;
     if (!variables.empty()) environment = EnvironmentBlock(variables);
-    if (!CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        environment.empty() ? nullptr : environment.data(), dir.empty() ? nullptr : dir.c_str(),
-                        &startup, &info)) {
-        std::fprintf(stderr, "cannot start %s: error %lu\n", E2eToUtf8(exe).c_str(), GetLastError());
+    // Under heavy load Wine now and then fails a start with ERROR_INTERNAL_ERROR
+    // when the new process does not report in before its own deadline; that
+    // is the machine, not the program, so such a start is tried again.
+    DWORD error = 0;
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        if (CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                           environment.empty() ? nullptr : environment.data(), dir.empty() ? nullptr : dir.c_str(),
+                           &startup, &info)) {
+            error = 0;
+            break;
+        }
+        error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR) break;
+        Sleep(kStartRetryPauseMs);
+    }
+    if (error) {
+        std::fprintf(stderr, "cannot start %s: error %lu\n", E2eToUtf8(exe).c_str(), error);
         return false;
     }
     CloseHandle(info.hThread);
