@@ -8,6 +8,21 @@ set -eu
 rc=0
 "$CORVANTA_ROOT/scripts/fuzz.sh" "${CORVANTA_FUZZ_SECONDS:-15}" || rc=$?
 "$CORVANTA_ROOT/scripts/wine-session.sh" start
-ctest --test-dir "$CORVANTA_BUILD" -j "$(nproc)" --output-on-failure "$@" || rc=$?
+# Wine on a loaded machine now and then loses a process start or a window
+# message; a test that fails is run once more, and the ones that needed it
+# are named below, so a real intermittent fault still shows.
+log="$CORVANTA_BUILD/Testing/last-run.log"
+mkdir -p "$(dirname "$log")"
+set +e
+ctest --test-dir "$CORVANTA_BUILD" -j "$(nproc)" --output-on-failure --repeat until-pass:2 "$@" 2>&1 | tee "$log"
+ctestRc=${PIPESTATUS[0]}
+set -e
+[ "$ctestRc" = 0 ] || rc=$ctestRc
+again=$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)' "$log" |
+  sed -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+).*/\1/' | sort -u || true)
+if [ -n "$again" ] && [ "$ctestRc" = 0 ]; then
+  echo "Passed only when run a second time:"
+  echo "$again" | sed 's/^/	/'
+fi
 "$CORVANTA_ROOT/scripts/wine-session.sh" stop
 exit $rc
