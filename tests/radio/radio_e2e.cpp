@@ -84,7 +84,10 @@ bool Shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id))
 bool ShowRadioPageByKey(HWND dialog, int page) {
     const int list = page == 0 ? IDC_RADIO_FAVORITES : IDC_RADIO_RESULTS;
     if (!PostKey(GetDlgItem(dialog, IDC_RADIO_TABS), page == 0 ? VK_LEFT : VK_RIGHT)) return false;
-    return E2eWaitFor([&] { return Shown(dialog, list); });
+    if (!E2eWaitFor([&] { return Shown(dialog, list); })) return false;
+    // The list shows while the dialog is still hiding the other page; a sent
+    // message is answered only once that key is handled to its end.
+    return E2eSend(dialog, WM_NULL, 0, 0);
 }
 
 void SearchFor(HWND dialog, int source, const std::wstring& text) {
