@@ -52,6 +52,11 @@ bool ProgramHolds(UINT modifiers, UINT key) {
 
 constexpr int kToggleShuffleRow = 34;
 
+// Waits until the dialog has handled what it was given to its end: a sent
+// message is answered only between two handled ones, so what a handler does
+// after the change a test waited on (write the file, register the key) is done.
+bool Settled(HWND dialog) { return E2eSend(dialog, WM_NULL); }
+
 // Presses a button of the hotkey page, sets dialog 600 to the combination
 // and the action row and presses its OK.
 void RunHotkeyDialog(Player& player, HWND options, int button, const wchar_t* caption, BYTE flags, BYTE key, int row) {
@@ -61,6 +66,7 @@ void RunHotkeyDialog(Player& player, HWND options, int button, const wchar_t* ca
     ASSERT_TRUE(E2eSend(GetDlgItem(hotkey, IDC_HOTKEY_KEY), HKM_SETHOTKEY, MAKEWORD(key, flags)));
     ASSERT_TRUE(E2eSend(GetDlgItem(hotkey, IDC_HOTKEY_ACTION), CB_SETCURSEL, static_cast<WPARAM>(row)));
     ASSERT_TRUE(Close(hotkey, IDOK));
+    ASSERT_TRUE(Settled(options));
 }
 
 void SelectLine(HWND options, int line) {
@@ -133,6 +139,7 @@ TEST(OptionsPagesE2e, HotkeyChangesActAndAreSavedAtOnceAndOutlastCancel) {
     EXPECT_TRUE(E2eWaitFor([&] { return ListLines(list).empty(); }));
     EXPECT_EQ(Query(list, LB_GETCURSEL), LB_ERR);
     EXPECT_TRUE(E2eWaitFor([&] { return Stored(player, L"Hotkeys", L"Count") == L"0"; }));
+    ASSERT_TRUE(Settled(options));
     EXPECT_FALSE(ProgramHolds(ctrlShift, 'O'));
     EXPECT_FALSE(ProgramHolds(ctrlShift, '1'));
     // Without a selection Edit and Remove do nothing.
