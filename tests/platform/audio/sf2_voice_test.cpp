@@ -489,6 +489,29 @@ TEST(Sf2Synth, ReverbAndChorusSoundOnlyWithTheirSends) {
     }
 }
 
+TEST(Sf2Synth, TheSendsCarryTheNoteAtItsOwnLevel) {
+    // A softer channel sends a softer signal: its reverb tail falls by as
+    // much as its dry sound does.
+    struct Heard {
+        double dry, tail;
+    };
+    auto play = [](int volume) {
+        Sf2Synth synth(kRate, 16, false);
+        synth.SetFonts({SineWith("")});
+        synth.Event(0xB0, 7, uint8_t(volume));
+        synth.Event(0xB0, 91, 127);
+        synth.Event(0x90, 69, 127);
+        std::vector<float> note = Render(synth, 0.5);
+        synth.Event(0x80, 69, 0);
+        std::vector<float> after = Render(synth, 1.0);
+        return Heard{Rms(note, 0, 0.2, 0.5), Rms(after, 0, 0.1, 0.6)};
+    };
+    const Heard loud = play(127), soft = play(40);
+    const double dryDrop = Db(loud.dry / soft.dry);
+    ASSERT_GT(dryDrop, 10.0);
+    EXPECT_NEAR(Db(loud.tail / soft.tail), dryDrop, 1.0);
+}
+
 TEST(Sf2Synth, PedalsHoldAndSoftenAsTheyShould) {
     auto font = SineWith("");
     // Sostenuto holds the notes down when it is pressed, not later ones.
