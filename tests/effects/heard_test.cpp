@@ -205,7 +205,8 @@ TEST_F(Heard, TheConvolutionReverbNamedInTheSettingsFileIsLoadedAtStart) {
     SetEffectEnabled(EffectConvolution, false);
     Peaks dry;
     ASSERT_TRUE(Hears(
-        "the dry tone", [&](const Peaks& p) { return p.left < 0.7f * wet.left; }, &dry));
+        // A window the starved output mixed nothing in is no dry tone.
+        "the dry tone", [&](const Peaks& p) { return p.left > kSilentPeak && p.left < 0.7f * wet.left; }, &dry));
     EXPECT_NEAR(wet.left / dry.left, 1.995f, 0.06f);
     EXPECT_NEAR(wet.right / dry.right, 1.995f, 0.06f);
 }
