@@ -25,11 +25,16 @@ namespace {
 
 using Peaks = MixedPeaks;
 
-// Peaks of one measuring window of what this process's output mixed.
+// Peaks of one measuring window of what this process's output mixed. A
+// loaded machine can starve the output for a whole window, which would read
+// as silence; so a window lasts until a block mixed in it is counted (a
+// block is counted before its peaks are kept: the next count shows them kept).
 Peaks MixedOver(DWORD ms) {
     Peaks p;
     AudioTestTakeMixedPeaks(&p.left, &p.right);
+    const uint64_t blocks = AudioTestBlocksMixed();
     Sleep(ms);
+    for (int i = 0; i < 200 && AudioTestBlocksMixed() < blocks + 2; ++i) Sleep(25);
     AudioTestTakeMixedPeaks(&p.left, &p.right);
     return p;
 }
@@ -205,7 +210,6 @@ TEST_F(Heard, TheConvolutionReverbNamedInTheSettingsFileIsLoadedAtStart) {
     SetEffectEnabled(EffectConvolution, false);
     Peaks dry;
     ASSERT_TRUE(Hears(
-        // A window the starved output mixed nothing in is no dry tone.
         "the dry tone", [&](const Peaks& p) { return p.left > kSilentPeak && p.left < 0.7f * wet.left; }, &dry));
     EXPECT_NEAR(wet.left / dry.left, 1.995f, 0.06f);
     EXPECT_NEAR(wet.right / dry.right, 1.995f, 0.06f);
