@@ -454,6 +454,29 @@ TEST(Sf2Voice, SampleModesLoopHoldOrPlayTheRestOnRelease) {
     EXPECT_NEAR(HzBetween(Cycles(PlayNote(tuned, 0.5)), 0.1, 0.5), 440 * std::pow(2.0, 50 / 1200.0), 0.3);
 }
 
+namespace {
+
+// A note held half a second on a channel of the given volume and sends,
+// then the second after its release.
+struct NoteAndTail {
+    std::vector<float> note, after;
+};
+NoteAndTail PlayWithSends(int volume, int reverb, int chorus) {
+    Sf2Synth synth(kRate, 16, false);
+    synth.SetFonts({SineWith("")});
+    synth.Event(0xB0, 7, uint8_t(volume));
+    synth.Event(0xB0, 91, uint8_t(reverb));
+    synth.Event(0xB0, 93, uint8_t(chorus));
+    synth.Event(0x90, 69, 127);
+    NoteAndTail heard;
+    heard.note = Render(synth, 0.5);
+    synth.Event(0x80, 69, 0);
+    heard.after = Render(synth, 1.0);
+    return heard;
+}
+
+}  // namespace
+
 TEST(Sf2Synth, ReverbAndChorusSoundOnlyWithTheirSends) {
     struct Case {
         const char* name;
@@ -463,14 +486,10 @@ TEST(Sf2Synth, ReverbAndChorusSoundOnlyWithTheirSends) {
     for (const Case& c : {Case{"dry", 0, 0, false, false}, Case{"reverb", 127, 0, true, false},
                           Case{"chorus", 0, 127, false, true}}) {
         SCOPED_TRACE(c.name);
-        Sf2Synth synth(kRate, 16, false);
-        synth.SetFonts({SineWith("")});
-        synth.Event(0xB0, 91, uint8_t(c.reverb));
-        synth.Event(0xB0, 93, uint8_t(c.chorus));
-        synth.Event(0x90, 69, 127);
-        std::vector<float> note = Render(synth, 0.5);
-        synth.Event(0x80, 69, 0);
-        std::vector<float> after = Render(synth, 1.0);
+        // 100 is every channel's volume after a reset.
+        const NoteAndTail heard = PlayWithSends(100, c.reverb, c.chorus);
+        const std::vector<float>& note = heard.note;
+        const std::vector<float>& after = heard.after;
         // The release is a millisecond: what remains after 0.1 s is reverb.
         double tail = Rms(after, 0, 0.1, 0.6) / Rms(note, 0, 0.2, 0.5);
         if (c.tail) {
@@ -496,15 +515,8 @@ TEST(Sf2Synth, TheSendsCarryTheNoteAtItsOwnLevel) {
         double dry, tail;
     };
     auto play = [](int volume) {
-        Sf2Synth synth(kRate, 16, false);
-        synth.SetFonts({SineWith("")});
-        synth.Event(0xB0, 7, uint8_t(volume));
-        synth.Event(0xB0, 91, 127);
-        synth.Event(0x90, 69, 127);
-        std::vector<float> note = Render(synth, 0.5);
-        synth.Event(0x80, 69, 0);
-        std::vector<float> after = Render(synth, 1.0);
-        return Heard{Rms(note, 0, 0.2, 0.5), Rms(after, 0, 0.1, 0.6)};
+        const NoteAndTail heard = PlayWithSends(volume, 127, 0);
+        return Heard{Rms(heard.note, 0, 0.2, 0.5), Rms(heard.after, 0, 0.1, 0.6)};
     };
     const Heard loud = play(127), soft = play(40);
     const double dryDrop = Db(loud.dry / soft.dry);
